@@ -1,0 +1,138 @@
+#include "sonoforge/dsp/FastHartleyTransform.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.1415926535897922;
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// cos and sin of 2*pi*j/n for j = 0 .. n/4, interleaved; built once per size and thread.
+const double* Twiddles(int n) {
+  thread_local std::array<std::vector<double>, 32> cache;
+  int log2n = 0;
+  while ((1 << log2n) < n) ++log2n;
+  std::vector<double>& table = cache[log2n];
+  if (table.empty()) {
+    const int count = n / 4 + 1;
+    table.resize(2 * static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+      const double angle = 2.0 * kPi * j / n;
+      table[2 * j] = std::cos(angle);
+      table[2 * j + 1] = std::sin(angle);
+    }
+  }
+  return table.data();
+}
+
+template <typename T>
+void BitReverse(T* v, int n) {
+  for (int i = 1, j = 0; i < n; ++i) {
+    int bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(v[i], v[j]);
+  }
+}
+
+// Combines four quarter transforms of a group of a = 4m values. After bit reversal the quarters hold
+// the transforms of the samples of residue 0, 2, 1 and 3 (mod 4) of the group's subsequence.
+template <typename T>
+void Radix4Pass(T* v, int n, int a, const double* tw) {
+  const int m = a / 4;
+  const int stride = n / a;
+  const T root2 = static_cast<T>(kSqrt2);
+  for (int p = 0; p < n; p += a) {
+    T* q0 = v + p;
+    T* q2 = q0 + m;
+    T* q1 = q2 + m;
+    T* q3 = q1 + m;
+    {
+      const T t0 = q0[0] + q1[0], t1 = q0[0] - q1[0];
+      const T t2 = q2[0] + q3[0], t3 = q2[0] - q3[0];
+      q0[0] = t0 + t2;
+      q2[0] = t0 - t2;
+      q1[0] = t1 + t3;
+      q3[0] = t1 - t3;
+    }
+    if (m < 2) continue;
+    {
+      const int h = m / 2;
+      const T s0 = q0[h], s1 = root2 * q1[h], s2 = q2[h], s3 = root2 * q3[h];
+      q0[h] = s0 + s1 + s2;
+      q2[h] = s0 - s2 + s3;
+      q1[h] = s0 - s1 + s2;
+      q3[h] = s0 - s2 - s3;
+    }
+    for (int i = 1; i < m / 2; ++i) {
+      const int j = m - i;
+      const T c = static_cast<T>(tw[2 * i * stride]);
+      const T s = static_cast<T>(tw[2 * i * stride + 1]);
+      const T c2 = c * c - s * s, s2 = 2 * s * c;
+      const T c3 = c * c2 - s * s2, s3 = s * c2 + c * s2;
+      const T p1 = q1[i] * c + q1[j] * s, r1 = q1[i] * s - q1[j] * c;
+      const T p2i = q2[i] * c2 + q2[j] * s2, p2j = q2[i] * s2 - q2[j] * c2;
+      const T p3 = q3[i] * c3 + q3[j] * s3, r3 = q3[i] * s3 - q3[j] * c3;
+      const T ei = q0[i], ej = q0[j];
+      q0[i] = ei + p1 + p2i + p3;
+      q2[i] = ei - r1 - p2i + r3;
+      q1[i] = ei - p1 + p2i - p3;
+      q3[i] = ei + r1 - p2i - r3;
+      q0[j] = ej + p1 + p2j - p3;
+      q2[j] = ej + r1 - p2j + r3;
+      q1[j] = ej - p1 + p2j + p3;
+      q3[j] = ej - r1 - p2j - r3;
+    }
+  }
+}
+
+// Combines the two half transforms (even and odd samples) of the whole block.
+template <typename T>
+void Radix2Pass(T* v, int n, const double* tw) {
+  const int h = n / 2;
+  T* e = v;
+  T* o = v + h;
+  {
+    const T e0 = e[0], o0 = o[0];
+    e[0] = e0 + o0;
+    o[0] = e0 - o0;
+  }
+  if (h < 2) return;
+  {
+    const int q = h / 2;
+    const T eq = e[q], oq = o[q];
+    e[q] = eq + oq;
+    o[q] = eq - oq;
+  }
+  for (int i = 1; i < h / 2; ++i) {
+    const int j = h - i;
+    const T c = static_cast<T>(tw[2 * i]);
+    const T s = static_cast<T>(tw[2 * i + 1]);
+    const T ri = o[i] * c + o[j] * s;
+    const T rj = o[i] * s - o[j] * c;
+    const T ei = e[i], ej = e[j];
+    e[i] = ei + ri;
+    o[i] = ei - ri;
+    e[j] = ej + rj;
+    o[j] = ej - rj;
+  }
+}
+
+template <typename T>
+void Transform(T* v, int n) {
+  if (v == nullptr || n < 2 || (n & (n - 1)) != 0) return;
+  BitReverse(v, n);
+  const double* tw = Twiddles(n);
+  int a = 4;
+  for (; a <= n; a *= 4) Radix4Pass(v, n, a, tw);
+  if (a / 4 != n) Radix2Pass(v, n, tw);  // odd power of two
+}
+
+}  // namespace
+
+void FastHartleyTransform(double* values, int n) { Transform(values, n); }
+
+void FastHartleyTransform(float* values, int n) { Transform(values, n); }
