@@ -1,0 +1,116 @@
+#include "bench/BenchSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+extern char** environ;
+
+namespace bench {
+
+namespace {
+std::map<std::string, std::function<void()>>& Sections()
+{
+    static std::map<std::string, std::function<void()>> s;
+    return s;
+}
+}  // namespace
+
+void Register(const std::string& name, std::function<void()> run) { Sections()[name] = std::move(run); }
+
+int RunAll(int argc, char** argv)
+{
+    std::printf("%-34s %14s %10s %12s\n", "benchmark", "M samples/s", "target", "vs sox");
+    for (auto& [name, run] : Sections()) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; ++i)
+            if (name.find(argv[i]) != std::string::npos) wanted = true;
+        if (wanted) run();
+    }
+    return 0;
+}
+
+double Throughput(const std::function<size_t()>& once, double seconds)
+{
+    using clock = std::chrono::steady_clock;
+    once();  // warm-up
+    size_t samples = 0;
+    auto start = clock::now();
+    double elapsed = 0;
+    do {
+        samples += once();
+        elapsed = std::chrono::duration<double>(clock::now() - start).count();
+    } while (elapsed < seconds);
+    return double(samples) / elapsed;
+}
+
+double TimeCommand(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? t : -1;
+}
+
+std::string TempPath(const std::string& name)
+{
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/chimesmith-bench-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir + "/" + name;
+}
+
+bool WriteWav16(const std::string& path, const std::vector<short>& pcm, int channels, int rate)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    uint32_t data = uint32_t(pcm.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    put32(36 + data);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put32(16);
+    put16(1);
+    put16(uint16_t(channels));
+    put32(uint32_t(rate));
+    put32(uint32_t(rate * channels * 2));
+    put16(uint16_t(channels * 2));
+    put16(16);
+    std::fwrite("data", 1, 4, f);
+    put32(data);
+    std::fwrite(pcm.data(), 2, pcm.size(), f);
+    return std::fclose(f) == 0;
+}
+
+void PrintRow(const std::string& name, double sps, double targetMsps, double soxRatio)
+{
+    char target[32] = "";
+    if (targetMsps > 0) std::snprintf(target, sizeof target, ">= %.0f", targetMsps);
+    char ratio[32] = "";
+    if (soxRatio > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", soxRatio);
+    std::printf("%-34s %14.1f %10s %12s\n", name.c_str(), sps / 1e6, target, ratio);
+    std::fflush(stdout);
+}
+
+}  // namespace bench

@@ -1,0 +1,15 @@
+// Effects benchmark: throughput of every Sonoforge effect on one core, in M samples per second.
+#include "bench/BenchSupport.h"
+#include "platform/com/com.h"
+
+// The effect classes come with their module (object map and locks) from the Sonoforge objects.
+
+DECLARE_COM_MODULE()
+
+int main(int argc, char** argv)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int rc = bench::RunAll(argc, argv);
+    CoUninitialize();
+    return rc;
+}

@@ -1,0 +1,37 @@
+// The effect array: a 1-D byte SAFEARRAY (lower bound 0) holding an 18-byte WAVEFORMATEX header and
+// then one channel of 64-bit float samples.
+#pragma once
+
+#include "platform/com/com.h"
+
+constexpr WORD WAVE_FORMAT_DOUBLE_ARRAY = 0x9999;
+constexpr ULONG kEffectHeaderBytes = 18;
+
+class EffectArray {
+public:
+    // Checks the array's shape (1-D VT_UI1, lower bound 0) and, when it holds samples, a non-zero
+    // sample rate. S_OK or E_INVALIDARG.
+    static HRESULT Check(SAFEARRAY* psa);
+    // Size in bytes S of a checked array.
+    static ULONG Size(SAFEARRAY* psa) { return psa->rgsabound[0].cElements; }
+    static BYTE* Bytes(SAFEARRAY* psa) { return static_cast<BYTE*>(psa->pvData); }
+    // Sample count N = (S - 18) / 8 (0 when S <= 18).
+    static ULONG SampleCount(SAFEARRAY* psa)
+    {
+        ULONG s = Size(psa);
+        return s > kEffectHeaderBytes ? (s - kEffectHeaderBytes) / 8 : 0;
+    }
+    static double* Samples(SAFEARRAY* psa) { return reinterpret_cast<double*>(Bytes(psa) + kEffectHeaderBytes); }
+    static WAVEFORMATEX Header(SAFEARRAY* psa);
+    static DWORD SampleRate(SAFEARRAY* psa) { return Header(psa).nSamplesPerSec; }
+    static WORD BitsPerSample(SAFEARRAY* psa) { return Header(psa).wBitsPerSample; }
+
+    // A new byte array of `bytes` bytes (nullptr when out of memory).
+    static SAFEARRAY* Create(ULONG bytes) { return SafeArrayCreateVector(VT_UI1, 0, bytes); }
+    // A new array with the input's 18 header bytes and room for `samples` samples.
+    static SAFEARRAY* CreateLike(SAFEARRAY* header, ULONG samples);
+    // A byte-for-byte copy.
+    static SAFEARRAY* Copy(SAFEARRAY* psa);
+    // A new array with the given header (format tag 0x9999, one channel) and samples.
+    static SAFEARRAY* Build(DWORD sampleRate, WORD bitsPerSample, const double* samples, ULONG count);
+};
