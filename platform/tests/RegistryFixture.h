@@ -2,9 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,8 @@ protected:
     {
         const char* previous = std::getenv("TERNSUITE_REGISTRY_DIR");
         previous_ = previous ? previous : "";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        dir_ = testsupport::TempDir() + "/registry-" + name;
-        mkdir(dir_.c_str(), 0700);
+        dir_ = testsupport::TempDir() + "/registry-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir_.data()));
         setenv("TERNSUITE_REGISTRY_DIR", dir_.c_str(), 1);
         RegistryResetForTesting();
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RegistryFixture.h"
@@ -524,6 +525,31 @@ TEST_F(RegistryTest, TwoProcessesWriteTheSameStore)
         EXPECT_TRUE(RegReadDword(key, "", std::string(who) + std::to_string(kWrites - 1), &v));
         EXPECT_EQ(DWORD(kWrites - 1), v);
     }
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ThreadsShareTheStoreSafely)
+{
+    constexpr int kThreads = 4, kWrites = 100;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            const std::string path = "Software\\Threads\\T" + std::to_string(t);
+            for (int i = 0; i < kWrites; ++i) {
+                DWORD read = 0;
+                if (!RegWriteDword(HKEY_CURRENT_USER, path, "v" + std::to_string(i), DWORD(i)) ||
+                    !RegReadDword(HKEY_CURRENT_USER, path, "v" + std::to_string(i), &read) || read != DWORD(i)) {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(std::vector<int>(kThreads, 0), failures);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Threads", 0, KEY_READ, &key));
+    EXPECT_EQ((Names{"T0", "T1", "T2", "T3"}), SubkeyNames(key));
     RegCloseKey(key);
 }
 
