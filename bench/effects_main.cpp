@@ -4,7 +4,6 @@
 
 // The effect classes come with their module (object map and locks) from the Sonoforge objects.
 
-DECLARE_COM_MODULE()
 
 int main(int argc, char** argv)
 {

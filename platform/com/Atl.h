@@ -200,7 +200,7 @@ public:                                                                         
 
 // The most derived object: its IUnknown members override every interface's.
 template <class Base>
-class CComObject : public Base {
+class CComObject final : public Base {
 public:
     CComObject(void* = nullptr) { AtlModule().Lock(); }
     ~CComObject()
@@ -247,7 +247,7 @@ public:
 };
 
 template <class Contained>
-class CComAggObject : public IUnknown {
+class CComAggObject final : public IUnknown {
 public:
     explicit CComAggObject(IUnknown* outer)
     {
