@@ -595,3 +595,41 @@ TEST_F(RegistryTest, MissingReadOnlyMachineStoreIsEmpty)
     EXPECT_EQ(0, access((StoreDir() + "/user.db").c_str(), F_OK));
     EXPECT_NE(0, access((StoreDir() + "/machine.db").c_str(), F_OK));
 }
+
+TEST_F(RegistryTest, WithoutTheFolderVariableTheUserStoreFollowsXdgConfigHome)
+{
+    const std::string home = StoreDir() + "/home";
+    const std::string xdg = StoreDir() + "/xdg";
+    const char* oldHome = std::getenv("HOME");
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    struct Case {
+        const char* xdgValue;  // null: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {xdg.c_str(), xdg + "/ternsuite/user.db"},
+        {nullptr, home + "/.config/ternsuite/user.db"},
+        {"relative/dir", home + "/.config/ternsuite/user.db"},  // not absolute: ignored
+    };
+    unsetenv("TERNSUITE_REGISTRY_DIR");
+    setenv("HOME", home.c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        if (c.xdgValue) {
+            setenv("XDG_CONFIG_HOME", c.xdgValue, 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        RegistryResetForTesting(true);  // never writes the real machine store
+        EXPECT_TRUE(RegWriteString(HKEY_CURRENT_USER, "Software\\Where", "", c.expected));
+        EXPECT_EQ(0, access(c.expected.c_str(), F_OK));
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    if (oldXdg) {
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
