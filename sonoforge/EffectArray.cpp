@@ -45,6 +45,13 @@ SAFEARRAY* EffectArray::Build(DWORD sampleRate, WORD bitsPerSample, const double
     wf.nAvgBytesPerSec = sampleRate * wf.nBlockAlign;
     wf.cbSize = 0;
     WriteWaveFormatEx(wf, Bytes(out));
-    if (count) std::memcpy(Samples(out), samples, size_t(count) * 8);
+    if (count) Write(out, samples, count);
     return out;
+}
+
+std::vector<double> EffectArray::ToVector(SAFEARRAY* psa)
+{
+    std::vector<double> v(SampleCount(psa));
+    if (!v.empty()) Read(psa, v.data(), ULONG(v.size()));
+    return v;
 }

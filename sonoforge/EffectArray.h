@@ -4,6 +4,9 @@
 
 #include "platform/com/com.h"
 
+#include <cstring>
+#include <vector>
+
 constexpr WORD WAVE_FORMAT_DOUBLE_ARRAY = 0x9999;
 constexpr ULONG kEffectHeaderBytes = 18;
 
@@ -21,7 +24,13 @@ public:
         ULONG s = Size(psa);
         return s > kEffectHeaderBytes ? (s - kEffectHeaderBytes) / 8 : 0;
     }
-    static double* Samples(SAFEARRAY* psa) { return reinterpret_cast<double*>(Bytes(psa) + kEffectHeaderBytes); }
+    // The samples start at byte 18, so they are not 8-byte aligned: never address them as doubles.
+    // Copy them out with Read and back with Write.
+    static BYTE* SampleBytes(SAFEARRAY* psa) { return Bytes(psa) + kEffectHeaderBytes; }
+    static void Read(SAFEARRAY* psa, double* dst, ULONG count) { std::memcpy(dst, SampleBytes(psa), size_t(count) * 8); }
+    static void Write(SAFEARRAY* psa, const double* src, ULONG count) { std::memcpy(SampleBytes(psa), src, size_t(count) * 8); }
+    // All samples of the array.
+    static std::vector<double> ToVector(SAFEARRAY* psa);
     static WAVEFORMATEX Header(SAFEARRAY* psa);
     static DWORD SampleRate(SAFEARRAY* psa) { return Header(psa).nSamplesPerSec; }
     static WORD BitsPerSample(SAFEARRAY* psa) { return Header(psa).wBitsPerSample; }

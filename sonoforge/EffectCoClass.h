@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 constexpr HRESULT SONOFORGE_E_INVALIDARG = static_cast<HRESULT>(0x80040308);
 constexpr HRESULT SONOFORGE_E_MEMORY = static_cast<HRESULT>(0x80040302);
@@ -136,9 +138,20 @@ protected:
             return S_OK;
         }
         std::memcpy(EffectArray::Bytes(out), EffectArray::Bytes(in), kEffectHeaderBytes);
+        // The array's samples are not 8-byte aligned: the effect works on aligned copies.
         const ULONG N = EffectArray::SampleCount(in);
-        const double* x = EffectArray::Samples(in);
-        double* y = EffectArray::Samples(out);
+        if (m_blockIn.size() < N) {
+            try {
+                m_blockIn.resize(N);
+                m_blockOut.resize(N);
+            } catch (const std::bad_alloc&) {
+                SafeArrayDestroy(out);
+                return MemoryError();
+            }
+        }
+        double* x = m_blockIn.data();
+        double* y = m_blockOut.data();
+        EffectArray::Read(in, x, N);
         const int32_t blockBytes = int32_t(N * 8);
         const bool ending = Ending();
         const bool first = m_FirstBlock != 0 && head == HeadBlend::Smooth;
@@ -155,6 +168,7 @@ protected:
             m_FirstBlock = 0;
         }
         if (ending) m_Smooth.BlendTail(y, blockBytes);
+        EffectArray::Write(out, y, N);
         // Unfilled bytes after the last whole sample keep the input's.
         const ULONG used = kEffectHeaderBytes + N * 8;
         if (S > used) std::memcpy(EffectArray::Bytes(out) + used, EffectArray::Bytes(in) + used, S - used);
@@ -167,6 +181,10 @@ protected:
     {
         return CSmooth::Length(EffectArray::SampleRate(psa), m_SmoothTime, n);
     }
+
+    // Aligned working copies of the block for ProcessSameLength.
+    std::vector<double> m_blockIn;
+    std::vector<double> m_blockOut;
 
     LONG m_SmoothTime = 20;
     VARIANT_BOOL m_SmoothEnabled = 1;

@@ -19,8 +19,7 @@ inline SAFEARRAY* MakeArray(const std::vector<double>& samples, DWORD rate = 441
 inline std::vector<double> Samples(SAFEARRAY* psa)
 {
     if (!psa) return {};
-    const double* p = EffectArray::Samples(psa);
-    return std::vector<double>(p, p + EffectArray::SampleCount(psa));
+    return EffectArray::ToVector(psa);
 }
 
 // Runs one block through Process and returns the output samples (destroys both arrays).
