@@ -1,0 +1,443 @@
+#include "suite/files/Decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace suitefiles {
+
+namespace {
+
+constexpr int kMaxConsecutiveErrors = 64;
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Demuxer names a file of a known extension may have; nullptr for extensions without a rule.
+const char* const* ExpectedDemuxers(const std::string& ext)
+{
+    static const char* const wav[] = {"wav", nullptr};
+    static const char* const mpeg[] = {"mp3", nullptr};
+    static const char* const ogg[] = {"ogg", nullptr};
+    static const char* const asf[] = {"asf", nullptr};
+    static const char* const aac[] = {"aac", "mov", nullptr};
+    static const char* const mp4[] = {"mov", nullptr};
+    static const char* const amr[] = {"amr", "amrnb", "amrwb", nullptr};
+    static const char* const flac[] = {"flac", nullptr};
+    static const char* const aiff[] = {"aiff", nullptr};
+    struct Rule {
+        const char* ext;
+        const char* const* names;
+    };
+    static const Rule rules[] = {{".wav", wav},  {".mp3", mpeg}, {".mp2", mpeg}, {".mpa", mpeg}, {".ogg", ogg},
+                                 {".oga", ogg},  {".wma", asf},  {".asf", asf},  {".aac", aac},  {".m4a", mp4},
+                                 {".mp4", mp4},  {".3gp", mp4},  {".amr", amr},  {".awb", amr},  {".flac", flac},
+                                 {".aif", aiff}, {".aiff", aiff}, {".aifc", aiff}};
+    for (const Rule& r : rules)
+        if (ext == r.ext) return r.names;
+    return nullptr;
+}
+
+bool DemuxerMatches(const char* names, const char* const* expected)
+{
+    // `names` is a comma-separated list ("mov,mp4,m4a,3gp,3g2,mj2").
+    std::string list = names ? names : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = list.find(',', start);
+        const std::string one = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        for (const char* const* e = expected; *e; ++e)
+            if (one == *e) return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+bool IsPcmCodec(AVCodecID id) { return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+bool IsPcmFloat(AVCodecID id)
+{
+    return id == AV_CODEC_ID_PCM_F32LE || id == AV_CODEC_ID_PCM_F32BE || id == AV_CODEC_ID_PCM_F64LE ||
+           id == AV_CODEC_ID_PCM_F64BE || id == AV_CODEC_ID_PCM_F16LE || id == AV_CODEC_ID_PCM_F24LE;
+}
+
+int NaturalBits(const AVCodecContext* c)
+{
+    switch (av_get_packed_sample_fmt(c->sample_fmt)) {
+    case AV_SAMPLE_FMT_U8: return 8;
+    case AV_SAMPLE_FMT_S16: return 16;
+    case AV_SAMPLE_FMT_S32: return c->bits_per_raw_sample > 0 && c->bits_per_raw_sample <= 24 ? 24 : 32;
+    case AV_SAMPLE_FMT_S64: return 32;
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_DBL: return IsPcmFloat(c->codec_id) ? 32 : 16;
+    default: return 16;
+    }
+}
+
+int WaveTagOf(AVCodecID id)
+{
+    if (IsPcmFloat(id)) return 3;
+    if (IsPcmCodec(id) && id != AV_CODEC_ID_PCM_ALAW && id != AV_CODEC_ID_PCM_MULAW) return 1;
+    switch (id) {
+    case AV_CODEC_ID_AMR_NB: return 0x57;
+    case AV_CODEC_ID_AMR_WB: return 0x58;
+    case AV_CODEC_ID_AAC: return 0xFF;
+    case AV_CODEC_ID_VORBIS: return 0x674F;
+    case AV_CODEC_ID_FLAC: return 0xF1AC;
+    default: break;
+    }
+    const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+    const unsigned tag = av_codec_get_tag(tables, id);
+    return static_cast<int>(tag & 0xFFFF);
+}
+
+const char* RawDemuxer(const RawInput& raw, int* bits)
+{
+    if (raw.kind == RawInput::Pcm) {
+        if (raw.formatTag == 3) {
+            *bits = 32;
+            return raw.pcm.bits == 32 ? "f32le" : nullptr;
+        }
+        *bits = raw.pcm.bits;
+        switch (raw.pcm.bits) {
+        case 8: return "u8";
+        case 16: return "s16le";
+        case 24: return "s24le";
+        case 32: return "s32le";
+        default: return nullptr;
+        }
+    }
+    switch (raw.formatTag) {
+    case 3: *bits = 32; return "f32le";
+    case 6: *bits = 16; return "alaw";
+    case 7: *bits = 16; return "mulaw";
+    case 49: *bits = 16; return "gsm";
+    default: return nullptr;
+    }
+}
+
+std::string ChannelsText(int channels)
+{
+    if (channels == 1) return "Mono";
+    if (channels == 2) return "Stereo";
+    return std::to_string(channels) + " Channels";
+}
+
+}  // namespace
+
+Decoder::Decoder() = default;
+
+Decoder::~Decoder() { Close(); }
+
+void Decoder::Close()
+{
+    m_converter.Close();
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_format);
+    m_stream = -1;
+    m_info = DecodedInfo{};
+    m_output = PcmFormat{};
+    m_target = PcmFormat{};
+    m_converterStale = true;
+    m_frameOffset = 0;
+    m_frameValid = false;
+    m_inputDone = m_decoderDone = m_finished = false;
+    m_framesDecoded = 0;
+    m_skipFrames = 0;
+}
+
+Status Decoder::Open(const std::string& path, const RawInput& raw)
+{
+    Close();
+    av_log_set_level(AV_LOG_QUIET);
+    const std::string shown = "\"" + path + "\"";
+    if (path.empty()) return Status::Fail(kErrFileNotFound, "No file name was given.");
+    if (access(path.c_str(), F_OK) != 0) return Status::Fail(kErrFileNotFound, "The file " + shown + " does not exist.");
+    if (access(path.c_str(), R_OK) != 0) return Status::Fail(kErrAccessDenied, "The file " + shown + " cannot be read.");
+
+    const AVInputFormat* forced = nullptr;
+    AVDictionary* options = nullptr;
+    int rawBits = 0;
+    if (raw.kind != RawInput::None) {
+        const char* name = RawDemuxer(raw, &rawBits);
+        std::string why;
+        PcmFormat check = raw.pcm;
+        check.bits = raw.kind == RawInput::Pcm ? raw.pcm.bits : 16;
+        if (name == nullptr || !IsValidPcm(check, &why))
+            return Status::Fail(kErrBadFormat, "The raw data format is not supported. " + why);
+        if (raw.formatTag == 49 && raw.kind == RawInput::Compressed && raw.pcm.channels != 1)
+            return Status::Fail(kErrBadFormat, "Raw GSM 6.10 data is mono.");
+        forced = av_find_input_format(name);
+        av_dict_set_int(&options, "sample_rate", raw.pcm.rate, 0);
+        AVChannelLayout layout{};
+        MakeChannelLayout(raw.pcm.channels, raw.pcm.mask, &layout);
+        char text[128] = {};
+        av_channel_layout_describe(&layout, text, sizeof text);
+        av_channel_layout_uninit(&layout);
+        av_dict_set(&options, "ch_layout", text, 0);
+    }
+    int rc = avformat_open_input(&m_format, path.c_str(), forced, &options);
+    av_dict_free(&options);
+    if (rc < 0 || m_format == nullptr) {
+        m_format = nullptr;
+        return Status::Fail(kErrUnreadable, "The file " + shown + " is not an audio file that can be read.");
+    }
+    if (raw.kind == RawInput::None) {
+        const char* const* expected = ExpectedDemuxers(LowerExtension(path));
+        if (expected != nullptr && !DemuxerMatches(m_format->iformat->name, expected)) {
+            Close();
+            return Status::Fail(kErrWrongType, "The content of " + shown + " does not match its file type.");
+        }
+    }
+    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+        Close();
+        return Status::Fail(kErrUnreadable, "The file " + shown + " holds no readable audio stream.");
+    }
+    const AVCodec* codec = nullptr;
+    m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (m_stream < 0 || codec == nullptr) {
+        Close();
+        return Status::Fail(kErrUnreadable, "The file " + shown + " holds no audio stream that can be decoded.");
+    }
+    AVStream* st = m_format->streams[m_stream];
+    for (unsigned i = 0; i < m_format->nb_streams; ++i)
+        if (static_cast<int>(i) != m_stream) m_format->streams[i]->discard = AVDISCARD_ALL;
+    m_codec = avcodec_alloc_context3(codec);
+    if (m_codec == nullptr) {
+        Close();
+        return Status::Fail(kErrOutOfMemory, "Out of memory.");
+    }
+    m_codec->thread_count = 1;
+    if (avcodec_parameters_to_context(m_codec, st->codecpar) < 0 || avcodec_open2(m_codec, codec, nullptr) < 0) {
+        Close();
+        return Status::Fail(kErrUnreadable, "The audio of " + shown + " cannot be decoded.");
+    }
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (m_packet == nullptr || m_frame == nullptr) {
+        Close();
+        return Status::Fail(kErrOutOfMemory, "Out of memory.");
+    }
+
+    PcmFormat& f = m_info.format;
+    f.rate = m_codec->sample_rate;
+    f.channels = m_codec->ch_layout.nb_channels;
+    f.bits = raw.kind != RawInput::None ? (rawBits == 8 ? 8 : rawBits == 24 ? 24 : rawBits == 32 ? 32 : 16)
+                                        : NaturalBits(m_codec);
+    f.mask = MaskOfLayout(&m_codec->ch_layout);
+    std::string why;
+    if (!IsValidPcm(f, &why)) {
+        Close();
+        return Status::Fail(kErrUnreadable, "The audio format of " + shown + " is not supported. " + why);
+    }
+    m_info.container = m_format->iformat->name ? m_format->iformat->name : "";
+    m_info.codecId = m_codec->codec_id;
+    m_info.formatTag = WaveTagOf(m_codec->codec_id);
+    m_info.bitRate = m_codec->bit_rate > 0 ? m_codec->bit_rate : (m_format->bit_rate > 0 ? m_format->bit_rate : 0);
+    int64_t frames = 0;
+    if (st->duration > 0 && st->time_base.num > 0)
+        frames = av_rescale_q(st->duration, st->time_base, AVRational{1, f.rate});
+    else if (m_format->duration > 0)
+        frames = av_rescale(m_format->duration, f.rate, AV_TIME_BASE);
+    // ADTS cannot carry the encoder delay: drop the usual 1024 priming frames of AAC.
+    if (m_info.container == "aac" && m_codec->codec_id == AV_CODEC_ID_AAC) {
+        m_skipFrames = 1024;
+        frames = std::max<int64_t>(0, frames - 1024);
+    }
+    m_info.totalFrames = frames;
+    m_info.durationMs = f.rate > 0 ? frames * 1000 / f.rate : 0;
+    m_info.dataBytes = frames * f.FrameBytes();
+    m_output = f;
+    DescribeFormat();
+    return Status::Ok();
+}
+
+void Decoder::DescribeFormat()
+{
+    const PcmFormat& f = m_info.format;
+    const auto id = static_cast<AVCodecID>(m_info.codecId);
+    char text[256];
+    if (IsPcmCodec(id) && id != AV_CODEC_ID_PCM_ALAW && id != AV_CODEC_ID_PCM_MULAW) {
+        snprintf(text, sizeof text, "PCM %d Channels; %d Hz; %d bit", f.channels, f.rate, f.bits);
+    } else {
+        const AVCodecDescriptor* d = avcodec_descriptor_get(id);
+        const std::string name = d && d->long_name ? d->long_name : (d ? d->name : "Audio");
+        if (m_info.bitRate > 0)
+            snprintf(text, sizeof text, "%s; %d kbps; %d Hz; %s", name.c_str(),
+                     static_cast<int>((m_info.bitRate + 500) / 1000), f.rate, ChannelsText(f.channels).c_str());
+        else
+            snprintf(text, sizeof text, "%s; %d Hz; %s", name.c_str(), f.rate, ChannelsText(f.channels).c_str());
+    }
+    m_info.formatText = text;
+}
+
+Status Decoder::SetTarget(const PcmFormat& target)
+{
+    if (!IsOpen()) return Status::Fail(kErrNotOpen, "No file is open for reading.");
+    PcmFormat out = m_info.format;
+    if (target.rate > 0) out.rate = target.rate;
+    if (target.channels > 0) {
+        if (target.channels != out.channels) out.mask = 0;
+        out.channels = target.channels;
+    }
+    if (target.bits > 0) out.bits = target.bits;
+    if (target.mask > 0 && CountMaskChannels(target.mask) == out.channels) out.mask = target.mask;
+    if (out.mask == 0) out.mask = DefaultChannelMask(out.channels);
+    std::string why;
+    if (!IsValidPcm(out, &why)) return Status::Fail(kErrInvalidArg, "The requested block format is invalid. " + why);
+    if (out.rate != m_output.rate || out.channels != m_output.channels || out.bits != m_output.bits ||
+        out.mask != m_output.mask)
+        m_converterStale = true;
+    m_output = out;
+    return Status::Ok();
+}
+
+Status Decoder::OpenConverter(const AVFrame* frame)
+{
+    AudioSide in;
+    in.rate = frame->sample_rate;
+    in.channels = frame->ch_layout.nb_channels;
+    in.mask = MaskOfLayout(&frame->ch_layout);
+    in.sampleFormat = frame->format;
+    AudioSide out;
+    out.rate = m_output.rate;
+    out.channels = m_output.channels;
+    out.mask = m_output.mask;
+    out.sampleFormat = SampleConverter::SampleFormatForBits(m_output.bits);
+    out.packed24 = m_output.bits == 24;
+    m_converterStale = false;
+    return m_converter.Open(in, out);
+}
+
+Status Decoder::NextFrame(bool* gotFrame)
+{
+    *gotFrame = false;
+    int errors = 0;
+    while (!m_decoderDone) {
+        const int rc = avcodec_receive_frame(m_codec, m_frame);
+        if (rc == 0) {
+            const int ch = m_frame->ch_layout.nb_channels;
+            if (m_frame->nb_samples > 0 && ch >= 1 && ch <= 64 && m_frame->sample_rate > 0 &&
+                m_frame->sample_rate <= kMaxRate && m_frame->format >= 0) {
+                *gotFrame = true;
+                return Status::Ok();
+            }
+            av_frame_unref(m_frame);
+            if (++errors > kMaxConsecutiveErrors) m_decoderDone = true;
+            continue;
+        }
+        if (rc == AVERROR_EOF) {
+            m_decoderDone = true;
+            break;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            if (++errors > kMaxConsecutiveErrors) m_decoderDone = true;
+            continue;
+        }
+        if (m_inputDone) {
+            // Flush packet already sent but the decoder still wants input: nothing more will come.
+            m_decoderDone = true;
+            break;
+        }
+        const int rd = av_read_frame(m_format, m_packet);
+        if (rd < 0) {
+            m_inputDone = true;
+            avcodec_send_packet(m_codec, nullptr);
+            continue;
+        }
+        if (m_packet->stream_index != m_stream) {
+            av_packet_unref(m_packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(m_codec, m_packet);
+        av_packet_unref(m_packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            if (++errors > kMaxConsecutiveErrors * 16) {
+                m_inputDone = true;
+                avcodec_send_packet(m_codec, nullptr);
+            }
+        }
+    }
+    return Status::Ok();
+}
+
+Status Decoder::Read(int64_t maxFrames, std::vector<uint8_t>* out, bool* end)
+{
+    *end = false;
+    if (!IsOpen()) return Status::Fail(kErrNotOpen, "No file is open for reading.");
+    if (maxFrames < 1) maxFrames = m_info.format.rate;
+    int64_t fed = 0;
+    while (fed < maxFrames && !m_finished) {
+        if (!m_frameValid || m_frameOffset >= m_frame->nb_samples) {
+            av_frame_unref(m_frame);
+            m_frameValid = false;
+            bool got = false;
+            Status st = NextFrame(&got);
+            if (!st) return st;
+            if (!got) {
+                if (m_converter.IsOpen()) {
+                    st = m_converter.Drain(out);
+                    if (!st) return st;
+                }
+                m_finished = true;
+                break;
+            }
+            m_frameValid = true;
+            m_frameOffset = 0;
+            if (m_skipFrames > 0) {
+                const int k = static_cast<int>(std::min<int64_t>(m_skipFrames, m_frame->nb_samples));
+                m_frameOffset = k;
+                m_skipFrames -= k;
+                if (m_frameOffset >= m_frame->nb_samples) continue;
+            }
+            const AudioSide& in = m_converter.Input();
+            if (!m_converter.IsOpen() || m_converterStale || in.rate != m_frame->sample_rate ||
+                in.channels != m_frame->ch_layout.nb_channels || in.sampleFormat != m_frame->format) {
+                if (m_converter.IsOpen() && !m_converterStale) {
+                    st = m_converter.Drain(out);
+                    if (!st) return st;
+                }
+                st = OpenConverter(m_frame);
+                if (!st) return st;
+            }
+        }
+        const int k = static_cast<int>(std::min<int64_t>(m_frame->nb_samples - m_frameOffset, maxFrames - fed));
+        const auto fmt = static_cast<AVSampleFormat>(m_frame->format);
+        const int bps = av_get_bytes_per_sample(fmt);
+        const bool planar = av_sample_fmt_is_planar(fmt);
+        const int channels = m_frame->ch_layout.nb_channels;
+        const uint8_t* planes[64];
+        if (planar) {
+            for (int c = 0; c < channels; ++c) planes[c] = m_frame->extended_data[c] + static_cast<size_t>(m_frameOffset) * bps;
+        } else {
+            planes[0] = m_frame->extended_data[0] + static_cast<size_t>(m_frameOffset) * bps * channels;
+        }
+        Status st = m_converter.Convert(planes, k, out);
+        if (!st) return st;
+        m_frameOffset += k;
+        fed += k;
+        m_framesDecoded += k;
+    }
+    *end = m_finished;
+    return Status::Ok();
+}
+
+}  // namespace suitefiles

@@ -1,0 +1,193 @@
+// Fixtures of the audio-file tests: files made at test time with sox and ffmpeg (run with a fixed
+// argument vector), and small readers to check what the components wrote.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/testsupport/testsupport.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+extern char** environ;
+
+namespace filesfixtures {
+
+// Runs a tool; stdout goes to `stdoutPath` when given, else to /dev/null (as does stderr).
+inline int RunTool(const std::vector<std::string>& args, const std::string& stdoutPath = {})
+{
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string Path(const std::string& name) { return testsupport::TempDir() + "/" + name; }
+
+inline bool Exists(const std::string& p)
+{
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0;
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string& p)
+{
+    std::vector<uint8_t> d;
+    FILE* f = fopen(p.c_str(), "rb");
+    if (!f) return d;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+    fclose(f);
+    return d;
+}
+
+inline void WriteAll(const std::string& p, const std::vector<uint8_t>& d)
+{
+    FILE* f = fopen(p.c_str(), "wb");
+    if (!f) return;
+    if (!d.empty()) fwrite(d.data(), 1, d.size(), f);
+    fclose(f);
+}
+
+// A sine tone of `freq` Hz at half scale made by sox (any format sox writes from the extension).
+inline std::string Tone(const std::string& name, int rate, int channels, int bits, double seconds, double freq = 1000,
+                        const std::vector<std::string>& extra = {})
+{
+    const std::string p = Path(name);
+    std::vector<std::string> a = {"sox", "-D", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels)};
+    if (bits > 0) {
+        a.push_back("-b");
+        a.push_back(std::to_string(bits));
+    }
+    a.insert(a.end(), extra.begin(), extra.end());
+    a.insert(a.end(), {p, "synth", std::to_string(seconds), "sine", std::to_string(freq), "vol", "0.5"});
+    return RunTool(a) == 0 ? p : std::string();
+}
+
+// Encodes `src` with ffmpeg into `name` with the given codec arguments.
+inline std::string Ffmpeg(const std::string& src, const std::string& name, const std::vector<std::string>& codec)
+{
+    const std::string p = Path(name);
+    std::vector<std::string> a = {"ffmpeg", "-v", "error", "-y", "-i", src};
+    a.insert(a.end(), codec.begin(), codec.end());
+    a.push_back(p);
+    return RunTool(a) == 0 ? p : std::string();
+}
+
+// The bytes of the "data" chunk of a WAV file.
+inline std::vector<uint8_t> WavData(const std::string& p)
+{
+    const std::vector<uint8_t> d = ReadAll(p);
+    size_t at = 12;
+    while (at + 8 <= d.size()) {
+        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | (uint32_t(d[at + 7]) << 24);
+        if (std::equal(d.begin() + at, d.begin() + at + 4, "data"))
+            return std::vector<uint8_t>(d.begin() + at + 8, d.begin() + std::min<size_t>(d.size(), at + 8 + size));
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// What libavformat sees in a file.
+struct Probe {
+    bool ok = false;
+    std::string container, codec;
+    int rate = 0, channels = 0;
+    int64_t bitRate = 0;
+};
+
+inline Probe ProbeFile(const std::string& p)
+{
+    Probe r;
+    AVFormatContext* fc = nullptr;
+    if (avformat_open_input(&fc, p.c_str(), nullptr, nullptr) < 0) return r;
+    if (avformat_find_stream_info(fc, nullptr) >= 0) {
+        const int s = av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (s >= 0) {
+            const AVCodecParameters* cp = fc->streams[s]->codecpar;
+            r.ok = true;
+            r.container = fc->iformat->name;
+            r.codec = avcodec_get_name(cp->codec_id);
+            r.rate = cp->sample_rate;
+            r.channels = cp->ch_layout.nb_channels;
+            r.bitRate = cp->bit_rate > 0 ? cp->bit_rate : fc->bit_rate;
+        }
+    }
+    avformat_close_input(&fc);
+    return r;
+}
+
+// Decodes a file with the ffmpeg tool to 16-bit interleaved samples.
+inline std::vector<int16_t> FfmpegDecode(const std::string& p, int channels = 0)
+{
+    const std::string raw = p + ".s16";
+    std::vector<std::string> a = {"ffmpeg", "-v", "error", "-y", "-i", p, "-f", "s16le"};
+    if (channels > 0) a.insert(a.end(), {"-ac", std::to_string(channels)});
+    a.push_back(raw);
+    std::vector<int16_t> s;
+    if (RunTool(a) != 0) return s;
+    const std::vector<uint8_t> d = ReadAll(raw);
+    s.resize(d.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(d[2 * i] | (d[2 * i + 1] << 8));
+    unlink(raw.c_str());
+    return s;
+}
+
+// Frequency of the tone in channel 0 of interleaved samples, from its rising zero crossings.
+template <class T>
+double ToneFrequency(const std::vector<T>& s, int channels, int rate)
+{
+    const size_t frames = s.size() / channels;
+    if (frames < 4) return 0;
+    size_t first = 0, last = 0, count = 0;
+    for (size_t i = frames / 10 + 1; i < frames - frames / 10; ++i) {
+        if (s[(i - 1) * channels] < 0 && s[i * channels] >= 0) {
+            if (count == 0) first = i;
+            last = i;
+            ++count;
+        }
+    }
+    return count < 2 ? 0 : double(count - 1) * rate / double(last - first);
+}
+
+// Reads little-endian samples of `bits` (8 unsigned, 16, 24, 32) as ints.
+inline std::vector<int32_t> Samples(const uint8_t* d, size_t bytes, int bits)
+{
+    const int b = bits / 8;
+    std::vector<int32_t> s(bytes / b);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t* p = d + i * b;
+        switch (bits) {
+        case 8: s[i] = int(p[0]) - 128; break;
+        case 16: s[i] = int16_t(p[0] | (p[1] << 8)); break;
+        case 24: s[i] = int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24)) >> 8; break;
+        default: s[i] = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)); break;
+        }
+    }
+    return s;
+}
+
+}  // namespace filesfixtures
