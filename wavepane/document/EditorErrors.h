@@ -1,0 +1,36 @@
+// The editor's error table: error code -> HRESULT and fixed message, published as COM error info.
+#pragma once
+
+#include "platform/com/com.h"
+
+namespace wavepane {
+
+// Codes the control reports.
+enum EditorError : int {
+    kErrNone = 0,
+    kErrBusy = 1,
+    kErrMemory = 2,
+    kErrFileAccess = 3,
+    kErrFileFormat = 4,
+    kErrInvalidOperation = 7,
+    kErrInvalidArgument = 8,
+    kErrNotInstalled = 9,
+};
+
+constexpr HRESULT kHrBusy = static_cast<HRESULT>(0x80040301);
+constexpr HRESULT kHrMemory = static_cast<HRESULT>(0x80040302);
+constexpr HRESULT kHrFileFormat = static_cast<HRESULT>(0x80040304);
+constexpr HRESULT kHrInvalidArgument = static_cast<HRESULT>(0x80040308);
+constexpr HRESULT kHrNotInstalled = static_cast<HRESULT>(0x80040309);
+constexpr HRESULT kHrUnexpected = static_cast<HRESULT>(0x80040300);
+
+// The HRESULT of a code (S_OK for 0, 0x80040300 for a code outside the table).
+HRESULT EditorErrorResult(int code);
+// The message of a code ("" for 0, "Unexpected error." outside the table).
+const char* EditorErrorMessage(int code);
+
+}  // namespace wavepane
+
+// Sets the thread's error info for IAudioEditor3 (source "Wavepane.AudioEditor3.1") and returns
+// the code's HRESULT; code 0 returns S_OK and touches nothing.
+HRESULT ReportEditorError(int code);

@@ -1,0 +1,209 @@
+#include "wavepane/transform/EffectSampleConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace wavepane {
+namespace {
+
+bool Supported(int sampleSize)
+{
+    return sampleSize == 8 || sampleSize == 16 || sampleSize == 24 || sampleSize == 32;
+}
+
+// trunc(x) into 64 bits; NaN becomes 0 and the range is clamped before the conversion.
+int64_t Trunc(double x)
+{
+    if (!(x == x)) return 0;
+    constexpr double kLimit = 9.2e18;
+    if (x >= kLimit) return int64_t(kLimit);
+    if (x <= -kLimit) return -int64_t(kLimit);
+    return int64_t(x);
+}
+
+double ReadDouble(const double* base, int64_t i)
+{
+    double v;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(base) + i * 8, 8);
+    return v;
+}
+
+void WriteDouble(double* base, int64_t i, double v)
+{
+    std::memcpy(reinterpret_cast<BYTE*>(base) + i * 8, &v, 8);
+}
+
+int CountOperationChannels(const SampleLayout& l)
+{
+    int n = 0;
+    for (int c = 0; c < l.channels; ++c) n += (l.operation && l.operation[c]) ? 1 : 0;
+    return n;
+}
+
+bool IsOperation(const SampleLayout& l, int c) { return l.operation && l.operation[c]; }
+
+void WriteSilence(BYTE* at, int sampleSize)
+{
+    std::memset(at, sampleSize == 8 ? 128 : 0, size_t(sampleSize / 8));
+}
+
+}  // namespace
+
+double* CEffectSampleConverter::Samples(SAFEARRAY* array)
+{
+    return reinterpret_cast<double*>(static_cast<BYTE*>(array->pvData) + kEffectHeaderSize);
+}
+
+ULONG CEffectSampleConverter::SampleCount(SAFEARRAY* array)
+{
+    const ULONGLONG n = SafeArrayElementCount(array);
+    return n > kEffectHeaderSize ? ULONG((n - kEffectHeaderSize) / 8) : 0;
+}
+
+double CEffectSampleConverter::LoadSample(const BYTE* at, int sampleSize, double scale)
+{
+    switch (sampleSize) {
+    case 8: return double(int(at[0]) - 128);
+    case 16: return double(int16_t(uint16_t(at[0] | (at[1] << 8))));
+    case 24: {
+        const int32_t v = int32_t((uint32_t(at[2]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[0]) << 8));
+        return scale > 0 ? double(v) / scale : double(v);
+    }
+    case 32: {
+        const int32_t v = int32_t(uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24));
+        return scale > 0 ? double(v) / scale : double(v);
+    }
+    }
+    return 0;
+}
+
+void CEffectSampleConverter::StoreSample(BYTE* at, int sampleSize, double x, double scale)
+{
+    int64_t i = Trunc(sampleSize == 8 ? x + 128.0 : x);
+    switch (sampleSize) {
+    case 8:
+        at[0] = BYTE(std::clamp<int64_t>(i, 0, 255));
+        break;
+    case 16: {
+        const auto v = uint16_t(int16_t(std::clamp<int64_t>(i, -32767, 32767)));
+        at[0] = BYTE(v);
+        at[1] = BYTE(v >> 8);
+        break;
+    }
+    case 24:
+    case 32: {
+        if (scale > 0) i = Trunc(double(i) * scale);
+        const auto v = int32_t(std::clamp<int64_t>(i, -2147483647, 2147483647));
+        if (sampleSize == 24) {
+            const auto u = uint32_t(v >> 8);
+            at[0] = BYTE(u);
+            at[1] = BYTE(u >> 8);
+            at[2] = BYTE(u >> 16);
+        } else {
+            const auto u = uint32_t(v);
+            at[0] = BYTE(u);
+            at[1] = BYTE(u >> 8);
+            at[2] = BYTE(u >> 16);
+            at[3] = BYTE(u >> 24);
+        }
+        break;
+    }
+    }
+}
+
+void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays,
+                                            int direction, double scale)
+{
+    if (frames <= 0 || !pcm || !arrays || !Supported(l.sampleSize) || l.channels < 1 || l.channels > kMaxChannels) return;
+    const int bps = l.sampleSize / 8;
+    const int frameBytes = bps * l.channels;
+    if (direction == 1) {
+        for (int c = 0; c < l.channels; ++c) {
+            if (l.previewMode == 2 && !IsOperation(l, c)) continue;
+            if (!arrays[c]) continue;
+            double* out = Samples(arrays[c]);
+            const BYTE* in = pcm + c * bps;
+            for (int64_t j = 0; j < frames; ++j) WriteDouble(out, j, LoadSample(in + j * frameBytes, l.sampleSize, scale));
+        }
+        return;
+    }
+    if (direction != 2) return;
+    const int nOp = CountOperationChannels(l);
+    if (l.previewMode == 2 && l.stereoMode && nOp <= 2) {
+        // Packed: the operation channels only, side by side.
+        int k = 0;
+        for (int c = 0; c < l.channels; ++c) {
+            if (!IsOperation(l, c)) continue;
+            if (arrays[c]) {
+                const double* in = Samples(arrays[c]);
+                BYTE* out = pcm + k * bps;
+                for (int64_t j = 0; j < frames; ++j) StoreSample(out + j * (nOp * bps), l.sampleSize, ReadDouble(in, j), scale);
+            }
+            ++k;
+        }
+        return;
+    }
+    for (int c = 0; c < l.channels; ++c) {
+        BYTE* out = pcm + c * bps;
+        if (l.previewMode == 2 && !IsOperation(l, c)) {
+            for (int64_t j = 0; j < frames; ++j) WriteSilence(out + j * frameBytes, l.sampleSize);
+            continue;
+        }
+        if (!arrays[c]) continue;
+        const double* in = Samples(arrays[c]);
+        for (int64_t j = 0; j < frames; ++j) StoreSample(out + j * frameBytes, l.sampleSize, ReadDouble(in, j), scale);
+    }
+}
+
+void CPluginCarry::Reset()
+{
+    std::fill(std::begin(m_Carried), std::end(m_Carried), 0);
+    std::fill(std::begin(m_Available), std::end(m_Available), 0);
+}
+
+void CPluginCarry::Convert(const SampleLayout& l, BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays, int direction,
+                           double scale)
+{
+    if (direction != 2) {
+        CEffectSampleConverter::ConvertSamples(l, pcm, frames, arrays, direction, scale);
+        return;
+    }
+    if (frames <= 0 || !pcm || !arrays || !Supported(l.sampleSize) || l.channels < 1 || l.channels > kMaxChannels) return;
+    const int nOp = CountOperationChannels(l);
+    if (l.previewMode == 2 && l.stereoMode && nOp <= 2) {
+        CEffectSampleConverter::ConvertSamples(l, pcm, frames, arrays, direction, scale);
+        return;
+    }
+    const int bps = l.sampleSize / 8;
+    const int frameBytes = bps * l.channels;
+    const int64_t F = frames;
+    for (int c = 0; c < l.channels; ++c) {
+        BYTE* out = pcm + c * bps;
+        if (l.previewMode == 2 && !IsOperation(l, c)) {
+            for (int64_t j = 0; j < F; ++j) WriteSilence(out + j * frameBytes, l.sampleSize);
+            continue;
+        }
+        if (!arrays[c]) continue;
+        std::vector<double>& carry = m_Buffer[c];
+        const int64_t C = m_Carried[c];
+        const int64_t A = m_Available[c];
+        const int64_t fromCarry = std::min(C, F);
+        const double* fresh = CEffectSampleConverter::Samples(arrays[c]);
+        const int64_t freshCount = int64_t(CEffectSampleConverter::SampleCount(arrays[c]));
+        for (int64_t j = 0; j < fromCarry; ++j) CEffectSampleConverter::StoreSample(out + j * frameBytes, l.sampleSize, carry[size_t(j)], scale);
+        if (C > F) std::copy(carry.begin() + F, carry.begin() + C, carry.begin());
+        for (int64_t j = fromCarry, k = 0; j < F && k < freshCount; ++j, ++k)
+            CEffectSampleConverter::StoreSample(out + j * frameBytes, l.sampleSize, ReadDouble(fresh, k), scale);
+        const int64_t keep = std::max<int64_t>(0, A - F);
+        if (int64_t(carry.size()) < keep) carry.resize(size_t(keep));
+        if (C <= F) {
+            for (int64_t k = 0; k < keep && F - C + k < freshCount; ++k) carry[size_t(k)] = ReadDouble(fresh, F - C + k);
+        } else {
+            for (int64_t k = 0; k < A - C && k < freshCount; ++k) carry[size_t(C - F + k)] = ReadDouble(fresh, k);
+        }
+        m_Carried[c] = keep;
+    }
+}
+
+}  // namespace wavepane
