@@ -10,22 +10,41 @@ namespace {
 constexpr double kPi = 3.1415926535897922;
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// cos and sin of 2*pi*j/n for j = 0 .. n/4, interleaved; built once per size and thread.
-const double* Twiddles(int n) {
-  thread_local std::array<std::vector<double>, 32> cache;
+// Twiddles of one size n, built once per size and thread: for j = 0 .. n/8 the cosine and sine of
+// the angle 2*pi*j/n, of twice and of three times it (radix-4 passes), then for j = 0 .. n/4 the
+// cosine and sine of the angle (the radix-2 pass).
+struct Twiddles {
+  std::vector<double> radix4;  // 6 per j
+  std::vector<double> radix2;  // 2 per j
+};
+
+const Twiddles& TwiddlesFor(int n) {
+  thread_local std::array<Twiddles, 32> cache;
   int log2n = 0;
   while ((1 << log2n) < n) ++log2n;
-  std::vector<double>& table = cache[log2n];
-  if (table.empty()) {
-    const int count = n / 4 + 1;
-    table.resize(2 * static_cast<size_t>(count));
-    for (int j = 0; j < count; ++j) {
+  Twiddles& t = cache[log2n];
+  if (t.radix2.empty()) {
+    const int count4 = n / 8 + 1, count2 = n / 4 + 1;
+    t.radix4.resize(6 * static_cast<size_t>(count4));
+    t.radix2.resize(2 * static_cast<size_t>(count2));
+    for (int j = 0; j < count2; ++j) {
       const double angle = 2.0 * kPi * j / n;
-      table[2 * j] = std::cos(angle);
-      table[2 * j + 1] = std::sin(angle);
+      const double c = std::cos(angle), s = std::sin(angle);
+      t.radix2[2 * j] = c;
+      t.radix2[2 * j + 1] = s;
+      if (j < count4) {
+        const double c2 = c * c - s * s, s2 = 2 * s * c;
+        double* e = &t.radix4[6 * static_cast<size_t>(j)];
+        e[0] = c;
+        e[1] = s;
+        e[2] = c2;
+        e[3] = s2;
+        e[4] = c * c2 - s * s2;
+        e[5] = s * c2 + c * s2;
+      }
     }
   }
-  return table.data();
+  return t;
 }
 
 template <typename T>
@@ -69,10 +88,10 @@ void Radix4Pass(T* v, int n, int a, const double* tw) {
     }
     for (int i = 1; i < m / 2; ++i) {
       const int j = m - i;
-      const T c = static_cast<T>(tw[2 * i * stride]);
-      const T s = static_cast<T>(tw[2 * i * stride + 1]);
-      const T c2 = c * c - s * s, s2 = 2 * s * c;
-      const T c3 = c * c2 - s * s2, s3 = s * c2 + c * s2;
+      const double* e = tw + 6 * static_cast<size_t>(i) * stride;
+      const T c = static_cast<T>(e[0]), s = static_cast<T>(e[1]);
+      const T c2 = static_cast<T>(e[2]), s2 = static_cast<T>(e[3]);
+      const T c3 = static_cast<T>(e[4]), s3 = static_cast<T>(e[5]);
       const T p1 = q1[i] * c + q1[j] * s, r1 = q1[i] * s - q1[j] * c;
       const T p2i = q2[i] * c2 + q2[j] * s2, p2j = q2[i] * s2 - q2[j] * c2;
       const T p3 = q3[i] * c3 + q3[j] * s3, r3 = q3[i] * s3 - q3[j] * c3;
@@ -125,10 +144,10 @@ template <typename T>
 void Transform(T* v, int n) {
   if (v == nullptr || n < 2 || (n & (n - 1)) != 0) return;
   BitReverse(v, n);
-  const double* tw = Twiddles(n);
+  const Twiddles& tw = TwiddlesFor(n);
   int a = 4;
-  for (; a <= n; a *= 4) Radix4Pass(v, n, a, tw);
-  if (a / 4 != n) Radix2Pass(v, n, tw);  // odd power of two
+  for (; a <= n; a *= 4) Radix4Pass(v, n, a, tw.radix4.data());
+  if (a / 4 != n) Radix2Pass(v, n, tw.radix2.data());  // odd power of two
 }
 
 }  // namespace

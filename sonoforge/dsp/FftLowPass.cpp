@@ -81,6 +81,7 @@ void CFftLowPass::Process(const double* samples, int count, double* output, int*
       frame[k] *= g[k];
       frame[n - k] *= g[k];
     }
+    frame[half] *= g[half];  // half the rate: in the stop band like its neighbours
     FastHartleyTransform(frame, n);
     for (int i = 0; i < n; ++i) frame[i] = frame[i] / n * w[i];
     std::copy(B + f + half, B + f + n, m_RawHalf.begin());

@@ -30,7 +30,7 @@ class CFftLowPass {
   // output (room for count + kSize values) and their number to outputCount. The input is not written.
   void Process(const double* samples, int count, double* output, int* outputCount);
 
-  // Gain of Hartley coefficient k (and n - k), k < n/2.
+  // Gain of Hartley coefficient k (and n - k), k <= n/2.
   float Gain(int k) const { return m_Gains[k]; }
 
  private:
