@@ -107,14 +107,15 @@ void CFilter::Design(int32_t type, double gainDb, double frequency, double sampl
     m_A2 = a2 / a0;
 }
 
-void CFilter::Filter(const double* input, double* output, int32_t count)
+bool CFilter::Filter(const double* input, double* output, int32_t count)
 {
     if (count <= 0)
-        return;
+        return true;
     if (m_Type < kFIR)
         FilterBiquad(input, output, count);
     else if (m_Type == kFIR)
-        FilterFir(input, output, count);
+        return FilterFir(input, output, count);
+    return true;
 }
 
 void CFilter::FilterBiquad(const double* input, double* output, int32_t count)
@@ -136,13 +137,18 @@ void CFilter::FilterBiquad(const double* input, double* output, int32_t count)
     m_Y2 = y2;
 }
 
-void CFilter::FilterFir(const double* input, double* output, int32_t count)
+bool CFilter::FilterFir(const double* input, double* output, int32_t count)
 {
     const int32_t T = m_TapCount;
     // Work: the last T inputs of earlier blocks, then this block; copied first so output may alias input.
     const size_t need = size_t(T) + size_t(count);
-    if (m_Work.size() < need)
-        m_Work.resize(need);
+    if (m_Work.size() < need) {
+        try {
+            m_Work.resize(need);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
     double* work = m_Work.data();
     std::copy(m_History.begin(), m_History.begin() + T, work);
     std::copy(input, input + count, work + T);
@@ -188,4 +194,5 @@ void CFilter::FilterFir(const double* input, double* output, int32_t count)
             output[i] *= m_FirGain;
         m_NormalisePending = false;
     }
+    return true;
 }

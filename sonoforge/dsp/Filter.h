@@ -32,8 +32,9 @@ public:
     // qPercent is Q (the slope for the shelves) in percent; 0 is taken as 1.
     void Design(int32_t type, double gainDb, double frequency, double sampleRate, double qPercent);
 
-    // Filters count samples; output may be the input array.
-    void Filter(const double* input, double* output, int32_t count);
+    // Filters count samples; output may be the input array. False (output and state untouched)
+    // when the FIR's work memory cannot be had.
+    bool Filter(const double* input, double* output, int32_t count);
 
     int32_t Type() const { return m_Type; }
     void SetType(int32_t type) { m_Type = type; }
@@ -55,7 +56,7 @@ public:
 
 private:
     void FilterBiquad(const double* input, double* output, int32_t count);
-    void FilterFir(const double* input, double* output, int32_t count);
+    bool FilterFir(const double* input, double* output, int32_t count);
 
     int32_t m_TapCount = 80;
     std::vector<double> m_Coefs;
