@@ -1,6 +1,7 @@
 #include "sonoforge/AudioEnvelope3.h"
 
 #include <algorithm>
+#include <new>
 
 #include "sonoforge/FloatArray.h"
 
@@ -124,7 +125,8 @@ HRESULT CAudioEnvelope3::PutArray(SAFEARRAY* newVal, std::unique_ptr<std::vector
         held.reset();
         return S_OK;
     }
-    auto copy = std::make_unique<std::vector<float>>();
+    std::unique_ptr<std::vector<float>> copy(new (std::nothrow) std::vector<float>());
+    if (!copy) return MemoryError();
     if (!FloatArray::Read(newVal, *copy)) return InvalidArgument();
     held = std::move(copy);
     return S_OK;

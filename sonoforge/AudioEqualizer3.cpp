@@ -2,6 +2,8 @@
 
 #include "sonoforge/FloatArray.h"
 
+#include <new>
+
 extern const char kRgs_AudioEqualizer3[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEqualizer3, CAudioEqualizer3)
@@ -24,13 +26,13 @@ void CAudioEqualizer3::FinalRelease() { m_pFilter.Release(); }
 HRESULT CAudioEqualizer3::PutCurve(DWORD sampleRate)
 {
     // Entry k acts on the frequency k * rate / 4096; above the highest band frequency the gain is 0 dB.
-    std::vector<float> db(kCurvePoints, 0.0f);
-    for (int32_t k = 0; k < kCurvePoints && m_pCurve; ++k) {
-        const double f = double(k) * double(sampleRate) / kCurvePoints;
-        if (f <= m_TopFrequency) db[k] = float(m_pCurve->Value(f));
-    }
-    SAFEARRAY* psa = FloatArray::Create(db);
+    SAFEARRAY* psa = SafeArrayCreateVector(VT_R4, 0, kCurvePoints);
     if (!psa) return MemoryError();
+    float* db = static_cast<float*>(psa->pvData);
+    for (int32_t k = 0; k < kCurvePoints; ++k) {
+        const double f = double(k) * double(sampleRate) / kCurvePoints;
+        db[k] = (m_pCurve && f <= m_TopFrequency) ? float(m_pCurve->Value(f)) : 0.0f;
+    }
     HRESULT hr = m_pFilter->put_FFTArray(psa);
     SafeArrayDestroy(psa);
     if (SUCCEEDED(hr)) m_CurveRate = sampleRate;
@@ -96,7 +98,8 @@ HRESULT PutHeld(SAFEARRAY* newVal, std::unique_ptr<std::vector<float>>& held, bo
         held.reset();
         return S_OK;
     }
-    auto copy = std::make_unique<std::vector<float>>();
+    std::unique_ptr<std::vector<float>> copy(new (std::nothrow) std::vector<float>());
+    if (!copy) return E_OUTOFMEMORY;
     if (!FloatArray::Read(newVal, *copy)) {
         bad = true;
         return E_INVALIDARG;
@@ -118,7 +121,7 @@ STDMETHODIMP CAudioEqualizer3::put_dbGainArray(SAFEARRAY* newVal)
 {
     bool bad = false;
     HRESULT hr = PutHeld(newVal, m_pGains, bad);
-    return bad ? InvalidArgument() : hr;
+    return bad ? InvalidArgument() : hr == E_OUTOFMEMORY ? MemoryError() : hr;
 }
 
 STDMETHODIMP CAudioEqualizer3::get_FrequencyArray(SAFEARRAY** pVal)
@@ -132,7 +135,7 @@ STDMETHODIMP CAudioEqualizer3::put_FrequencyArray(SAFEARRAY* newVal)
 {
     bool bad = false;
     HRESULT hr = PutHeld(newVal, m_pFrequencies, bad);
-    return bad ? InvalidArgument() : hr;
+    return bad ? InvalidArgument() : hr == E_OUTOFMEMORY ? MemoryError() : hr;
 }
 
 STDMETHODIMP CAudioEqualizer3::get_SmoothTime(LONG* pVal) { return m_pFilter ? m_pFilter->get_SmoothTime(pVal) : m_hrFilter; }

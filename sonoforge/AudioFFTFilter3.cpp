@@ -201,10 +201,11 @@ STDMETHODIMP CAudioFFTFilter3::Process2(SAFEARRAY** InpArray) { return RunProces
 STDMETHODIMP CAudioFFTFilter3::get_FFTArray(SAFEARRAY** pVal)
 {
     if (!pVal) return E_POINTER;
-    std::vector<float> values(m_Gains.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = float(m_Gains[i]);
-    *pVal = FloatArray::Create(values);
-    return *pVal ? S_OK : MemoryError();
+    *pVal = SafeArrayCreateVector(VT_R4, 0, ULONG(m_Gains.size()));
+    if (!*pVal) return MemoryError();
+    float* values = static_cast<float*>((*pVal)->pvData);
+    for (size_t i = 0; i < m_Gains.size(); ++i) values[i] = float(m_Gains[i]);
+    return S_OK;
 }
 
 STDMETHODIMP CAudioFFTFilter3::put_FFTArray(SAFEARRAY* newVal)

@@ -51,19 +51,19 @@ STDMETHODIMP CAudioFIRFilter3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArra
         return std::min<int32_t>(CSmooth::Length(EffectArray::SampleRate(in), m_SmoothTime, 0xFFFFFFFFu), int32_t(tenth));
     };
     return ProcessSameLength(InpArray, OutArray, smoothLength, [&](const double* x, double* y, ULONG N) {
-        if (m_Redesign) {
-            const int32_t T = m_Filter.TapCount();
-            try {
+        try {
+            if (m_Redesign) {
+                const int32_t T = m_Filter.TapCount();
                 FirDesign design(T);
                 DesignFIR(design, m_Frequencies.data(), m_Gains.data(), m_Weights.data(), m_BandPoints,
                           float(EffectArray::SampleRate(*InpArray)));
                 std::copy(design.m_Coefficients, design.m_Coefficients + T, m_Filter.Coefficients());
-            } catch (const std::bad_alloc&) {
-                return MemoryError();
+                m_Redesign = false;
             }
-            m_Redesign = false;
+            m_Filter.Filter(x, y, int32_t(N));
+        } catch (const std::bad_alloc&) {
+            return MemoryError();
         }
-        m_Filter.Filter(x, y, int32_t(N));
         return S_OK;
     });
 }
