@@ -1,0 +1,171 @@
+#include "sonoforge/AudioTrim3.h"
+
+#include "sonoforge/AllChannels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+extern const char kRgs_AudioTrim3[];
+
+OBJECT_ENTRY_AUTO(CLSID_AudioTrim3, CAudioTrim3)
+
+namespace {
+
+// Header-only input: channel 0's slot gets a copy of its array; when its header is readable, the
+// other channels' slots get their own headers with no samples.
+HRESULT HeaderOnlyOutputs(SAFEARRAY** in, SAFEARRAY** out)
+{
+    out[0] = EffectArray::Copy(in[0]);
+    if (!out[0]) return E_OUTOFMEMORY;
+    if (EffectArray::Size(in[0]) < kEffectHeaderBytes) return S_OK;
+    const WORD channels = EffectArray::Header(in[0]).nChannels;
+    if (channels > allchannels::kMaxChannels) return S_OK;
+    for (WORD c = 1; c < channels; ++c)
+        if (EffectArray::Check(in[c]) != S_OK || EffectArray::Size(in[c]) < kEffectHeaderBytes) return S_OK;
+    for (WORD c = 1; c < channels; ++c) {
+        out[c] = EffectArray::CreateLike(in[c], 0);
+        if (!out[c]) {
+            for (WORD k = 0; k < c; ++k) {
+                SafeArrayDestroy(out[k]);
+                out[k] = nullptr;
+            }
+            return E_OUTOFMEMORY;
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CAudioTrim3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioTrim3, bRegister); }
+
+STDMETHODIMP CAudioTrim3::Init() { return S_OK; }
+
+STDMETHODIMP CAudioTrim3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
+{
+    if (!OutArray) return E_POINTER;
+    try {
+        allchannels::Block b;
+        switch (allchannels::ReadBlock(InpArray, b)) {
+        case allchannels::Read::Bad: return InvalidArgument();
+        case allchannels::Read::HeaderOnly:
+            return HeaderOnlyOutputs(InpArray, OutArray) == S_OK ? S_OK : MemoryError();
+        case allchannels::Read::Ok: break;
+        }
+        const float T = allchannels::Threshold(m_dbThreshold, b.bits);
+        m_Threshold = T;
+        // L = trunc(FadeTime * rate / 1000); at least 1 sample (rates below 1000 Hz).
+        const int64_t fade = int64_t(std::trunc(double(m_FadeTime * float(b.rate)) / 1000.0));
+        const double L = double(std::clamp<int64_t>(fade, 1, INT32_MAX));
+        const int64_t n = b.samples;
+        const auto loud = [&](int64_t i) {
+            for (WORD c = 0; c < b.channels; ++c)
+                if (std::fabs(b.data[c][size_t(i)]) > T) return true;
+            return false;
+        };
+
+        int64_t S = m_State;
+        int64_t start = 0, m = 0;
+        if (m_TrimType == 2) {
+            m = n;  // nothing is trimmed
+        } else if (m_TrimType == 0) {
+            if (S < 0) {
+                start = n;
+                for (int64_t i = 0; i < n; ++i)
+                    if (loud(i)) {
+                        start = i;
+                        break;
+                    }
+                m = n - start;
+                if (m > 0) S = int64_t(L);
+            } else if (S > 0) {
+                m = n;
+            }
+            for (WORD c = 0; c < b.channels; ++c) {
+                double* x = b.data[c].data();
+                for (int64_t k = 0; k < m; ++k) {
+                    const double w = k < S ? (double(k) - double(S) + L) / L : 1.0;
+                    x[k] = w * x[start + k];
+                }
+            }
+        } else {
+            if (S < 0) {
+                int64_t e = -1;
+                for (int64_t i = n - 1; i >= 0; --i)
+                    if (loud(i)) {
+                        e = i;
+                        break;
+                    }
+                m = e + 1;
+                if (m > 0) S = int64_t(L);
+            } else if (S > 0) {
+                m = n;
+            }
+            const int64_t faded = std::min(S, m);
+            for (WORD c = 0; c < b.channels; ++c) {
+                double* x = b.data[c].data();
+                for (int64_t k = m - faded; k < m; ++k)
+                    x[k] *= (L - double(S) + double(m - 1 - k)) / L;
+            }
+        }
+        if (m_TrimType != 2 && m > 0) S = S > m ? S - m : 0;
+        m_State = int32_t(S);
+
+        const bool made = allchannels::Outputs(InpArray, OutArray, b.channels, [&](WORD c, SAFEARRAY* like) {
+            return allchannels::Output(like, b.data[c].data(), ULONG(m));
+        });
+        return made ? S_OK : MemoryError();
+    } catch (const std::bad_alloc&) {
+        return MemoryError();
+    }
+}
+
+STDMETHODIMP CAudioTrim3::Process2(SAFEARRAY** InpArray)
+{
+    // The in-place form has a single slot: one channel only.
+    if (!InpArray || EffectArray::Check(*InpArray) != S_OK) return S_FALSE;
+    if (EffectArray::Size(*InpArray) >= kEffectHeaderBytes && EffectArray::Header(*InpArray).nChannels != 1)
+        return S_FALSE;
+    return RunProcess2(InpArray, Process2Result::FalseOnFailure);
+}
+
+STDMETHODIMP CAudioTrim3::get_dbThreshold(float* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = m_dbThreshold;
+    return S_OK;
+}
+
+STDMETHODIMP CAudioTrim3::put_dbThreshold(float newVal)
+{
+    m_dbThreshold = newVal > 0.0f ? 0.0f : newVal;
+    return S_OK;
+}
+
+STDMETHODIMP CAudioTrim3::get_FadeTime(float* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = m_FadeTime;
+    return S_OK;
+}
+
+STDMETHODIMP CAudioTrim3::put_FadeTime(float newVal)
+{
+    m_FadeTime = newVal < 1.0f ? 1.0f : newVal;
+    return S_OK;
+}
+
+STDMETHODIMP CAudioTrim3::get_TrimType(LONG* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = m_TrimType;
+    return S_OK;
+}
+
+STDMETHODIMP CAudioTrim3::put_TrimType(LONG newVal)
+{
+    m_TrimType = std::clamp<LONG>(newVal, 0, 2);
+    m_State = -1;
+    return S_OK;
+}
