@@ -70,6 +70,25 @@ bool Outputs(SAFEARRAY** in, SAFEARRAY** out, WORD channels, Fill&& fill)
     return true;
 }
 
+// Header-only input: channel 0's slot gets a copy of its array; when its header is readable, the
+// other channels' slots get their own headers with no samples. False when memory runs out.
+inline bool HeaderOnlyOutputs(SAFEARRAY** in, SAFEARRAY** out)
+{
+    out[0] = EffectArray::Copy(in[0]);
+    if (!out[0]) return false;
+    if (EffectArray::Size(in[0]) < kEffectHeaderBytes) return true;
+    const WORD channels = EffectArray::Header(in[0]).nChannels;
+    if (channels > kMaxChannels) return true;
+    for (WORD c = 1; c < channels; ++c)
+        if (EffectArray::Check(in[c]) != S_OK || EffectArray::Size(in[c]) < kEffectHeaderBytes) return true;
+    const WORD others = channels > 0 ? WORD(channels - 1) : 0;
+    if (Outputs(in + 1, out + 1, others, [](WORD, SAFEARRAY* like) { return EffectArray::CreateLike(like, 0); }))
+        return true;
+    SafeArrayDestroy(out[0]);
+    out[0] = nullptr;
+    return false;
+}
+
 // Threshold T = 10^(dB / 20) * (2^(b - 1) - 1), in double, held as a float.
 inline float Threshold(float db, WORD bits)
 {

@@ -29,8 +29,7 @@ STDMETHODIMP CAudioDeleteSilence3::Process(SAFEARRAY** InpArray, SAFEARRAY** Out
         switch (allchannels::ReadBlock(InpArray, b)) {
         case allchannels::Read::Bad: return InvalidArgument();
         case allchannels::Read::HeaderOnly:
-            OutArray[0] = EffectArray::Copy(InpArray[0]);
-            return OutArray[0] ? S_OK : MemoryError();
+            return allchannels::HeaderOnlyOutputs(InpArray, OutArray) ? S_OK : MemoryError();
         case allchannels::Read::Ok: break;
         }
         const float T = allchannels::Threshold(m_dbThreshold, b.bits);

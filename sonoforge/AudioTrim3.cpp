@@ -10,34 +10,6 @@ extern const char kRgs_AudioTrim3[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioTrim3, CAudioTrim3)
 
-namespace {
-
-// Header-only input: channel 0's slot gets a copy of its array; when its header is readable, the
-// other channels' slots get their own headers with no samples.
-HRESULT HeaderOnlyOutputs(SAFEARRAY** in, SAFEARRAY** out)
-{
-    out[0] = EffectArray::Copy(in[0]);
-    if (!out[0]) return E_OUTOFMEMORY;
-    if (EffectArray::Size(in[0]) < kEffectHeaderBytes) return S_OK;
-    const WORD channels = EffectArray::Header(in[0]).nChannels;
-    if (channels > allchannels::kMaxChannels) return S_OK;
-    for (WORD c = 1; c < channels; ++c)
-        if (EffectArray::Check(in[c]) != S_OK || EffectArray::Size(in[c]) < kEffectHeaderBytes) return S_OK;
-    for (WORD c = 1; c < channels; ++c) {
-        out[c] = EffectArray::CreateLike(in[c], 0);
-        if (!out[c]) {
-            for (WORD k = 0; k < c; ++k) {
-                SafeArrayDestroy(out[k]);
-                out[k] = nullptr;
-            }
-            return E_OUTOFMEMORY;
-        }
-    }
-    return S_OK;
-}
-
-}  // namespace
-
 HRESULT CAudioTrim3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioTrim3, bRegister); }
 
 STDMETHODIMP CAudioTrim3::Init() { return S_OK; }
@@ -50,7 +22,7 @@ STDMETHODIMP CAudioTrim3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
         switch (allchannels::ReadBlock(InpArray, b)) {
         case allchannels::Read::Bad: return InvalidArgument();
         case allchannels::Read::HeaderOnly:
-            return HeaderOnlyOutputs(InpArray, OutArray) == S_OK ? S_OK : MemoryError();
+            return allchannels::HeaderOnlyOutputs(InpArray, OutArray) ? S_OK : MemoryError();
         case allchannels::Read::Ok: break;
         }
         const float T = allchannels::Threshold(m_dbThreshold, b.bits);

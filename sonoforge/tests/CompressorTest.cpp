@@ -161,4 +161,22 @@ TEST_F(Compressor, ShortRunsAndBadArrays)
     SafeArrayDestroy(tiny);
 }
 
+TEST_F(Compressor, SettersThroughDispatch)
+{
+    CComPtr<IDispatch> d;
+    ASSERT_EQ(fx.QueryInterface(&d), S_OK);
+    VARIANT r;
+    ASSERT_EQ(fxtest::Invoke(d, 7, DISPATCH_PROPERTYPUT, {fxtest::R4(150)}, nullptr), S_OK);
+    ASSERT_EQ(fxtest::Invoke(d, 7, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_R4);
+    EXPECT_NEAR(r.fltVal, 99.9f, 1e-4);
+    EXPECT_EQ(fxtest::Invoke(d, 9, DISPATCH_PROPERTYPUT, {fxtest::I4(5)}, nullptr), kInvalid);
+    // Slots: 16/17 TypeEffect.
+    void** vtbl = *reinterpret_cast<void***>(fx.p);
+    using GetLong = HRESULT (*)(void*, LONG*);
+    LONG type = 0;
+    reinterpret_cast<GetLong>(vtbl[16])(fx.p, &type);
+    EXPECT_EQ(type, 1);
+}
+
 }  // namespace

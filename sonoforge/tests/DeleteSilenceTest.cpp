@@ -85,4 +85,19 @@ TEST(DeleteSilenceChecks, LimitsAndCounts)
     allch::Destroy(in);
 }
 
+TEST(DeleteSilenceChecks, HeaderOnlyBlockFillsEverySlot)
+{
+    auto fx = streamtest::Create<IAudioDeleteSilence3>(u"Sonoforge.DeleteSilence");
+    ASSERT_TRUE(fx);
+    auto in = allch::MakeBlock({{}, {}, {}});
+    std::vector<SAFEARRAY*> out(3, nullptr);
+    ASSERT_EQ(fx->Process(in.data(), out.data()), S_OK);
+    for (SAFEARRAY* o : out) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(EffectArray::Size(o), 18u);
+        SafeArrayDestroy(o);
+    }
+    allch::Destroy(in);
+}
+
 }  // namespace

@@ -245,4 +245,38 @@ TEST_F(Generator, ModulationAndFade)
     EXPECT_NEAR(std::fabs(y[4411]), 32767, 1e-6) << "the cycle starts again";
 }
 
+TEST_F(Generator, LayoutByVtableAndDispatch)
+{
+    // Slot 8 Process (OutArray only), 9/10 AudioArrayDuration, 11/12 BaseSampleSize (DISPID
+    // 19), 13/14 BaseSampleRate (DISPID 10).
+    void** vtbl = *reinterpret_cast<void***>(gen.p);
+    using PutLong = HRESULT (*)(void*, LONG);
+    using ProcessFn = HRESULT (*)(void*, SAFEARRAY**);
+    reinterpret_cast<PutLong>(vtbl[10])(gen.p, 10);     // AudioArrayDuration
+    reinterpret_cast<PutLong>(vtbl[14])(gen.p, 8000);   // BaseSampleRate
+    reinterpret_cast<PutLong>(vtbl[12])(gen.p, 8);      // BaseSampleSize
+    SAFEARRAY* out = nullptr;
+    ASSERT_EQ(reinterpret_cast<ProcessFn>(vtbl[8])(gen.p, &out), S_OK);
+    EXPECT_EQ(EffectArray::SampleCount(out), 80u);
+    EXPECT_EQ(EffectArray::Header(out).wBitsPerSample, 8);
+    SafeArrayDestroy(out);
+
+    CComPtr<IDispatch> d;
+    ASSERT_EQ(gen.QueryInterface(&d), S_OK);
+    VARIANT r, t;
+    VariantInit(&t);
+    t.vt = VT_I8;
+    t.llVal = 2500;
+    ASSERT_EQ(fxtest::Invoke(d, 25, DISPATCH_PROPERTYPUT, {t}, nullptr), S_OK);  // FadingTime
+    ASSERT_EQ(fxtest::Invoke(d, 25, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_I8);
+    EXPECT_EQ(r.llVal, 2500);
+    t.llVal = 0;
+    EXPECT_EQ(fxtest::Invoke(d, 25, DISPATCH_PROPERTYPUT, {t}, nullptr), E_INVALIDARG);
+    ASSERT_EQ(fxtest::Invoke(d, 2, DISPATCH_METHOD, {}, &r), S_OK);
+    ASSERT_EQ(r.vt, VT_ARRAY | VT_UI1);
+    EXPECT_EQ(EffectArray::SampleCount(r.parray), 80u);
+    VariantClear(&r);
+}
+
 }  // namespace

@@ -141,4 +141,28 @@ TEST_F(Mix, CountLimitsAndUseBeforeInit)
     EXPECT_EQ(mix->put_Enabled(50, VARIANT_TRUE), S_OK);
 }
 
+TEST_F(Mix, LayoutByVtableAndDispatch)
+{
+    // Slot 14 has no member; Enabled sits in 15/16 and takes the input number.
+    void** vtbl = *reinterpret_cast<void***>(mix.p);
+    using Method = HRESULT (*)(void*);
+    using PutEnabled = HRESULT (*)(void*, LONG, VARIANT_BOOL);
+    mix->Init();
+    EXPECT_EQ(reinterpret_cast<Method>(vtbl[14])(mix.p), E_NOTIMPL);
+    ASSERT_EQ(reinterpret_cast<PutEnabled>(vtbl[16])(mix.p, 2, VARIANT_FALSE), S_OK);
+    VARIANT_BOOL v = -1;
+    mix->get_Enabled(2, &v);
+    EXPECT_EQ(v, VARIANT_FALSE);
+
+    CComPtr<IDispatch> d;
+    ASSERT_EQ(mix.QueryInterface(&d), S_OK);
+    VARIANT r;
+    ASSERT_EQ(fxtest::Invoke(d, 201, DISPATCH_PROPERTYPUT, {fxtest::I4(2), fxtest::Bool(true)}, nullptr), S_OK);
+    ASSERT_EQ(fxtest::Invoke(d, 201, DISPATCH_PROPERTYGET, {fxtest::I4(2)}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_BOOL);
+    EXPECT_EQ(r.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(fxtest::Invoke(d, 10, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_EQ(r.lVal, 2);
+}
+
 }  // namespace

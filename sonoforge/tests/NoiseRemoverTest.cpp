@@ -181,4 +181,41 @@ TEST_F(NoiseRemover, BadArrays)
     SafeArrayDestroy(wrong);
 }
 
+TEST_F(NoiseRemover, OwnLayoutByVtableAndDispatch)
+{
+    // Slots: 14/15 FFTLength, 18 Process2, 19 Process; DISPID 16 is Process.
+    void** vtbl = *reinterpret_cast<void***>(fx.p);
+    using PutShort = HRESULT (*)(void*, SHORT);
+    using GetShort = HRESULT (*)(void*, SHORT*);
+    using ProcessFn = HRESULT (*)(void*, SAFEARRAY**, SAFEARRAY**);
+    ASSERT_EQ(reinterpret_cast<PutShort>(vtbl[15])(fx.p, 2048), S_OK);
+    SHORT n = 0;
+    reinterpret_cast<GetShort>(vtbl[14])(fx.p, &n);
+    EXPECT_EQ(n, 2048);
+    fx->Init();
+    fx->put_LastArray(VARIANT_TRUE);
+    SAFEARRAY* a = fxtest::MakeArray(std::vector<double>(1000, 10.0));
+    SAFEARRAY* out = nullptr;
+    ASSERT_EQ(reinterpret_cast<ProcessFn>(vtbl[19])(fx.p, &a, &out), S_OK);
+    EXPECT_EQ(EffectArray::SampleCount(out), 1000u);
+    SafeArrayDestroy(out);
+
+    CComPtr<IDispatch> d;
+    ASSERT_EQ(fx.QueryInterface(&d), S_OK);
+    fx->Init();
+    fx->put_LastArray(VARIANT_TRUE);
+    VARIANT arg, r;
+    VariantInit(&arg);
+    arg.vt = VT_ARRAY | VT_UI1;
+    arg.parray = a;
+    ASSERT_EQ(fxtest::Invoke(d, 16, DISPATCH_METHOD, {arg}, &r), S_OK);
+    ASSERT_EQ(r.vt, VT_ARRAY | VT_UI1);
+    EXPECT_EQ(EffectArray::SampleCount(r.parray), 1000u);
+    VariantClear(&r);
+    ASSERT_EQ(fxtest::Invoke(d, 11, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_I2);
+    EXPECT_EQ(r.iVal, 2048);
+    SafeArrayDestroy(a);
+}
+
 }  // namespace

@@ -167,4 +167,23 @@ TEST_F(TrimChecks, HeaderOnlyBlock)
     allch::Destroy(in);
 }
 
+TEST_F(TrimChecks, ProcessSitsInSlotNine)
+{
+    // Slot 8 is Process2, slot 9 Process; one channel through both.
+    void** vtbl = *reinterpret_cast<void***>(fx.p);
+    using ProcessFn = HRESULT (*)(void*, SAFEARRAY**, SAFEARRAY**);
+    using Process2Fn = HRESULT (*)(void*, SAFEARRAY**);
+    fx->put_TrimType(0);
+    fx->put_FadeTime(1);
+    auto in = allch::MakeBlock({std::vector<double>{0, 0, 30000, 30000, 30000, 30000, 30000, 30000}});
+    SAFEARRAY* out = nullptr;
+    ASSERT_EQ(reinterpret_cast<ProcessFn>(vtbl[9])(fx.p, in.data(), &out), S_OK);
+    EXPECT_EQ(EffectArray::SampleCount(out), 6u);
+    SafeArrayDestroy(out);
+    fx->put_TrimType(1);
+    ASSERT_EQ(reinterpret_cast<Process2Fn>(vtbl[8])(fx.p, &in[0]), S_OK);
+    EXPECT_EQ(EffectArray::SampleCount(in[0]), 8u);
+    allch::Destroy(in);
+}
+
 }  // namespace
