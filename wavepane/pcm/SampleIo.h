@@ -1,0 +1,63 @@
+// Reading and writing one little-endian PCM sample as a double holding its integer value: 8-bit as
+// value - 128, 24-bit as the three bytes in the top of a signed 32-bit value.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace PCM_CODEC {
+
+class CSampleIo {
+public:
+    static double Read(const uint8_t* p, int bits)
+    {
+        switch (bits) {
+        case 8: return static_cast<int>(p[0]) - 128;
+        case 16: return static_cast<int16_t>(p[0] | (p[1] << 8));
+        case 24:
+            return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                        static_cast<uint32_t>(p[2]) << 24);
+        case 32: {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        default: return 0;
+        }
+    }
+
+    // Truncates toward zero after limiting to the sample range (NaN becomes 0).
+    static void Write(uint8_t* p, int bits, double v)
+    {
+        if (!(v == v)) v = 0;
+        switch (bits) {
+        case 8: p[0] = static_cast<uint8_t>(static_cast<int>(std::clamp(std::trunc(v + 128.0), 0.0, 255.0))); break;
+        case 16: {
+            const int16_t s = static_cast<int16_t>(std::clamp(std::trunc(v), -32768.0, 32767.0));
+            p[0] = static_cast<uint8_t>(s);
+            p[1] = static_cast<uint8_t>(s >> 8);
+            break;
+        }
+        case 24: {
+            const int32_t s = static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+            p[0] = static_cast<uint8_t>(s >> 8);
+            p[1] = static_cast<uint8_t>(s >> 16);
+            p[2] = static_cast<uint8_t>(s >> 24);
+            break;
+        }
+        case 32: {
+            const int32_t s = static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+            std::memcpy(p, &s, 4);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // The largest value of the range Read gives.
+    static double Maximum(int bits) { return bits == 24 ? 2147483647.0 : std::ldexp(1.0, bits - 1) - 1.0; }
+};
+
+}  // namespace PCM_CODEC
