@@ -1,6 +1,8 @@
 #include "suite/files/TagStore.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <taglib/aifffile.h>
@@ -229,6 +231,16 @@ void ReadChapters(TagLib::ID3v2::Tag* tag, int rate, std::vector<MarkerRecord>* 
     }
 }
 
+bool IsRiffWave(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char h[12] = {};
+    const bool ok = fread(h, 1, 12, f) == 12 && std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0;
+    fclose(f);
+    return ok;
+}
+
 Status Unreadable(const std::string& path)
 {
     return Status::Fail(kErrUnreadable, "The tags of \"" + path + "\" cannot be read.");
@@ -287,6 +299,7 @@ Status TagStore::Read(const std::string& path, int version)
     const Kind kind = KindOf(path);
     if (kind == Kind::None) return Status::Fail(kErrNoTags, "The tags of \"" + path + "\" are not supported.");
     if (kind == Kind::Asf && !wmaEnabled) return Status::Fail(kErrNoTags, "The tags of WMA files are switched off.");
+    if (kind == Kind::Wav && !IsRiffWave(path)) return Unreadable(path);
     TagLib::FileStream stream(path.c_str(), true);
     if (!stream.isOpen()) return Unreadable(path);
     TagValues v;
@@ -371,6 +384,7 @@ Status TagStore::Write(const std::string& path, int version)
     const Kind kind = KindOf(path);
     if (kind == Kind::None) return Status::Fail(kErrNoTags, "Tags cannot be stored in \"" + path + "\".");
     if (kind == Kind::Asf && !wmaEnabled) return Status::Fail(kErrNoTags, "The tags of WMA files are switched off.");
+    if (kind == Kind::Wav && !IsRiffWave(path)) return Unreadable(path);
     // The edit happens on a copy that replaces the file only when it is complete.
     AtomicFile copy;
     Status status = CopyToSibling(path, &copy);
