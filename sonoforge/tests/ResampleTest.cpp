@@ -131,6 +131,15 @@ TEST_F(Resample, MethodChoice)
         EXPECT_EQ(EffectArray::Header(out).nSamplesPerSec, 44100u);
         SafeArrayDestroy(out);
     }
+    // Method 2 from a source rate the block table has no row for falls back to method 1.
+    Start(2, 48000);
+    fx->put_LastArray(VARIANT_TRUE);
+    SAFEARRAY* fallback = Once(std::vector<double>(37800, 5.0), 37800);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(EffectArray::SampleCount(fallback), 48000u);
+    EXPECT_EQ(EffectArray::Header(fallback).nSamplesPerSec, 37800u);
+    SafeArrayDestroy(fallback);
+
     // A listed target with an unknown method is refused, also by Process2.
     Start(0, 48000);
     HRESULT hr = S_OK;
