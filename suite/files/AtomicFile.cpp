@@ -16,8 +16,11 @@ Status AtomicFile::Create(const std::string& target)
     Discard();
     if (target.empty()) return Status::Fail(kErrInvalidArg, "No file name was given.");
     struct stat st {};
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return Status::Fail(kErrAccessDenied, "\"" + target + "\" is a folder.");
+    m_mode = -1;
+    if (stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Status::Fail(kErrAccessDenied, "\"" + target + "\" is a folder.");
+        m_mode = static_cast<int>(st.st_mode & 07777);
+    }
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -41,7 +44,7 @@ Status AtomicFile::Commit()
     if (m_temp.empty()) return Status::Fail(kErrWrite, "There is no output to complete.");
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(m_temp.c_str(), 0666 & ~mask);
+    chmod(m_temp.c_str(), m_mode >= 0 ? static_cast<mode_t>(m_mode) : (0666 & ~mask));
     if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const int e = errno;
         Discard();

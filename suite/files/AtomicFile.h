@@ -23,13 +23,15 @@ public:
     const std::string& Target() const { return m_target; }
     bool Active() const { return !m_temp.empty(); }
 
-    // Moves the sibling onto the target (with the permissions a new file would get).
+    // Moves the sibling onto the target, with the target's permissions when it existed (else those
+    // a new file gets).
     Status Commit();
     void Discard();
 
 private:
     std::string m_target;
     std::string m_temp;
+    int m_mode = -1;  // permissions of the existing target
 };
 
 // Copies `source` to a new sibling of `target` and returns its AtomicFile (for in-place edits).

@@ -161,4 +161,16 @@ TEST(FilesTags, BadFilesFailCleanly)
     EXPECT_EQ(s.Write(amr, 2).hr, kErrNoTags);
 }
 
+TEST(FilesTags, RewritingKeepsThePermissions)
+{
+    const std::string file = Fixture(".wav");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    TagStore s;
+    s.tags.title = "x";
+    ASSERT_TRUE(s.Write(file, 2));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 }  // namespace
