@@ -1,5 +1,5 @@
 // The per-channel Sonoforge objects of the effects host: the 22 classes in the order in which one
-// channel's objects are made, their creation and release, and typed access to a slot.
+// channel's objects are made, and typed access to a channel's object.
 #pragma once
 
 #include "interfaces/sonoforge.h"
@@ -34,23 +34,9 @@ enum EffectKind : int {
 
 constexpr int kEffectChannelSlots = 18;
 
-struct EffectClass {
-    const CLSID* clsid;
-    const IID* iid;
-    const char* name;
-};
-extern const EffectClass kEffectClasses[kEffectKindCount];
-
-// One slot per class and channel; a slot holds the class's own interface (as IUnknown).
+// The control's slots (CAudioEditor3::m_pEffects): one per class and channel, filled by
+// CreateEffectObjects in the order above.
 using ChannelEffectSlots = CComPtr<IUnknown>[kEffectKindCount][kEffectChannelSlots];
-
-// Makes all 22 objects of the channels first..last-1 (releasing what a slot held before): each is
-// created with CLSCTX_ALL, run and asked for its interface. On the first failure every slot of
-// those channels is released again and the failing result is returned (*failedKind names the class).
-HRESULT CreateChannelEffects(ChannelEffectSlots& slots, int first, int last, int* failedKind = nullptr);
-
-// Releases every slot of every class, all 18 channels.
-void ReleaseChannelEffects(ChannelEffectSlots& slots);
 
 template <class Itf> struct EffectKindOf;
 #define WAVEPANE_EFFECT_KIND(Itf, kind) \
@@ -79,12 +65,15 @@ WAVEPANE_EFFECT_KIND(IAudioWahWah3, kEffectWahWah)
 WAVEPANE_EFFECT_KIND(IAudioEnvelope3, kEffectEnvelope)
 #undef WAVEPANE_EFFECT_KIND
 
-// The object of class Itf for a channel, or null when that slot is empty.
+// The object of class Itf for a channel through its own interface, or null when the slot is empty.
 template <class Itf>
-Itf* ChannelEffect(ChannelEffectSlots& slots, int channel)
+CComPtr<Itf> ChannelEffect(ChannelEffectSlots& slots, int channel)
 {
-    if (channel < 0 || channel >= kEffectChannelSlots) return nullptr;
-    return static_cast<Itf*>(slots[EffectKindOf<Itf>::value][channel].p);
+    CComPtr<Itf> itf;
+    if (channel < 0 || channel >= kEffectChannelSlots) return itf;
+    IUnknown* unk = slots[EffectKindOf<Itf>::value][channel].p;
+    if (unk) unk->QueryInterface(InterfaceId<Itf>::value, reinterpret_cast<void**>(&itf));
+    return itf;
 }
 
 }  // namespace wavepane
