@@ -78,32 +78,33 @@ TEST_F(SampleEffects, SilenceFadesOutAndBackIn)
     EXPECT_EQ(fxtest::Run(sil.p, x, 1000), std::vector<double>(100, 0.0));
 }
 
+// `factor` is what the effect does to a constant block far from the edges.
+template <class I>
+void ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag(const char16_t* progId, double factor)
+{
+    auto p = fxtest::Create<I>(progId);
+    p->Init();
+    SAFEARRAY* header = fxtest::MakeArray({});
+    SAFEARRAY* out = nullptr;
+    ASSERT_EQ(p->Process(&header, &out), S_OK);
+    ASSERT_EQ(EffectArray::Size(out), 18u);
+    EXPECT_EQ(std::memcmp(EffectArray::Bytes(out), EffectArray::Bytes(header), 18), 0);
+    SafeArrayDestroy(out);
+    SafeArrayDestroy(header);
+    // The head cross-fade still happens: the first sample of the next block is dry.
+    const auto y = fxtest::Run(p.p, std::vector<double>(1000, 1000.0), 1000);
+    EXPECT_NEAR(y[0], 1000.0, 1e-9);
+    EXPECT_NEAR(y[500], 1000.0 * factor, 0.01);
+}
+
 TEST_F(SampleEffects, HeaderOnlyArraysComeBackAsCopiesAndKeepTheFirstBlockFlag)
 {
-    struct Fx {
-        const char16_t* progId;
-        double factor;  // what the effect does to a constant block far from the edges
-    };
-    const Fx all[] = {{u"Sonoforge.AudioInvert3", -1}, {u"Sonoforge.AudioSilence3", 0}, {u"Sonoforge.AudioReverse3", 1},
-                      {u"Sonoforge.AudioFade3", 1}, {u"Sonoforge.AudioNormalize3", 32767.0 / 1000}};
-    for (const Fx& fx : all) {
-        CLSID clsid;
-        ASSERT_EQ(CLSIDFromProgID(fx.progId, &clsid), S_OK);
-        CComPtr<IAudioInvert3> p;  // every one of these interfaces has Init, Process, Process2 first
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&p.p)), S_OK);
-        p->Init();
-        SAFEARRAY* header = fxtest::MakeArray({});
-        SAFEARRAY* out = nullptr;
-        ASSERT_EQ(p->Process(&header, &out), S_OK);
-        ASSERT_EQ(EffectArray::Size(out), 18u);
-        EXPECT_EQ(std::memcmp(EffectArray::Bytes(out), EffectArray::Bytes(header), 18), 0);
-        SafeArrayDestroy(out);
-        SafeArrayDestroy(header);
-        // The head cross-fade still happens: the first sample of the next block is dry.
-        const auto y = fxtest::Run(p.p, std::vector<double>(1000, 1000.0), 1000);
-        EXPECT_NEAR(y[0], 1000.0, 1e-9);
-        EXPECT_NEAR(y[500], 1000.0 * fx.factor, 0.01);
-    }
+    ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag<IAudioInvert3>(u"Sonoforge.AudioInvert3", -1);
+    ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag<IAudioSilence3>(u"Sonoforge.AudioSilence3", 0);
+    ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag<IAudioReverse3>(u"Sonoforge.AudioReverse3", 1);
+    ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag<IAudioFade3>(u"Sonoforge.AudioFade3", 1);
+    ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag<IAudioNormalize3>(u"Sonoforge.AudioNormalize3", 32767.0 / 1000);
+    ExpectHeaderOnlyCopyKeepingTheFirstBlockFlag<IAudioBandFilters3>(u"Sonoforge.AudioBandFilters3", 0);
 }
 
 struct FadeCase {
