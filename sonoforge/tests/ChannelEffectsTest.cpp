@@ -184,6 +184,50 @@ TEST_F(ChannelEffects, RefusedValuesAnswerInvalidArgumentWithTheClassAsSource)
     EXPECT_EQ(sei->InterfaceSupportsErrorInfo(IID_IAudioReverb3), S_OK);
 }
 
+TEST_F(ChannelEffects, ALineTooLongForMemoryIsAMemoryErrorAndTheNextBlockRecovers)
+{
+    using fxtest::I4;
+    using fxtest::R4;
+    struct Case {
+        const char16_t* progId;
+        const char* source;
+        std::vector<Put> puts;
+        Put huge, sane;
+    };
+    const Case cases[] = {
+        {u"Sonoforge.AudioDelay3", "Sonoforge.AudioDelay3.1", {{9, I4(1)}, {7, R4(50)}}, {6, R4(1e30f)}, {6, R4(10)}},
+        {u"Sonoforge.AudioFlanger3", "Sonoforge.AudioFlanger3.1", {{12, I4(2)}, {7, R4(50)}}, {6, R4(3e38f)}, {6, R4(10)}},
+        {u"Sonoforge.AudioReverb3", "Sonoforge.AudioReverb3.1", {{6, R4(50)}, {8, R4(50)}}, {5, R4(1e30f)}, {5, R4(10)}},
+    };
+    const auto x = fxtest::Noise(4000);
+    for (const Case& c : cases) {
+        CComPtr<IDispatch> d = CreateByProgId(c.progId);
+        PutAll(d, c.puts);
+        PutAll(d, {c.huge});
+        ASSERT_EQ(fxtest::Invoke(d, 1, DISPATCH_METHOD, {}, nullptr), S_OK);
+        VARIANT arg, r;
+        VariantInit(&arg);
+        arg.vt = VT_ARRAY | VT_UI1;
+        arg.parray = fxtest::MakeArray(x, 8000);
+        DISPPARAMS dp{&arg, nullptr, 1, 0};
+        EXCEPINFO ei{};
+        VariantInit(&r);
+        EXPECT_EQ(d->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &dp, &r, &ei, nullptr), DISP_E_EXCEPTION) << c.source;
+        EXPECT_EQ(ei.scode, static_cast<HRESULT>(0x80040302)) << c.source;
+        EXPECT_EQ(BstrToUtf8(ei.bstrDescription), "Memory error.") << c.source;
+        EXPECT_EQ(BstrToUtf8(ei.bstrSource), c.source);
+        EXPECT_EQ(r.vt, VT_EMPTY) << "no output";
+        SysFreeString(ei.bstrSource);
+        SysFreeString(ei.bstrDescription);
+        SysFreeString(ei.bstrHelpFile);
+        VariantClear(&arg);
+        PutAll(d, {c.sane});
+        const auto y = ProcessByDispatch(d, 2, x, 8000);
+        EXPECT_EQ(y.size(), x.size()) << c.source;
+        EXPECT_TRUE(fxtest::AllFinite(y)) << c.source;
+    }
+}
+
 TEST_F(ChannelEffects, WahWahRefusesWithPlainInvalidArg)
 {
     CComPtr<IDispatch> d = CreateByProgId(u"Sonoforge.AudioWahWah3");
