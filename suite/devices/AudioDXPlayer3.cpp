@@ -9,7 +9,8 @@ HRESULT CAudioDXPlayer3::UpdateRegistry(bool bRegister) { return AtlRunScript(kR
 HRESULT CAudioDXPlayer3::FinalConstruct()
 {
     return ComBoundary([&] {
-        m_core = std::make_unique<suitedevices::PlayerCore>(static_cast<suitedevices::PlayerEvents*>(this), GetUnknown(), CLSID_AudioDXPlayer3, IID_IAudioDXPlayer3);
+        m_core = std::make_unique<suitedevices::PlayerCore>(static_cast<suitedevices::PlayerEvents*>(this),
+                                                            GetUnknown(), CLSID_AudioDXPlayer3, IID_IAudioDXPlayer3);
         return S_OK;
     });
 }
@@ -24,19 +25,43 @@ STDMETHODIMP CAudioDXPlayer3::OpenDevice(LONG SampleRate, LONG Channels, LONG Bi
 {
     return ComBoundary([&] { return m_core->OpenDevice(SampleRate, Channels, BitsPerSample, ChannelMask); });
 }
-STDMETHODIMP CAudioDXPlayer3::CloseDevice() { return m_core->CloseDevice(); }
-STDMETHODIMP CAudioDXPlayer3::PlayArray(SAFEARRAY** Array) { return ComBoundary([&] { return m_core->PlayArray(Array); }); }
+STDMETHODIMP CAudioDXPlayer3::CloseDevice()
+{
+    return ComBoundary([&] { return m_core->CloseDevice(); });
+}
+STDMETHODIMP CAudioDXPlayer3::PlayArray(SAFEARRAY** Array)
+{
+    return ComBoundary([&] { return m_core->PlayArray(Array); });
+}
 STDMETHODIMP CAudioDXPlayer3::GetRecentArray(LONG Frames, SAFEARRAY** Array)
 {
     return ComBoundary([&] { return m_core->GetRecentArray(Frames, Array); });
 }
-STDMETHODIMP CAudioDXPlayer3::SetTimerInterval(LONG Milliseconds) { return m_core->SetTimerInterval(Milliseconds); }
+STDMETHODIMP CAudioDXPlayer3::SetTimerInterval(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetTimerInterval(Milliseconds); });
+}
 
-STDMETHODIMP CAudioDXPlayer3::get_devOutputCount(LONG* pVal) { return m_core->get_DeviceCount(pVal); }
-STDMETHODIMP CAudioDXPlayer3::get_devOutputName(BSTR* pVal) { return m_core->get_DeviceName(pVal); }
-STDMETHODIMP CAudioDXPlayer3::get_devOutputNum(LONG* pVal) { return m_core->get_DeviceNum(pVal); }
-STDMETHODIMP CAudioDXPlayer3::put_devOutputNum(LONG newVal) { return m_core->put_DeviceNum(newVal); }
-STDMETHODIMP CAudioDXPlayer3::SetBufferLength(LONG Milliseconds) { return m_core->SetBufferLength(Milliseconds); }
+STDMETHODIMP CAudioDXPlayer3::get_devOutputCount(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceCount(pVal); });
+}
+STDMETHODIMP CAudioDXPlayer3::get_devOutputName(BSTR* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceName(pVal); });
+}
+STDMETHODIMP CAudioDXPlayer3::get_devOutputNum(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceNum(pVal); });
+}
+STDMETHODIMP CAudioDXPlayer3::put_devOutputNum(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_DeviceNum(newVal); });
+}
+STDMETHODIMP CAudioDXPlayer3::SetBufferLength(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetBufferLength(Milliseconds); });
+}
 
 STDMETHODIMP CAudioDXPlayer3::get_LevelDynamicRange(LONG* pVal)
 {
@@ -61,8 +86,14 @@ STDMETHODIMP CAudioDXPlayer3::put_LevelTimeRange(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioDXPlayer3::get_Volume(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineVolume(pVal, true); }); }
-STDMETHODIMP CAudioDXPlayer3::put_Volume(LONG newVal) { return ComBoundary([&] { return m_core->put_LineVolume(newVal, true); }); }
+STDMETHODIMP CAudioDXPlayer3::get_Volume(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineVolume(pVal, true); });
+}
+STDMETHODIMP CAudioDXPlayer3::put_Volume(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_LineVolume(newVal, true); });
+}
 STDMETHODIMP CAudioDXPlayer3::get_VolumeBalance(SHORT* pVal)
 {
     if (!pVal) return E_POINTER;

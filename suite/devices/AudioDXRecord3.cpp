@@ -11,7 +11,8 @@ HRESULT CAudioDXRecord3::UpdateRegistry(bool bRegister) { return AtlRunScript(kR
 HRESULT CAudioDXRecord3::FinalConstruct()
 {
     return ComBoundary([&] {
-        m_core = std::make_unique<suitedevices::RecorderCore>(static_cast<suitedevices::RecorderEvents*>(this), GetUnknown(), CLSID_AudioDXRecord3, IID_IAudioDXRecord3);
+        m_core = std::make_unique<suitedevices::RecorderCore>(static_cast<suitedevices::RecorderEvents*>(this),
+                                                              GetUnknown(), CLSID_AudioDXRecord3, IID_IAudioDXRecord3);
         return S_OK;
     });
 }
@@ -37,7 +38,10 @@ STDMETHODIMP CAudioDXRecord3::OpenDevice(LONG SampleRate, LONG Channels, LONG Bi
 {
     return ComBoundary([&] { return m_core->OpenDevice(SampleRate, Channels, BitsPerSample, ChannelMask); });
 }
-STDMETHODIMP CAudioDXRecord3::CloseDevice() { return m_core->CloseDevice(); }
+STDMETHODIMP CAudioDXRecord3::CloseDevice()
+{
+    return ComBoundary([&] { return m_core->CloseDevice(); });
+}
 STDMETHODIMP CAudioDXRecord3::GetRecordedArray(SAFEARRAY** Array)
 {
     return ComBoundary([&] { return m_core->GetRecordedArray(Array); });
@@ -46,13 +50,31 @@ STDMETHODIMP CAudioDXRecord3::GetRecentArray(LONG Frames, SAFEARRAY** Array)
 {
     return ComBoundary([&] { return m_core->GetRecentArray(Frames, Array); });
 }
-STDMETHODIMP CAudioDXRecord3::SetTimerInterval(LONG Milliseconds) { return m_core->SetTimerInterval(Milliseconds); }
+STDMETHODIMP CAudioDXRecord3::SetTimerInterval(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetTimerInterval(Milliseconds); });
+}
 
-STDMETHODIMP CAudioDXRecord3::get_devInputCount(LONG* pVal) { return m_core->get_DeviceCount(pVal); }
-STDMETHODIMP CAudioDXRecord3::get_devInputName(BSTR* pVal) { return m_core->get_DeviceName(pVal); }
-STDMETHODIMP CAudioDXRecord3::get_devInputNum(LONG* pVal) { return m_core->get_DeviceNum(pVal); }
-STDMETHODIMP CAudioDXRecord3::put_devInputNum(LONG newVal) { return m_core->put_DeviceNum(newVal); }
-STDMETHODIMP CAudioDXRecord3::SetRecordLength(LONG Milliseconds) { return m_core->SetRecordLength(Milliseconds); }
+STDMETHODIMP CAudioDXRecord3::get_devInputCount(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceCount(pVal); });
+}
+STDMETHODIMP CAudioDXRecord3::get_devInputName(BSTR* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceName(pVal); });
+}
+STDMETHODIMP CAudioDXRecord3::get_devInputNum(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceNum(pVal); });
+}
+STDMETHODIMP CAudioDXRecord3::put_devInputNum(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_DeviceNum(newVal); });
+}
+STDMETHODIMP CAudioDXRecord3::SetRecordLength(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetRecordLength(Milliseconds); });
+}
 
 DEVICE_STORED_PROPERTY(CAudioDXRecord3, LevelDynamicRange, levelDynamicRange)
 DEVICE_STORED_PROPERTY(CAudioDXRecord3, LevelTimeRange, levelTimeRange)

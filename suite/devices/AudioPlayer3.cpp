@@ -9,7 +9,8 @@ HRESULT CAudioPlayer3::UpdateRegistry(bool bRegister) { return AtlRunScript(kRgs
 HRESULT CAudioPlayer3::FinalConstruct()
 {
     return ComBoundary([&] {
-        m_core = std::make_unique<suitedevices::PlayerCore>(static_cast<suitedevices::PlayerEvents*>(this), GetUnknown(), CLSID_AudioPlayer3, IID_IAudioPlayer3);
+        m_core = std::make_unique<suitedevices::PlayerCore>(static_cast<suitedevices::PlayerEvents*>(this),
+                                                            GetUnknown(), CLSID_AudioPlayer3, IID_IAudioPlayer3);
         return S_OK;
     });
 }
@@ -24,21 +25,48 @@ STDMETHODIMP CAudioPlayer3::OpenDevice(LONG SampleRate, LONG Channels, LONG Bits
 {
     return ComBoundary([&] { return m_core->OpenDevice(SampleRate, Channels, BitsPerSample, ChannelMask); });
 }
-STDMETHODIMP CAudioPlayer3::CloseDevice() { return m_core->CloseDevice(); }
-STDMETHODIMP CAudioPlayer3::PlayArray(SAFEARRAY** Array) { return ComBoundary([&] { return m_core->PlayArray(Array); }); }
+STDMETHODIMP CAudioPlayer3::CloseDevice()
+{
+    return ComBoundary([&] { return m_core->CloseDevice(); });
+}
+STDMETHODIMP CAudioPlayer3::PlayArray(SAFEARRAY** Array)
+{
+    return ComBoundary([&] { return m_core->PlayArray(Array); });
+}
 STDMETHODIMP CAudioPlayer3::GetRecentArray(LONG Frames, SAFEARRAY** Array)
 {
     return ComBoundary([&] { return m_core->GetRecentArray(Frames, Array); });
 }
-STDMETHODIMP CAudioPlayer3::SetTimerInterval(LONG Milliseconds) { return m_core->SetTimerInterval(Milliseconds); }
+STDMETHODIMP CAudioPlayer3::SetTimerInterval(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetTimerInterval(Milliseconds); });
+}
 
-STDMETHODIMP CAudioPlayer3::get_devOutputCount(LONG* pVal) { return m_core->get_DeviceCount(pVal); }
-STDMETHODIMP CAudioPlayer3::get_devOutputName(BSTR* pVal) { return m_core->get_DeviceName(pVal); }
-STDMETHODIMP CAudioPlayer3::get_devOutputNum(LONG* pVal) { return m_core->get_DeviceNum(pVal); }
-STDMETHODIMP CAudioPlayer3::put_devOutputNum(LONG newVal) { return m_core->put_DeviceNum(newVal); }
+STDMETHODIMP CAudioPlayer3::get_devOutputCount(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceCount(pVal); });
+}
+STDMETHODIMP CAudioPlayer3::get_devOutputName(BSTR* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceName(pVal); });
+}
+STDMETHODIMP CAudioPlayer3::get_devOutputNum(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceNum(pVal); });
+}
+STDMETHODIMP CAudioPlayer3::put_devOutputNum(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_DeviceNum(newVal); });
+}
 
-STDMETHODIMP CAudioPlayer3::get_lineCount(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineCount(pVal); }); }
-STDMETHODIMP CAudioPlayer3::get_lineName(BSTR* pVal) { return ComBoundary([&] { return m_core->get_LineName(pVal); }); }
+STDMETHODIMP CAudioPlayer3::get_lineCount(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineCount(pVal); });
+}
+STDMETHODIMP CAudioPlayer3::get_lineName(BSTR* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineName(pVal); });
+}
 STDMETHODIMP CAudioPlayer3::get_lineNum(SHORT* pVal)
 {
     if (!pVal) return E_POINTER;
@@ -47,9 +75,18 @@ STDMETHODIMP CAudioPlayer3::get_lineNum(SHORT* pVal)
     *pVal = SHORT(n);
     return hr;
 }
-STDMETHODIMP CAudioPlayer3::put_lineNum(SHORT newVal) { return ComBoundary([&] { return m_core->put_LineNum(newVal); }); }
-STDMETHODIMP CAudioPlayer3::get_lineVolume(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineVolume(pVal); }); }
-STDMETHODIMP CAudioPlayer3::put_lineVolume(LONG newVal) { return ComBoundary([&] { return m_core->put_LineVolume(newVal); }); }
+STDMETHODIMP CAudioPlayer3::put_lineNum(SHORT newVal)
+{
+    return ComBoundary([&] { return m_core->put_LineNum(newVal); });
+}
+STDMETHODIMP CAudioPlayer3::get_lineVolume(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineVolume(pVal); });
+}
+STDMETHODIMP CAudioPlayer3::put_lineVolume(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_LineVolume(newVal); });
+}
 STDMETHODIMP CAudioPlayer3::get_lineVolumeBalance(SHORT* pVal)
 {
     if (!pVal) return E_POINTER;
@@ -70,7 +107,10 @@ STDMETHODIMP CAudioPlayer3::get_lineMute(LONG* pVal)
     *pVal = sounding ? 0 : 1;
     return hr;
 }
-STDMETHODIMP CAudioPlayer3::put_lineMute(LONG newVal) { return ComBoundary([&] { return m_core->put_LineSwitch(newVal == 0); }); }
+STDMETHODIMP CAudioPlayer3::put_lineMute(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_LineSwitch(newVal == 0); });
+}
 STDMETHODIMP CAudioPlayer3::get_lineAdvancedCount(LONG* pVal)
 {
     return ComBoundary([&] { return m_core->get_AdvancedCount(pVal); });

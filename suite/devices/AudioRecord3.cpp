@@ -11,7 +11,8 @@ HRESULT CAudioRecord3::UpdateRegistry(bool bRegister) { return AtlRunScript(kRgs
 HRESULT CAudioRecord3::FinalConstruct()
 {
     return ComBoundary([&] {
-        m_core = std::make_unique<suitedevices::RecorderCore>(static_cast<suitedevices::RecorderEvents*>(this), GetUnknown(), CLSID_AudioRecord3, IID_IAudioRecord3);
+        m_core = std::make_unique<suitedevices::RecorderCore>(static_cast<suitedevices::RecorderEvents*>(this),
+                                                              GetUnknown(), CLSID_AudioRecord3, IID_IAudioRecord3);
         return S_OK;
     });
 }
@@ -37,7 +38,10 @@ STDMETHODIMP CAudioRecord3::OpenDevice(LONG SampleRate, LONG Channels, LONG Bits
 {
     return ComBoundary([&] { return m_core->OpenDevice(SampleRate, Channels, BitsPerSample, ChannelMask); });
 }
-STDMETHODIMP CAudioRecord3::CloseDevice() { return m_core->CloseDevice(); }
+STDMETHODIMP CAudioRecord3::CloseDevice()
+{
+    return ComBoundary([&] { return m_core->CloseDevice(); });
+}
 STDMETHODIMP CAudioRecord3::GetRecordedArray(SAFEARRAY** Array)
 {
     return ComBoundary([&] { return m_core->GetRecordedArray(Array); });
@@ -46,16 +50,34 @@ STDMETHODIMP CAudioRecord3::GetRecentArray(LONG Frames, SAFEARRAY** Array)
 {
     return ComBoundary([&] { return m_core->GetRecentArray(Frames, Array); });
 }
-STDMETHODIMP CAudioRecord3::SetTimerInterval(LONG Milliseconds) { return m_core->SetTimerInterval(Milliseconds); }
-STDMETHODIMP CAudioRecord3::SetRecordLength(LONG Milliseconds) { return m_core->SetRecordLength(Milliseconds); }
+STDMETHODIMP CAudioRecord3::SetTimerInterval(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetTimerInterval(Milliseconds); });
+}
+STDMETHODIMP CAudioRecord3::SetRecordLength(LONG Milliseconds)
+{
+    return ComBoundary([&] { return m_core->SetRecordLength(Milliseconds); });
+}
 
 DEVICE_STORED_PROPERTY(CAudioRecord3, LevelDynamicRange, levelDynamicRange)
 DEVICE_STORED_PROPERTY(CAudioRecord3, LevelTimeRange, levelTimeRange)
 
-STDMETHODIMP CAudioRecord3::get_devInputCount(LONG* pVal) { return m_core->get_DeviceCount(pVal); }
-STDMETHODIMP CAudioRecord3::get_devInputName(BSTR* pVal) { return m_core->get_DeviceName(pVal); }
-STDMETHODIMP CAudioRecord3::get_devInputNum(LONG* pVal) { return m_core->get_DeviceNum(pVal); }
-STDMETHODIMP CAudioRecord3::put_devInputNum(LONG newVal) { return m_core->put_DeviceNum(newVal); }
+STDMETHODIMP CAudioRecord3::get_devInputCount(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceCount(pVal); });
+}
+STDMETHODIMP CAudioRecord3::get_devInputName(BSTR* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceName(pVal); });
+}
+STDMETHODIMP CAudioRecord3::get_devInputNum(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_DeviceNum(pVal); });
+}
+STDMETHODIMP CAudioRecord3::put_devInputNum(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_DeviceNum(newVal); });
+}
 STDMETHODIMP CAudioRecord3::get_devSrcEnabled(VARIANT_BOOL* pVal)
 {
     if (!pVal) return E_POINTER;
@@ -63,21 +85,42 @@ STDMETHODIMP CAudioRecord3::get_devSrcEnabled(VARIANT_BOOL* pVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioRecord3::get_srcInputCount(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineCount(pVal); }); }
-STDMETHODIMP CAudioRecord3::get_srcInputName(BSTR* pVal) { return ComBoundary([&] { return m_core->get_LineName(pVal); }); }
-STDMETHODIMP CAudioRecord3::get_srcInputNum(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineNum(pVal); }); }
-STDMETHODIMP CAudioRecord3::put_srcInputNum(LONG newVal) { return ComBoundary([&] { return m_core->put_LineNum(newVal); }); }
+STDMETHODIMP CAudioRecord3::get_srcInputCount(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineCount(pVal); });
+}
+STDMETHODIMP CAudioRecord3::get_srcInputName(BSTR* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineName(pVal); });
+}
+STDMETHODIMP CAudioRecord3::get_srcInputNum(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineNum(pVal); });
+}
+STDMETHODIMP CAudioRecord3::put_srcInputNum(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_LineNum(newVal); });
+}
 STDMETHODIMP CAudioRecord3::get_srcVolumeEnabled(VARIANT_BOOL* pVal)
 {
     return ComBoundary([&] { return m_core->get_LineHasVolume(pVal); });
 }
-STDMETHODIMP CAudioRecord3::get_srcVolume(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineVolume(pVal); }); }
-STDMETHODIMP CAudioRecord3::put_srcVolume(LONG newVal) { return ComBoundary([&] { return m_core->put_InputVolume(newVal); }); }
+STDMETHODIMP CAudioRecord3::get_srcVolume(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineVolume(pVal); });
+}
+STDMETHODIMP CAudioRecord3::put_srcVolume(LONG newVal)
+{
+    return ComBoundary([&] { return m_core->put_InputVolume(newVal); });
+}
 STDMETHODIMP CAudioRecord3::get_srcVolumeBalanceEnabled(VARIANT_BOOL* pVal)
 {
     return ComBoundary([&] { return m_core->get_LineHasBalance(pVal); });
 }
-STDMETHODIMP CAudioRecord3::get_srcVolumeBalance(LONG* pVal) { return ComBoundary([&] { return m_core->get_LineBalance(pVal); }); }
+STDMETHODIMP CAudioRecord3::get_srcVolumeBalance(LONG* pVal)
+{
+    return ComBoundary([&] { return m_core->get_LineBalance(pVal); });
+}
 STDMETHODIMP CAudioRecord3::put_srcVolumeBalance(LONG newVal)
 {
     return ComBoundary([&] { return m_core->put_LineBalance(newVal); });

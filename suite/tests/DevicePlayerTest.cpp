@@ -32,6 +32,7 @@ struct PlayerSink : IDispEventImpl<Handler> {
     std::string log;
     int offUiThread = 0;
     std::vector<LONG> positions;
+    std::vector<int16_t> lastLevels;
     std::function<void()> onRequest;
     void Note(char c)
     {
@@ -54,6 +55,13 @@ struct PlayerSink : IDispEventImpl<Handler> {
     {
         Note('T');
         positions.push_back(position);
+        lastLevels.clear();
+        if (levels && *levels) {
+            int16_t* p = nullptr;
+            SafeArrayAccessData(*levels, reinterpret_cast<void**>(&p));
+            lastLevels.assign(p, p + SafeArrayElementCount(*levels));
+            SafeArrayUnaccessData(*levels);
+        }
         return S_OK;
     }
     HRESULT EndPlay() override
@@ -241,11 +249,15 @@ TYPED_TEST(DevicePlayer, RefusesWhatItCannotPlay)
     EXPECT_EQ(this->player->put_devOutputNum(count + 1), E_INVALIDARG);
 }
 
-TYPED_TEST(DevicePlayer, RecentArrayHoldsTheLastFramesPlayed)
+TYPED_TEST(DevicePlayer, RecentArrayAndLevelsFollowTheLastFramesPlayed)
 {
     const std::vector<uint8_t> signal = devicetest::KnownStereo16(8820);
+    ASSERT_EQ(this->player->put_LevelEnabled(1), S_OK);
+    ASSERT_EQ(this->player->SetTimerInterval(100), S_OK);
     ASSERT_EQ(this->player->OpenDevice(44100, 2, 16, 3), S_OK);
     this->PlayInBlocks(44100, 2, 16, signal, 4410 * 4);
+    // The last Timer covers frames 4410..8819: left peaks at 8820, right at -8820.
+    EXPECT_EQ(this->sink.lastLevels, (std::vector<int16_t>{8820, 8820}));
     SAFEARRAY* recent = nullptr;
     ASSERT_EQ(this->player->GetRecentArray(100, &recent), S_OK);
     const devicetest::Block b = devicetest::ReadBlock(recent);
