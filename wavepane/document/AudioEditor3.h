@@ -1,0 +1,341 @@
+// The waveform editor control: one audio document held in temporary files with its undo history,
+// the settings the host writes through IAudioEditor3, the fourteen sub-objects and the outside
+// components it drives.
+#pragma once
+
+#include "interfaces/sonoforge.h"
+#include "interfaces/suite_devices.h"
+#include "interfaces/suite_files.h"
+#include "interfaces/wavepane.h"
+#include "wavepane/document/AudioTempFile.h"
+#include "wavepane/document/EditorErrors.h"
+#include "wavepane/document/EditorInstanceLock.h"
+#include "wavepane/document/PendingMembers.h"
+#include "wavepane/document/UndoList.h"
+#include "wavepane/transform/EffectSampleConverter.h"
+
+#include <memory>
+#include <string>
+
+class CAudioEditor3;
+class CAudioEditor3Visualization;
+class CAudioEditor3Scale;
+class CAudioEditor3Colors;
+class CAudioEditor3FileInfo;
+class CAudioEditor3Position;
+class CAudioEditor3Channel;
+class CAudioEditor3Markers;
+class CAudioEditor3Recorder;
+class CAudioEditor3Playback;
+class CAudioEditor3ConvertSampleType;
+class CAudioEditor3Transform;
+class CAudioEditor3DXTransform;
+class CAudioEditor3VSTTransform;
+class CAudioDXTransformCallback;
+class CAudioVSTTransformCallback;
+class CAudioDTMFSignalsCallback;
+
+// The control's own interface: lets another instance of this server reach its fields
+// (SynchronizeProperties). Not in the type library.
+inline constexpr IID IID_IAudioEditor3Internal = MakeGuid("3CD1CFA1-A426-4FD9-A5C1-6C1E5518A590");
+struct IAudioEditor3Internal : public IUnknown {
+    STDMETHOD_(CAudioEditor3*, Editor)() = 0;
+};
+COM_DECLARE_IID(IAudioEditor3Internal)
+
+inline constexpr const char kWavepaneAppId[] = "{8483B6F5-C666-4B27-9BBB-A42816F42148}";
+inline constexpr const char kWavepaneCaption[] = "Wavepane";
+
+class CAudioEditor3 : public CComObjectRootEx,
+                      public CComCoClass<CAudioEditor3, &CLSID_AudioEditor3>,
+                      public IAudioEditor3Pending,
+                      public ISupportErrorInfoImpl<&IID_IAudioEditor3>,
+                      public IConnectionPointContainerImpl<CAudioEditor3>,
+                      public IObjectWithSiteImpl<CAudioEditor3>,
+                      public CProxy_IAudioEditor3Events<CAudioEditor3>,
+                      public IAudioEditor3Internal {
+public:
+    static constexpr int kMaxChannels = 18;
+    static constexpr int kEffectKinds = 22;
+
+    CAudioEditor3();
+    ~CAudioEditor3();
+
+    BEGIN_COM_MAP(CAudioEditor3)
+        COM_INTERFACE_ENTRY(IAudioEditor3)
+        COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3)
+        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+        COM_INTERFACE_ENTRY(IObjectWithSite)
+        COM_INTERFACE_ENTRY(IAudioEditor3Internal)
+    END_COM_MAP()
+
+    BEGIN_CONNECTION_POINT_MAP(CAudioEditor3)
+        CONNECTION_POINT_ENTRY(CProxy_IAudioEditor3Events<CAudioEditor3>)
+    END_CONNECTION_POINT_MAP()
+
+    static HRESULT UpdateRegistry(bool bRegister);
+    HRESULT FinalConstruct();
+    void FinalRelease();
+
+    STDMETHOD_(CAudioEditor3*, Editor)() override { return this; }
+
+    // New and open (the document's first record).
+    STDMETHOD(New)(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask) override;
+    STDMETHOD(OpenFile)(BSTR FileName) override;
+    STDMETHOD(OpenFileAs)(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask) override;
+    STDMETHOD(OpenFileFromTmp)(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask) override;
+    STDMETHOD(Close)() override;
+    STDMETHOD(SaveFile)(BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList, LONG FormatType) override;
+    STDMETHOD(Save)(BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList) override;
+    STDMETHOD(GetReadStreamName)(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask, BSTR* TmpFileName) override;
+    STDMETHOD(OpenReadStream)(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask) override;
+    STDMETHOD(Stop)() override;
+
+    // Undo history.
+    STDMETHOD(Undo)() override;
+    STDMETHOD(Redo)() override;
+    STDMETHOD(Cut)() override;
+    STDMETHOD(BeginOperations)() override;
+    STDMETHOD(EndOperations)() override;
+    STDMETHOD(SynchronizeProperties)(IUnknown* Copy, LONG Type, LONG Param1, LONG Param2) override;
+
+    // Settings and outside components.
+    STDMETHOD(get_TempDirectory)(BSTR* pVal) override;
+    STDMETHOD(put_TempDirectory)(BSTR newVal) override;
+    STDMETHOD(get_TempFileName)(BSTR* pVal) override;
+    STDMETHOD(put_TempFileName)(BSTR newVal) override;
+    STDMETHOD(get_MarkerMouseEventsEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_MarkerMouseEventsEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_MouseEventsEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_MouseEventsEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_UndoRedoCount)(LONG* pVal) override;
+    STDMETHOD(put_UndoRedoCount)(LONG newVal) override;
+    STDMETHOD(get_UndoEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(get_RedoEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(get_DXTransformEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_DXTransformEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_VSTTransformEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_VSTTransformEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_DXRecordEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_DXRecordEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_PlayerEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_PlayerEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_DTMFEnabled)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(put_DTMFEnabled)(VARIANT_BOOL newVal) override;
+    STDMETHOD(get_PreviewMode)(LONG* pVal) override;
+    STDMETHOD(put_PreviewMode)(LONG newVal) override;
+    STDMETHOD(GetIAudioFile)(IUnknown** AudioFile) override;
+    STDMETHOD(GetIAudioCompress)(IUnknown** AudioCompress) override;
+    STDMETHOD(SetIAudioFile)(IUnknown* NewAudioFile) override;
+    STDMETHOD(SetAdditionalParam)(BSTR ParamName, VARIANT ParamValue) override;
+    STDMETHOD(GetAdditionalParam)(BSTR ParamName, VARIANT* ParamValue) override;
+    STDMETHOD(SetSpectralBitmap)(BYTE* newBitmap) override;
+    STDMETHOD(SetDarkBitmap)(BYTE* newBitmap) override;
+    STDMETHOD(get_SampleTypeChanged)(VARIANT_BOOL* pVal) override;
+    STDMETHOD(get_Status)(LONG* pVal) override;
+    STDMETHOD(get_FrameRate)(float* pVal) override;
+
+    // Sub-objects.
+    STDMETHOD(get_ScaleX)(IAudioEditor3Scale** pVal) override;
+    STDMETHOD(put_ScaleX)(IAudioEditor3Scale* newVal) override;
+    STDMETHOD(get_ScaleY)(IAudioEditor3Scale** pVal) override;
+    STDMETHOD(put_ScaleY)(IAudioEditor3Scale* newVal) override;
+    STDMETHOD(get_Colors)(IAudioEditor3Colors** pVal) override;
+    STDMETHOD(put_Colors)(IAudioEditor3Colors* newVal) override;
+    STDMETHOD(get_FileInfo)(IAudioEditor3FileInfo** pVal) override;
+    STDMETHOD(get_Recorder)(IAudioEditor3Recorder** pVal) override;
+    STDMETHOD(get_Playback)(IAudioEditor3Playback** pVal) override;
+    STDMETHOD(get_Transform)(IAudioEditor3Transform** pVal) override;
+    STDMETHOD(get_Position)(IAudioEditor3Position** pVal) override;
+    STDMETHOD(get_Channels)(IAudioEditor3Channel** pVal) override;
+    STDMETHOD(get_Markers)(IAudioEditor3Markers** pVal) override;
+    STDMETHOD(get_ConvertSampleType)(IAudioEditor3ConvertSampleType** pVal) override;
+    STDMETHOD(get_DXTransform)(IAudioEditor3DXTransform** pVal) override;
+    STDMETHOD(get_VSTTransform)(IAudioEditor3VSTTransform** pVal) override;
+    STDMETHOD(get_Visualization)(IAudioEditor3Visualization** pVal) override;
+
+    // ---- Services of the document core -------------------------------------------------------
+
+    // The current record (the document), or null without a document.
+    CUndoRecord* CurrentRecord() const;
+    CUndoList* History() const;
+    bool HasDocument() const { return CurrentRecord() != nullptr; }
+
+    // The edit protocol: copy up to the selection start, the operation's own blocks, commit.
+    int BeginEdit(CAudioTempFile& target, CAudioTempFile& source, int code);
+    int CommitEdit(CAudioTempFile& target, CAudioTempFile& source, int code);
+    void AdjustMarkersAfterEdit();
+    // After a 0 from BeginEdit or CommitEdit: true when it was a failure (error 2), not a cancel.
+    bool LastEditFailed() const { return m_LastEditFailed; }
+
+    // A new temporary file in the temporary folder; false when none can be made.
+    bool MakeTempFileName(char* out, size_t size);
+    // Deletes the stale "trn" files of the temporary folder when no other editor is alive.
+    void CleanupStaleTempFiles();
+
+    // Creates the per-channel effect objects of the channels not yet covered: 0, or 9.
+    int CreateEffectObjects();
+    void ConvertSamples(BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays, int direction, double level);
+    void ConvertSamplesForPlugin(BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays, int direction, double level);
+    wavepane::SampleLayout Layout() const;
+
+    // Outside components made on demand.
+    HRESULT EnsureAudioFile();
+    HRESULT EnsureAudioCompress();
+
+    // Shows an error box of the control ("Wavepane", error icon).
+    static void ShowError(const char* text);
+    // The format is one the control holds: 1 to 18 channels, a rate above 0, 8/16/24/32 bits.
+    static bool ValidFormat(LONG rate, LONG channels, LONG bits);
+
+    // Redraw and view steps of the view (no drawing yet).
+    int SetViewRange(uint64_t start, uint64_t end);
+    void RebuildOverview() {}
+    void Redraw() {}
+    void RebuildMarkerCache() {}
+    void UpdateScales() {}
+    void BuildSpeakerList();
+
+    // The operation channel mask from the Channel sub-object and the Playback's StereoMode.
+    void UpdateOperationChannelMask();
+
+    // ---- Fields ------------------------------------------------------------------------------
+
+    int m_BlockMilliseconds = 10001;
+    VARIANT_BOOL m_MarkerBackgroundEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerBarEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerToolTipEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_MarkerMouseEventsEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerPointEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerLabelEnabled = VARIANT_FALSE;
+    int m_MarkerType = 0;
+
+    int m_SampleRate = 8000;
+    uint64_t m_TotalSamples = 0;
+    int m_Channels = 1;
+    int m_ChannelsMask = 0;
+    int m_SampleSize = 16;
+    int m_FormatTag = 0;
+    int m_BlockAlign = 0;
+    CComBSTR m_FormatString;
+    uint64_t m_DataBytes = 0;
+    int m_Status = 0;
+    BYTE m_StopRequest = 0;
+
+    int m_RecordDisplay = 2;
+    int m_RecordType = 2;
+    int m_SmoothingMode = 2;
+    VARIANT_BOOL m_SmoothEnabled = VARIANT_TRUE;
+    int m_SmoothTime = 10;
+    CComBSTR m_TempDirectory;
+    CComBSTR m_ClipboardFile;
+
+    CComPtr<IAudioEditor3ConvertSampleType> m_pConvertSampleType;
+    CComPtr<IAudioEditor3Scale> m_pScaleY;
+    CComPtr<IAudioEditor3Scale> m_pScaleX;
+    CComPtr<IAudioEditor3Colors> m_pColors;
+    CComPtr<IAudioEditor3FileInfo> m_pFileInfo;
+    CComPtr<IAudioEditor3Position> m_pPosition;
+    CComPtr<IAudioEditor3Channel> m_pChannels;
+    CComPtr<IAudioEditor3Markers> m_pMarkers;
+    CComPtr<IAudioEditor3Recorder> m_pRecorder;
+    CComPtr<IAudioEditor3Playback> m_pPlayback;
+    CComPtr<IAudioEditor3Transform> m_pTransform;
+    CComPtr<IAudioEditor3Visualization> m_pVisualization;
+    CComPtr<IAudioEditor3DXTransform> m_pDXTransform;
+    CComPtr<IAudioEditor3VSTTransform> m_pVSTTransform;
+    // The same objects as this server's classes.
+    CAudioEditor3Visualization* m_VisualizationObj = nullptr;
+    CAudioEditor3Scale* m_ScaleXObj = nullptr;
+    CAudioEditor3Scale* m_ScaleYObj = nullptr;
+    CAudioEditor3Colors* m_ColorsObj = nullptr;
+    CAudioEditor3FileInfo* m_FileInfoObj = nullptr;
+    CAudioEditor3Position* m_PositionObj = nullptr;
+    CAudioEditor3Channel* m_ChannelsObj = nullptr;
+    CAudioEditor3Markers* m_MarkersObj = nullptr;
+    CAudioEditor3Recorder* m_RecorderObj = nullptr;
+    CAudioEditor3Playback* m_PlaybackObj = nullptr;
+    CAudioEditor3ConvertSampleType* m_ConvertSampleTypeObj = nullptr;
+    CAudioEditor3Transform* m_TransformObj = nullptr;
+    CAudioEditor3DXTransform* m_DXTransformObj = nullptr;
+    CAudioEditor3VSTTransform* m_VSTTransformObj = nullptr;
+
+    CComPtr<IAudioFile3> m_pAudioFile;
+    CComPtr<IAudioFile3> m_pAudioFileReader;
+    // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
+    CComPtr<IUnknown> m_pEffects[kEffectKinds][kMaxChannels];
+    CComPtr<IAudioDeleteSilence3> m_pDeleteSilenceEffect;
+    CComPtr<IAudioTrim3> m_pTrimEffect;
+
+    CComPtr<IUnknown> m_pDXHost;
+    CComPtr<IUnknown> m_pVSTHost;
+    CComPtr<IUnknown> m_pAudioCompress;
+    CComPtr<IUnknown> m_pDtmfGenerator;
+    CComPtr<IUnknown> m_pDtmfRecognizer;
+    CComPtr<IUnknown> m_pBatchMediaBuffer;
+    CComPtr<IUnknown> m_pBatchTransform;
+    CAudioDXTransformCallback* m_pDXCallback = nullptr;
+    CAudioVSTTransformCallback* m_pVSTCallback = nullptr;
+    CAudioDTMFSignalsCallback* m_pDTMFCallback = nullptr;
+
+    // Peak tables (the view builds them).
+    int m_PeakCapacity = 2000;
+    int m_DisplayHeight = 2000;
+    bool m_OverviewActive = false;
+
+    VARIANT_BOOL m_MouseEventsEnabled = VARIANT_TRUE;
+    int m_DragState[2] = {-1, -1};
+    int m_BatchCount = 0;
+    VARIANT_BOOL m_BatchMode = VARIANT_FALSE;
+    int m_BatchId = 0;        // non-zero while a batch runs: the id its records get
+    int m_LastBatchId = 0;
+    int m_RawCompressType = 0;
+    OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
+    int m_EffectChannels = 0;
+    int m_SpeakerList[kMaxChannels] = {};
+    int m_OperationMask = 0;
+    LONG m_PreviewMode = 0;
+    float m_FrameRate = 25.0f;
+    VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
+    int m_ChannelsInterval = 4;
+    VARIANT_BOOL m_FastChannelResize = VARIANT_TRUE;
+    VARIANT_BOOL m_BoundaryEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_DXTransformEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_VSTTransformEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_DXRecordEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_PlayerEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_DTMFEnabled = VARIANT_FALSE;
+    int m_ProgressScale = 70;
+    int m_SelectionZoomLevel = 0;
+    // What the host supplied: the control never frees these.
+    bool m_HostAudioFile = false;
+    bool m_HostSpectralBitmap = false;
+    bool m_HostDarkBitmap = false;
+    int m_OpenedSampleRate = 8000;
+    int m_OpenedChannels = 1;
+    int m_OpenedSampleSize = 16;
+    int m_OpenedChannelsMask = 0;
+    BYTE m_WmaSupported = 0;
+    double m_SampleScale = 0;
+    wavepane::CPluginCarry m_PluginCarry;
+
+private:
+    HRESULT CreateComponents();
+    void ReleaseComponents();
+    void CloseDocument();
+    bool Busy() const { return m_Status != 0; }
+    // Copy loop of BeginEdit and CommitEdit; 1 done, 0 cancelled or failed.
+    int CopyBlocks(CAudioTempFile& target, CAudioTempFile& source, uint64_t limit, int code);
+    void EditFailed(CAudioTempFile& target, CAudioTempFile& source);
+    void TakeRecordFormat(const CUndoRecord& r);
+    int StepHistory(bool back);
+    HRESULT EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, int which);
+    void SyncSettingsFrom(CAudioEditor3& src);
+    HRESULT SyncDocumentFrom(CAudioEditor3& src, LONG type);
+
+    std::unique_ptr<wavepane::CEditorInstanceLock> m_hEditorMutex;
+    bool m_LastEditFailed = false;
+    uint64_t m_LastEditNewBytes = 0;
+};

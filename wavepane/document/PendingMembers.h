@@ -1,0 +1,483 @@
+// Every member of the automation interfaces answering E_NOTIMPL: a class derives from the
+// interface's base here and overrides the members it implements.
+#pragma once
+
+#include "interfaces/wavepane.h"
+
+class IAudioEditor3ScalePending : public IDispatchImpl<IAudioEditor3Scale> {
+public:
+    STDMETHOD(get_Font)(IDispatch**) override { return E_NOTIMPL; }
+    STDMETHOD(put_Font)(IDispatch*) override { return E_NOTIMPL; }
+    STDMETHOD(putref_Font)(IDispatch*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Type)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Type)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Visible)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Visible)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_Grid)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Grid)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_Orientation)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Orientation)(LONG) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3ColorsPending : public IDispatchImpl<IAudioEditor3Colors> {
+public:
+    STDMETHOD(get_Select)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Select)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_FontMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_FontMarker)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Font)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Font)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Scales)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Scales)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_PlayCursor)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_PlayCursor)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Grid)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Grid)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_DigitalWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_DigitalWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Cursor)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Cursor)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_CenterLine)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_CenterLine)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Boundary)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Boundary)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Background)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Background)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_AnalogWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AnalogWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_CueMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_CueMarker)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_RangeMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_RangeMarker)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_RangeMarkerBackground)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_RangeMarkerBackground)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_SpectralLow)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SpectralLow)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_SpectralHigh)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SpectralHigh)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_EnvelopeWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_EnvelopeWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_EnvelopeBorder)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_EnvelopeBorder)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Slider)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Slider)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_UnSelectedChannel)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_UnSelectedChannel)(OLE_COLOR) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3VisualizationPending : public IDispatchImpl<IAudioEditor3Visualization> {
+public:
+    STDMETHOD(get_BorderType)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_BorderType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_MousePointer)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MousePointer)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_MouseCustom)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MouseCustom)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_ViewType)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_ViewType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_RecordType)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_RecordType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerType)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerBarEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerBarEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerBackgroundEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerBackgroundEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerToolTipEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerToolTipEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerPointEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerPointEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerLabelEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerLabelEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_ChannelLabelEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_ChannelLabelEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_ChannelsInterval)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_ChannelsInterval)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_FastChannelResize)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_FastChannelResize)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_BoundaryEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_BoundaryEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_CenterLineEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_CenterLineEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3FileInfoPending : public IDispatchImpl<IAudioEditor3FileInfo> {
+public:
+    STDMETHOD(get_SampleRate)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Channels)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_SampleSize)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_ChannelsMask)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Title)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Title)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Year)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Year)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Artist)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Artist)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Album)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Album)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_FormatString)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Composer)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Composer)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_URL)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_URL)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Track)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Track)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_EncodedBy)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_EncodedBy)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Comments)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Comments)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Copyright)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Copyright)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Genre)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Genre)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_OriginalArtist)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_OriginalArtist)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_SaveExtraInfoEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SaveExtraInfoEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_Mp3TagInfoVersion)(SHORT*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Mp3TagInfoVersion)(SHORT) override { return E_NOTIMPL; }
+    STDMETHOD(SetAudioInformation)(BSTR) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3TransformPending : public IDispatchImpl<IAudioEditor3Transform> {
+public:
+    STDMETHOD(Resample)(float, VARIANT_BOOL, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(PitchShift)(float) override { return E_NOTIMPL; }
+    STDMETHOD(TimeStretch)(float) override { return E_NOTIMPL; }
+    STDMETHOD(Trim)(float, float, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(DeleteSilence)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(NoiseRemove)(float, SHORT) override { return E_NOTIMPL; }
+    STDMETHOD(MixChannels)(SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(WahWah)(VARIANT_BOOL, BYTE, float, SHORT, float, BYTE) override { return E_NOTIMPL; }
+    STDMETHOD(Silence)() override { return E_NOTIMPL; }
+    STDMETHOD(Reverse)() override { return E_NOTIMPL; }
+    STDMETHOD(Invert)() override { return E_NOTIMPL; }
+    STDMETHOD(Amplify)(float) override { return E_NOTIMPL; }
+    STDMETHOD(Fade)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Normalize)(float, VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(Vibrato)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Envelope)(SAFEARRAY**, SAFEARRAY**, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(Compressor)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Expander)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(GenerateSilence)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GenerateNoise)(LONG, float, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GenerateSignal)(LONG, float, float, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GenerateChirp)(LONG, float, float, float, LONGLONG, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE) override { return E_NOTIMPL; }
+    STDMETHOD(Delay)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Flanger)(float, float, float, float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Chorus)(float, float, float, float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Phaser)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Reverb)(float, float, float, float, float, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(LowPassFilter)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(HighPassFilter)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(BandPassFilter)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(NotchFilter)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(PeakEQFilter)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(LowShelfFilter)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(HighShelfFilter)(float, float, float) override { return E_NOTIMPL; }
+    STDMETHOD(Equalizer)(SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(FFTFilter)(SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(FIRFilter)(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GenerateDTMFSignal)(BSTR, LONG, LONG, BSTR, LONG, LONG, LONG, SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(get_SmoothEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SmoothTime)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(BatchProcess)(BSTR) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3DXTransformPending : public IDispatchImpl<IAudioEditor3DXTransform> {
+public:
+    STDMETHOD(Process)() override { return E_NOTIMPL; }
+    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Name)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Active)(LONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Active)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(PropertyPage)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(LoadLibraries)() override { return E_NOTIMPL; }
+    STDMETHOD(PropertyPageEx)(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(LoadLibrariesEx)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(put_XMLFileName)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_PropertyPageName)(BSTR*) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3VSTTransformPending : public IDispatchImpl<IAudioEditor3VSTTransform> {
+public:
+    STDMETHOD(Process)() override { return E_NOTIMPL; }
+    STDMETHOD(PropertyPage)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GetParamCount)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(GetParamName)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(GetParamLabel)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(GetParameter)(LONG, double*) override { return E_NOTIMPL; }
+    STDMETHOD(SetParameter)(LONG, double) override { return E_NOTIMPL; }
+    STDMETHOD(SetPreset)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GetPresetName)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(GetPresetCount)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(LoadLibraries)() override { return E_NOTIMPL; }
+    STDMETHOD(PropertyPageEx)(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(LoadLibrariesEx)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetVSTDirectories)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Name)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Active)(LONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Active)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(put_XMLFileName)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Num)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3ConvertSampleTypePending : public IDispatchImpl<IAudioEditor3ConvertSampleType> {
+public:
+    STDMETHOD(Process)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetHighQualityResampling)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerAsIsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerDelayPreset)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerLFEEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerLFEFrequency)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerDbGainPreset)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerReverbPreset)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetDitheringEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(SetDitheringNoiseShapingEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(SetDitheringType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetDitheringNoiseShapingType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerCalibratePosition)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetMixerRoomWidthHeight)(LONG, LONG) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3ChannelPending : public IDispatchImpl<IAudioEditor3Channel> {
+public:
+    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Num)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Visible)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Visible)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_Operation)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Operation)(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3DeviceLinePending : public IDispatchImpl<IAudioEditor3DeviceLine> {
+public:
+    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Num)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Name)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_AdvancedName)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_AdvancedCount)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_VolumeBalance)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_VolumeBalance)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Volume)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Volume)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AdvancedValue)(LONG, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AdvancedValue)(LONG, VARIANT) override { return E_NOTIMPL; }
+    STDMETHOD(get_Select)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Select)(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3DevicePending : public IDispatchImpl<IAudioEditor3Device> {
+public:
+    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Num)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Name)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_DeviceLines)(IAudioEditor3DeviceLine**) override { return E_NOTIMPL; }
+    STDMETHOD(get_BufferSize)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_BufferSize)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_TimerInterval)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_TimerInterval)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_BufferCount)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_BufferCount)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Type)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Type)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_LevelDynamicRange)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_LevelDynamicRange)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_LevelTimeRange)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_LevelTimeRange)(LONG) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3MarkersPending : public IDispatchImpl<IAudioEditor3Markers> {
+public:
+    STDMETHOD(Insert)(LONG, LONG, BSTR, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(Delete)() override { return E_NOTIMPL; }
+    STDMETHOD(SortByPosition)() override { return E_NOTIMPL; }
+    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Num)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Length)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Length)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Position)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Position)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Label)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Label)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Note)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Note)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Color)(OLE_COLOR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Color)(OLE_COLOR) override { return E_NOTIMPL; }
+    STDMETHOD(get_PlayList)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_PlayList)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SplitFile)() override { return E_NOTIMPL; }
+    STDMETHOD(get_SplitFilesCount)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_SplitFilesName)(LONG, BSTR*) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3PositionPending : public IDispatchImpl<IAudioEditor3Position> {
+public:
+    STDMETHOD(SecToSamples)(LONG, LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(SamplesToSec)(LONGLONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(GoToMarker)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_StartSelect)(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_StartSelect)(LONGLONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_EndSelect)(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_EndSelect)(LONGLONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_StartView)(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_StartView)(LONGLONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_EndView)(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_EndView)(LONGLONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Selected)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Selected)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_TotalSamples)(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Current)(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Current)(LONGLONG) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3PlaybackPending : public IDispatchImpl<IAudioEditor3Playback> {
+public:
+    STDMETHOD(get_Device)(IAudioEditor3Device**) override { return E_NOTIMPL; }
+    STDMETHOD(get_SpeedEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SpeedEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_SpeedPercent)(double*) override { return E_NOTIMPL; }
+    STDMETHOD(put_SpeedPercent)(double) override { return E_NOTIMPL; }
+    STDMETHOD(get_Direction)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Direction)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_PlayerType)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_PlayerType)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_StereoMode)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_StereoMode)(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3RecorderPending : public IDispatchImpl<IAudioEditor3Recorder> {
+public:
+    STDMETHOD(get_Device)(IAudioEditor3Device**) override { return E_NOTIMPL; }
+    STDMETHOD(get_AccuAttackTime)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AccuAttackTime)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AccuAttackLevel)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AccuAttackLevel)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AccuReleaseTime)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AccuReleaseTime)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AccuReleaseLevel)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AccuReleaseLevel)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AccuEnabled)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AccuEnabled)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AGCLowLevel)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AGCLowLevel)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AGCHighLevel)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AGCHighLevel)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AGCAttackTime)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AGCAttackTime)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_AGCEnabled)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_AGCEnabled)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_RecorderType)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_RecorderType)(LONG) override { return E_NOTIMPL; }
+};
+
+class IAudioEditor3Pending : public IDispatchImpl<IAudioEditor3> {
+public:
+    STDMETHOD(New)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(OpenFile)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(SaveFile)(BSTR, VARIANT_BOOL, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GetReadStreamName)(LONG, LONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(OpenReadStream)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(OpenWriteStream)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(CloseStream)() override { return E_NOTIMPL; }
+    STDMETHOD(ReadStream)(SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(WriteStream)(SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(Close)() override { return E_NOTIMPL; }
+    STDMETHOD(Play)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(Record)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(Stop)() override { return E_NOTIMPL; }
+    STDMETHOD(Pause)() override { return E_NOTIMPL; }
+    STDMETHOD(Continue)() override { return E_NOTIMPL; }
+    STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
+    STDMETHOD(RecognizeDTMFSignal)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(GetRecognizedSymbols)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(ZoomIn)() override { return E_NOTIMPL; }
+    STDMETHOD(ZoomOut)() override { return E_NOTIMPL; }
+    STDMETHOD(ZoomFull)() override { return E_NOTIMPL; }
+    STDMETHOD(Zoom)(LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(Refresh)() override { return E_NOTIMPL; }
+    STDMETHOD(ZoomVertical)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(Undo)() override { return E_NOTIMPL; }
+    STDMETHOD(Redo)() override { return E_NOTIMPL; }
+    STDMETHOD(Copy)() override { return E_NOTIMPL; }
+    STDMETHOD(Cut)() override { return E_NOTIMPL; }
+    STDMETHOD(Paste)() override { return E_NOTIMPL; }
+    STDMETHOD(PasteFromFile)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(Mix)(float, float) override { return E_NOTIMPL; }
+    STDMETHOD(MixFromFile)(float, BSTR, float) override { return E_NOTIMPL; }
+    STDMETHOD(PasteFromClipboard)() override { return E_NOTIMPL; }
+    STDMETHOD(CopyToClipboard)() override { return E_NOTIMPL; }
+    STDMETHOD(DeleteSelect)() override { return E_NOTIMPL; }
+    STDMETHOD(GetIAudioFile)(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIAudioCompress)(IUnknown**) override { return E_NOTIMPL; }
+    STDMETHOD(BeginOperations)() override { return E_NOTIMPL; }
+    STDMETHOD(EndOperations)() override { return E_NOTIMPL; }
+    STDMETHOD(SynchronizeProperties)(IUnknown*, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_TempDirectory)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_TempDirectory)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_TempFileName)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_TempFileName)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_MarkerMouseEventsEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MarkerMouseEventsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_MouseEventsEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MouseEventsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_UndoRedoCount)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_UndoRedoCount)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_UndoEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_RedoEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_DXTransformEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_DXTransformEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_VSTTransformEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_VSTTransformEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_DXRecordEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_DXRecordEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_PlayerEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_PlayerEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_DTMFEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_DTMFEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_PreviewMode)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_PreviewMode)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_ScaleX)(IAudioEditor3Scale**) override { return E_NOTIMPL; }
+    STDMETHOD(put_ScaleX)(IAudioEditor3Scale*) override { return E_NOTIMPL; }
+    STDMETHOD(get_ScaleY)(IAudioEditor3Scale**) override { return E_NOTIMPL; }
+    STDMETHOD(put_ScaleY)(IAudioEditor3Scale*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Colors)(IAudioEditor3Colors**) override { return E_NOTIMPL; }
+    STDMETHOD(put_Colors)(IAudioEditor3Colors*) override { return E_NOTIMPL; }
+    STDMETHOD(get_FileInfo)(IAudioEditor3FileInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Recorder)(IAudioEditor3Recorder**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Playback)(IAudioEditor3Playback**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Transform)(IAudioEditor3Transform**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Position)(IAudioEditor3Position**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Channels)(IAudioEditor3Channel**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Markers)(IAudioEditor3Markers**) override { return E_NOTIMPL; }
+    STDMETHOD(get_ConvertSampleType)(IAudioEditor3ConvertSampleType**) override { return E_NOTIMPL; }
+    STDMETHOD(get_DXTransform)(IAudioEditor3DXTransform**) override { return E_NOTIMPL; }
+    STDMETHOD(get_VSTTransform)(IAudioEditor3VSTTransform**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Visualization)(IAudioEditor3Visualization**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Status)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_FrameRate)(float*) override { return E_NOTIMPL; }
+    STDMETHOD(put_FrameRate)(float) override { return E_NOTIMPL; }
+    STDMETHOD(put_SpectralResolution)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetAdditionalParam)(BSTR, VARIANT) override { return E_NOTIMPL; }
+    STDMETHOD(GetAdditionalParam)(BSTR, VARIANT*) override { return E_NOTIMPL; }
+    STDMETHOD(Save)(BSTR, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(SetSpectralBitmap)(BYTE*) override { return E_NOTIMPL; }
+    STDMETHOD(SetDarkBitmap)(BYTE*) override { return E_NOTIMPL; }
+    STDMETHOD(SetIAudioFile)(IUnknown*) override { return E_NOTIMPL; }
+    STDMETHOD(OpenFileAs)(BSTR, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_SampleTypeChanged)(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(OpenFileFromTmp)(BSTR, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+};

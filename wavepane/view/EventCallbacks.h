@@ -1,0 +1,36 @@
+// The control's sinks for the outside components' events (handled by the view's playback,
+// recording, DTMF and plug-in code).
+#pragma once
+
+#include "interfaces/suite_devices.h"
+#include "wavepane/view/EventSink.h"
+
+inline constexpr IID DIID_DXTransformEvents = MakeGuid("9A446656-C8D7-4EAB-A469-FA56ED42B7AD");
+inline constexpr IID DIID_VSTTransformEvents = MakeGuid("D019C1DC-6145-4B69-B1D3-8E31A5BE99C0");
+inline constexpr IID DIID_DTMFSignalsEvents = MakeGuid("BF01401A-23DA-4238-9A95-E26A0FC93715");
+
+class CAudioDXTransformCallback final : public CEventSink {
+public:
+    CAudioDXTransformCallback() : CEventSink(DIID_DXTransformEvents) {}
+};
+
+class CAudioVSTTransformCallback final : public CEventSink {
+public:
+    CAudioVSTTransformCallback() : CEventSink(DIID_VSTTransformEvents) {}
+};
+
+class CAudioDTMFSignalsCallback final : public CEventSink {
+public:
+    CAudioDTMFSignalsCallback() : CEventSink(DIID_DTMFSignalsEvents) {}
+};
+
+// Player sinks listen to the player's event interface (standard or DirectX).
+class CAudioPlayerCallback final : public CEventSink {
+public:
+    explicit CAudioPlayerCallback(const IID& events = DIID__IAudioDXPlayer3Events) : CEventSink(events) {}
+};
+
+class CAudioRecordCallback final : public CEventSink {
+public:
+    explicit CAudioRecordCallback(const IID& events = DIID__IAudioRecord3Events) : CEventSink(events) {}
+};
