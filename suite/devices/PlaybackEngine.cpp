@@ -146,7 +146,7 @@ void PlaybackEngine::Run()
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_blocks.empty() && !m_stop) {
                 // Idle: watch the device buffer play out, then report the drain once.
-                if (!m_drained && m_written.load() > 0 && !m_failed) {
+                if (!m_drained && m_consumed.load() > 0 && !m_failed) {
                     lock.unlock();
                     const uint64_t inDevice = updatePlayed();
                     lock.lock();
