@@ -128,7 +128,7 @@ HRESULT CAudioEditor3::CreateComponents()
     m_pAudioFileReader->SetFormatVOX(8000);
     m_SmoothTime = 10;
     m_SmoothEnabled = VARIANT_TRUE;
-    IAudioInformation* info = m_FileInfoObj->m_pAudioInfo;
+    IAudioInformation* info = m_FileInfoObj->m_pInformation;
     info->put_MarkersEnabled(1);
     // WMA is always available here (the audio-file component encodes and decodes it itself).
     info->put_WmaEnabled(1);
@@ -251,7 +251,7 @@ SampleLayout CAudioEditor3::Layout() const
     l.sampleSize = m_SampleSize;
     l.previewMode = m_PreviewMode;
     l.stereoMode = m_PlaybackObj && m_PlaybackObj->m_StereoMode;
-    l.operation = m_ChannelsObj ? m_ChannelsObj->m_Operation : nullptr;
+    l.operation = m_ChannelsObj ? m_ChannelsObj->m_OperationFlags : nullptr;
     return l;
 }
 
@@ -270,7 +270,7 @@ void CAudioEditor3::UpdateOperationChannelMask()
     if (!m_ChannelsObj) return;
     int count = 0, mask = 0;
     for (int c = 0; c < m_Channels && c < kMaxChannels; ++c)
-        if (m_ChannelsObj->m_Operation[c]) {
+        if (m_ChannelsObj->m_OperationFlags[c]) {
             ++count;
             mask |= m_SpeakerList[c];
         }
@@ -301,13 +301,6 @@ int CAudioEditor3::SetViewRange(uint64_t start, uint64_t end)
 }
 
 // ---- Small members ----------------------------------------------------------------------------
-
-STDMETHODIMP CAudioEditor3::Cut()
-{
-    Copy();
-    DeleteSelect();
-    return S_OK;
-}
 
 STDMETHODIMP CAudioEditor3::get_MarkerMouseEventsEnabled(VARIANT_BOOL* pVal)
 {

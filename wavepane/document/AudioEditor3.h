@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CAudioEditor3;
 class CAudioEditor3Visualization;
@@ -96,6 +97,10 @@ public:
     STDMETHOD(Undo)() override;
     STDMETHOD(Redo)() override;
     STDMETHOD(Cut)() override;
+    STDMETHOD(Copy)() override;
+    STDMETHOD(DeleteSelect)() override;
+    STDMETHOD(GetAudioArray)(LONG nSamples, SAFEARRAY** Buffer) override;
+    STDMETHOD(PutAudioArray)(SAFEARRAY** Array) override;
     STDMETHOD(BeginOperations)() override;
     STDMETHOD(EndOperations)() override;
     STDMETHOD(SynchronizeProperties)(IUnknown* Copy, LONG Type, LONG Param1, LONG Param2) override;
@@ -193,12 +198,42 @@ public:
     int SetViewRange(uint64_t start, uint64_t end);
     void RebuildOverview() {}
     void Redraw() {}
-    void RebuildMarkerCache() {}
+    void RebuildMarkerCache();
     void UpdateScales() {}
     void BuildSpeakerList();
 
     // The operation channel mask from the Channel sub-object and the Playback's StereoMode.
     void UpdateOperationChannelMask();
+
+    // ---- Documents from and to files, copies, markers and splitting --------------------------
+    // (AudioEditor3Open.cpp, AudioEditor3Save.cpp, AudioEditor3CopyDelete.cpp,
+    // AudioEditor3MarkerFiles.cpp, AudioEditor3Split.cpp)
+
+    // 1 for ".wma", 2 for ".raw", else 0 (the extension of the leaf, in any case).
+    static int GetFileKind(const std::string& path);
+    HRESULT ReadFormatFromInfo(IAudioInfo* info);
+    HRESULT OpenFileToTemp(BSTR FileName);
+    // markerRatio receives the requested rate over the file's.
+    HRESULT OpenFileToTempAs(BSTR FileName, LONG rate, LONG bits, LONG channels, LONG mask, double* markerRatio);
+    HRESULT SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList, LONG formatType);
+    void ReadMarkersFromFile(BSTR FileName, double ratio);
+    void WriteMarkersToFile(BSTR FileName, VARIANT_BOOL SelectedOnly, LONG MarkersSaveList, double ratio);
+    HRESULT SplitAtMarkers();
+    // 0, or the error code that stopped the piece.
+    int ExportRangeToTemp(CAudioTempFile& source, CAudioTempFile& target, uint64_t from, uint64_t to, BYTE* buffer,
+                          uint64_t block);
+    // The path names a file of this control: a state of the history, the clipboard or a split piece.
+    bool OwnsFile(const std::string& path) const;
+    // Recounts the Channel sub-object's switches for the document's channel count.
+    void UpdateChannelCounts();
+    void FreeOverview();
+
+    // The whole-document overview built while a long file is decoded.
+    std::vector<int32_t> m_OverviewMin[kMaxChannels];
+    std::vector<int32_t> m_OverviewMax[kMaxChannels];
+    int m_OverviewCount = 0;
+    int m_OverviewPercent = 0;
+    int64_t m_DurationMs = 0;  // of the file opened last
 
     // ---- Fields ------------------------------------------------------------------------------
 
@@ -329,6 +364,12 @@ private:
     // Copy loop of BeginEdit and CommitEdit; 1 done, 0 cancelled or failed.
     int CopyBlocks(CAudioTempFile& target, CAudioTempFile& source, uint64_t limit, int code);
     void EditFailed(CAudioTempFile& target, CAudioTempFile& source);
+    HRESULT DecodeToTemp(BSTR FileName, const LONG* target, double* markerRatio);
+    HRESULT OpenFileKind(BSTR FileName, const LONG* target);
+    bool PrepareWma(IAudioFile3* file);
+    void BuildSpeakerListFor(int mask);
+    int CopySelection();
+    HRESULT CheckSaveTarget(BSTR FileName, bool& proceed);
     void TakeRecordFormat(const CUndoRecord& r);
     int StepHistory(bool back);
     HRESULT EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, int which);

@@ -3,6 +3,7 @@
 
 #include "wavepane/document/AudioEditor3Channel.h"
 #include "wavepane/document/AudioEditor3Position.h"
+#include "wavepane/document/EndOperationGuard.h"
 #include "wavepane/document/TempFileNames.h"
 
 #include <cmath>
@@ -242,7 +243,7 @@ void CAudioEditor3::TakeRecordFormat(const CUndoRecord& r)
     }
     if (r.m_Format[1] != m_Channels) {
         m_Channels = r.m_Format[1];
-        if (m_ChannelsObj) m_ChannelsObj->m_Count = m_Channels;
+        UpdateChannelCounts();
         UpdateScales();
     }
     m_BlockAlign = m_SampleSize / 8 * m_Channels;
@@ -353,6 +354,7 @@ CComBSTR FormatText(int channels, int rate, int bits)
 STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask)
 {
     if (Busy()) return ReportEditorError(kErrBusy);
+    CEndOperationGuard<CAudioEditor3> end(this);
     if (!ValidFormat(SampleRate, Channels, SampleSize)) return ReportEditorError(kErrInvalidArgument);
     return ComBoundary([&]() -> HRESULT {
         if (HasDocument()) CloseDocument();
@@ -381,16 +383,13 @@ STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize,
         record.m_Format[3] = m_ChannelsMask;
         History()->Push(record);
         m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
-        if (m_ChannelsObj) m_ChannelsObj->SelectAll(m_Channels);
+        UpdateChannelCounts();
         RebuildMarkerCache();
         m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
         if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
         BuildSpeakerList();
         UpdateOperationChannelMask();
-        if (SetViewRange(0, 0)) {
-            UpdateScales();
-            Fire_EndOperation();
-        }
+        if (SetViewRange(0, 0)) UpdateScales();
         return S_OK;
     });
 }
@@ -398,6 +397,7 @@ STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize,
 STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask)
 {
     if (Busy()) return ReportEditorError(kErrBusy);
+    CEndOperationGuard<CAudioEditor3> end(this);
     if (!ValidFormat(SampleRate, ChannelsCount, SampleSize)) return ReportEditorError(kErrInvalidArgument);
     return ComBoundary([&]() -> HRESULT {
         if (HasDocument()) CloseDocument();
@@ -426,13 +426,13 @@ STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG
         record.m_Format[3] = m_ChannelsMask;
         History()->Push(record);
         m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
-        if (m_ChannelsObj) m_ChannelsObj->SelectAll(m_Channels);
+        UpdateChannelCounts();
         RebuildMarkerCache();
         m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
         if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
         BuildSpeakerList();
         UpdateOperationChannelMask();
-        if (SetViewRange(0, m_DataBytes)) Fire_EndOperation();
+        SetViewRange(0, m_DataBytes);
         return S_OK;
     });
 }
@@ -459,7 +459,7 @@ void CAudioEditor3::CloseDocument()
     m_SampleSize = m_OpenedSampleSize = 16;
     m_ChannelsMask = m_OpenedChannelsMask = 3;
     RebuildMarkerCache();
-    if (m_ChannelsObj) m_ChannelsObj->SelectAll(m_Channels);
+    UpdateChannelCounts();
 }
 
 STDMETHODIMP CAudioEditor3::Close()
@@ -473,10 +473,6 @@ STDMETHODIMP CAudioEditor3::Close()
 
 // Members whose bodies come with the file and stream Parts: busy first, as every member that
 // replaces or writes the document.
-STDMETHODIMP CAudioEditor3::OpenFile(BSTR) { return Busy() ? ReportEditorError(kErrBusy) : E_NOTIMPL; }
-STDMETHODIMP CAudioEditor3::OpenFileAs(BSTR, LONG, LONG, LONG, LONG) { return Busy() ? ReportEditorError(kErrBusy) : E_NOTIMPL; }
-STDMETHODIMP CAudioEditor3::SaveFile(BSTR, VARIANT_BOOL, LONG, LONG) { return Busy() ? ReportEditorError(kErrBusy) : E_NOTIMPL; }
-STDMETHODIMP CAudioEditor3::Save(BSTR, VARIANT_BOOL, LONG) { return Busy() ? ReportEditorError(kErrBusy) : E_NOTIMPL; }
 STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG, LONG, LONG, LONG, BSTR* TmpFileName)
 {
     if (TmpFileName) *TmpFileName = nullptr;

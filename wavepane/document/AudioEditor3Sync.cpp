@@ -162,8 +162,8 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         record.m_SelEnd[0] = std::min(from->m_SelEnd[z], size);
         record.m_Selected = from->m_Selected;
         if (m_ChannelsObj && src.m_ChannelsObj) {
-            std::copy(std::begin(src.m_ChannelsObj->m_Visible), std::end(src.m_ChannelsObj->m_Visible), m_ChannelsObj->m_Visible);
-            std::copy(std::begin(src.m_ChannelsObj->m_Operation), std::end(src.m_ChannelsObj->m_Operation), m_ChannelsObj->m_Operation);
+            std::copy(std::begin(src.m_ChannelsObj->m_VisibleFlags), std::end(src.m_ChannelsObj->m_VisibleFlags), m_ChannelsObj->m_VisibleFlags);
+            std::copy(std::begin(src.m_ChannelsObj->m_OperationFlags), std::end(src.m_ChannelsObj->m_OperationFlags), m_ChannelsObj->m_OperationFlags);
             std::copy(std::begin(src.m_ChannelsObj->m_Heights), std::end(src.m_ChannelsObj->m_Heights), m_ChannelsObj->m_Heights);
         }
     }
@@ -182,8 +182,8 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         cur->m_MarkerNum = from->m_MarkerNum;
         RebuildMarkerCache();
     }
-    IAudioInformation* fromInfo = src.m_FileInfoObj ? src.m_FileInfoObj->m_pAudioInfo.p : nullptr;
-    IAudioInformation* toInfo = m_FileInfoObj ? m_FileInfoObj->m_pAudioInfo.p : nullptr;
+    IAudioInformation* fromInfo = src.m_FileInfoObj ? src.m_FileInfoObj->m_pInformation.p : nullptr;
+    IAudioInformation* toInfo = m_FileInfoObj ? m_FileInfoObj->m_pInformation.p : nullptr;
     if (fromInfo && toInfo) {
 #define COPY_TEXT(name)                                            \
         {                                                          \
@@ -205,6 +205,7 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         if (SUCCEEDED(fromInfo->get_Year(&n))) toInfo->put_Year(n);
         if (SUCCEEDED(fromInfo->get_Track(&n))) toInfo->put_Track(n);
     }
+    if (m_FileInfoObj && src.m_FileInfoObj) m_FileInfoObj->m_SaveExtraInfoEnabled = src.m_FileInfoObj->m_SaveExtraInfoEnabled;
     return S_OK;
 }
 

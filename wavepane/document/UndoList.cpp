@@ -3,6 +3,7 @@
 #include "wavepane/document/TempFileNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 void CUndoRecord::SetFileName(const char* name)
@@ -103,7 +104,10 @@ void CUndoList::DeleteMadeFiles()
 {
     for (const std::string& name : m_FileNames) {
         const size_t n = name.size();
-        if (n >= 4 && name.compare(n - 4, 4, ".tmp") == 0) wavepane::DeleteOwnFile(name.c_str());
+        // The extension is compared without case; the path is deleted as it is.
+        if (n >= 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 't' &&
+            std::tolower(static_cast<unsigned char>(name[n - 2])) == 'm' && std::tolower(static_cast<unsigned char>(name[n - 1])) == 'p')
+            wavepane::DeleteOwnFile(name.c_str());
     }
     m_FileNames.clear();
 }
