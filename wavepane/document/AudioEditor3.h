@@ -356,6 +356,21 @@ public:
     double m_SampleScale = 0;
     wavepane::CPluginCarry m_PluginCarry;
 
+    // ---- Effects host (wavepane/transform/) ----------------------------------------------------
+    // The level and dynamics operations of IAudioEditor3Transform.
+    HRESULT Amplify(float Amplify);
+    HRESULT Fade(float AmpLeft, float AmpRight);
+    HRESULT Normalize(float Normalization, VARIANT_BOOL DCBiasAdjust);
+    HRESULT Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness);
+    HRESULT Compressor(float dbThreshold, float CompressionRate, float RMSTime);
+    HRESULT Expander(float dbThreshold, float ExpansionRate, float RMSTime);
+    // The channel selection an operation started with (put back when it ends or its preview stops).
+    SHORT m_SavedOperation[kMaxChannels] = {};
+    int m_SavedOperationCount = 0;
+    // The gains of the last Fade that started a preview.
+    float m_FadeAmpLeft = 0;
+    float m_FadeAmpRight = 0;
+
 private:
     HRESULT CreateComponents();
     void ReleaseComponents();

@@ -15,6 +15,8 @@ namespace {
 // 0 pass the block through; 1 hold every sample back until the last block; 2 fail Process.
 int g_Mode = 0;
 std::vector<std::string> g_Log;
+// Per Process call: "<class><instance> tag=<format tag> channels=<n> rate=<n> first=<first sample>".
+std::vector<std::string> g_Blocks;
 int g_Instances[8] = {};
 
 void Log(const std::string& who, const std::string& what) { g_Log.push_back(who + " " + what); }
@@ -71,6 +73,9 @@ public:
         if (g_Mode == 2) return E_FAIL;
         if (!in || SafeArrayElementCount(in) < 18) return E_INVALIDARG;
         m_Header.assign(static_cast<BYTE*>(in->pvData), static_cast<BYTE*>(in->pvData) + 18);
+        auto word = [&](int at) { return int(m_Header[at] | (m_Header[at + 1] << 8)); };
+        g_Blocks.push_back(m_Name + " tag=" + std::to_string(word(0)) + " channels=" + std::to_string(word(2)) +
+                           " rate=" + std::to_string(word(4) | (word(6) << 16)) + " first=" + (n ? Num(SampleAt(in, 0)) : "-"));
         std::vector<double> y(n);
         for (ULONG i = 0; i < n; ++i) y[i] = static_cast<T*>(this)->Sample(SampleAt(in, i), i, n);
         std::vector<double> out;
@@ -262,9 +267,12 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 // The calls made so far, one line each: "<class><instance> <call>".
 extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* RecordingEffectLog() { return &g_Log; }
 
+extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* RecordingEffectBlocks() { return &g_Blocks; }
+
 extern "C" __attribute__((visibility("default"))) void RecordingEffectReset(int mode)
 {
     g_Log.clear();
+    g_Blocks.clear();
     g_Mode = mode;
     for (int& n : g_Instances) n = 0;
 }

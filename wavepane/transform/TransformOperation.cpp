@@ -1,0 +1,323 @@
+#include "wavepane/transform/TransformOperation.h"
+
+#include "wavepane/document/AudioEditor3.h"
+#include "wavepane/document/AudioEditor3Channel.h"
+#include "wavepane/document/TempFileNames.h"
+#include "wavepane/transform/ChannelQueue.h"
+#include "wavepane/transform/EffectSampleConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+using namespace wavepane;
+
+namespace {
+
+constexpr WORD kDoubleArrayTag = 0x9999;
+
+void PutWord(BYTE* at, unsigned v)
+{
+    at[0] = BYTE(v);
+    at[1] = BYTE(v >> 8);
+}
+
+void PutDword(BYTE* at, uint32_t v)
+{
+    PutWord(at, v & 0xFFFF);
+    PutWord(at + 2, v >> 16);
+}
+
+// One effect array per channel, destroyed with the set.
+struct ChannelArrays {
+    SAFEARRAY* a[kMaxChannels] = {};
+
+    ~ChannelArrays() { Clear(); }
+    void Clear()
+    {
+        for (SAFEARRAY*& p : a) Destroy(p);
+    }
+    static void Destroy(SAFEARRAY*& p)
+    {
+        if (p) SafeArrayDestroy(p);
+        p = nullptr;
+    }
+    // An array of n samples behind the header; false when it cannot be made.
+    static bool Make(SAFEARRAY*& p, int64_t n, const BYTE* header)
+    {
+        Destroy(p);
+        const uint64_t bytes = kEffectHeaderSize + 8 * uint64_t(std::max<int64_t>(n, 0));
+        if (bytes > 0xFFFFFFFFull) return false;
+        p = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes));
+        if (!p) return false;
+        std::memcpy(p->pvData, header, kEffectHeaderSize);
+        return true;
+    }
+};
+
+}  // namespace
+
+CTransformOperation::CTransformOperation(CAudioEditor3& editor, int code) : m_Editor(editor), m_Code(code) {}
+
+CAudioEditor3Channel* CTransformOperation::ChannelObject() const { return m_Editor.m_ChannelsObj; }
+
+int CTransformOperation::Channels() const { return std::clamp(m_Editor.m_Channels, 0, kMaxChannels); }
+
+bool CTransformOperation::IsOperationChannel(int channel) const
+{
+    const CAudioEditor3Channel* ch = ChannelObject();
+    return ch && channel >= 0 && channel < Channels() && ch->m_OperationFlags[channel] != 0;
+}
+
+int CTransformOperation::BytesPerFrame() const { return m_Editor.m_SampleSize / 8 * m_Editor.m_Channels; }
+
+uint64_t CTransformOperation::SelectionBytes() const { return uint64_t(SelectionFrames()) * uint64_t(BytesPerFrame()); }
+
+int64_t CTransformOperation::SelectionFrames() const
+{
+    const CUndoRecord* r = m_Editor.CurrentRecord();
+    const int bpf = BytesPerFrame();
+    if (!r || bpf <= 0) return 0;
+    const int z = r->m_ZoomLevel;
+    const uint64_t start = r->m_SelStart[z];
+    const uint64_t end = std::min(r->m_SelEnd[z], r->m_DataBytes);
+    return end > start ? int64_t((end - start) / uint64_t(bpf)) : 0;
+}
+
+bool CTransformOperation::CanStart() const
+{
+    const CUndoRecord* r = m_Editor.CurrentRecord();
+    const CAudioEditor3Channel* ch = ChannelObject();
+    if (!r || !ch || m_Editor.m_Status != 0 || !r->m_Selected) return false;
+    if (!CAudioEditor3::ValidFormat(m_Editor.m_SampleRate, m_Editor.m_Channels, m_Editor.m_SampleSize)) return false;
+    return ch->m_OperationCount >= 1 && SelectionFrames() > 0;
+}
+
+bool CTransformOperation::LiveUpdate() const
+{
+    return m_Editor.HasDocument() && m_Editor.m_Status == m_Code && m_Editor.m_PreviewMode != 0;
+}
+
+void CTransformOperation::SelectChannels(bool allChannels)
+{
+    CAudioEditor3Channel* ch = ChannelObject();
+    if (!ch) return;
+    std::copy(std::begin(ch->m_OperationFlags), std::end(ch->m_OperationFlags), std::begin(m_Editor.m_SavedOperation));
+    m_Editor.m_SavedOperationCount = ch->m_OperationCount;
+    m_Saved = true;
+    if (!allChannels) return;
+    for (int c = 0; c < Channels(); ++c) ch->m_OperationFlags[c] = 1;
+    ch->m_OperationCount = Channels();
+    m_Editor.UpdateOperationChannelMask();
+}
+
+void CTransformOperation::RestoreChannels()
+{
+    CAudioEditor3Channel* ch = ChannelObject();
+    if (!ch || !m_Saved) return;
+    std::copy(std::begin(m_Editor.m_SavedOperation), std::end(m_Editor.m_SavedOperation), std::begin(ch->m_OperationFlags));
+    ch->m_OperationCount = m_Editor.m_SavedOperationCount;
+    m_Editor.UpdateOperationChannelMask();
+    m_Saved = false;
+}
+
+HRESULT CTransformOperation::Refused(int code)
+{
+    RestoreChannels();
+    return ReportEditorError(code);
+}
+
+HRESULT CTransformOperation::StartPreview()
+{
+    m_Editor.m_Status = m_Code;
+    return m_Editor.Play(1, 0);
+}
+
+HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
+{
+    CAudioEditor3& e = m_Editor;
+    CAudioTempFile target, source;
+    e.m_ProgressScale = 70;
+    if (!e.BeginEdit(target, source, m_Code)) {
+        // BeginEdit has deleted what it made and fired EndOperation; a cancel changes nothing.
+        const bool failed = e.LastEditFailed();
+        RestoreChannels();
+        return failed ? ReportEditorError(kErrMemory) : S_OK;
+    }
+    e.m_StopRequest = 0;
+    e.m_Status = m_Code;
+
+    const CUndoRecord* r = e.CurrentRecord();
+    const uint64_t selStart = r->m_SelStart[r->m_ZoomLevel];
+    const int bpf = BytesPerFrame();
+    const int channels = Channels();
+    const int64_t N = SelectionFrames();
+    const int64_t rate = e.m_SampleRate;
+    const double dataBytes = double(std::max<uint64_t>(e.m_DataBytes, 1));
+    const double startFraction = double(selStart) / dataBytes;
+    const double selFraction = double(SelectionBytes()) / dataBytes;
+    const double scale = e.m_SampleScale;
+    // Edits never depend on the preview settings.
+    SampleLayout layout = e.Layout();
+    layout.previewMode = 0;
+
+    BYTE header[kEffectHeaderSize];
+    if (fileHeader) {
+        std::memcpy(header, source.m_Header, kEffectHeaderSize);
+    } else {
+        const unsigned align = unsigned(e.m_SampleSize / 8);
+        PutWord(header, kDoubleArrayTag);
+        PutWord(header + 2, 1);
+        PutDword(header + 4, source.SampleRate());
+        PutDword(header + 8, source.SampleRate() * align);
+        PutWord(header + 12, align);
+        PutWord(header + 14, unsigned(e.m_SampleSize));
+        PutWord(header + 16, source.CbSize());
+    }
+
+    bool failed = false, refused = false, last = false;
+    int64_t done = 0, written = 0;
+    ChannelArrays in, out;
+    CChannelQueue queue;
+    queue.Reset(channels);
+    std::vector<BYTE> readBuffer, writeBuffer;
+    try {
+        readBuffer.resize(size_t(rate) * size_t(bpf));
+        writeBuffer.resize(2 * size_t(rate) * size_t(bpf));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    for (int c = 0; c < channels && !failed; ++c) failed = !ChannelArrays::Make(in.a[c], rate, header);
+
+    CAudioEditor3Channel* ch = ChannelObject();
+    const int opCount = std::max(1, ch ? ch->m_OperationCount : 1);
+    int64_t inFrames = rate;  // samples the input arrays hold
+    while (!failed && e.m_StopRequest == 0 && !last) {
+        // The block that reaches the end of the selection is the last one.
+        int64_t block = rate;
+        if (done + rate >= N) {
+            block = N - done;
+            last = true;
+            if (block <= 0) break;
+        }
+        const int got = source.Read(readBuffer.data(), uint64_t(block) * uint64_t(bpf));
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        const int64_t frames = got / bpf;
+        if (frames <= 0) break;
+        if (frames < block) last = true;  // the data ends inside the selection
+        if (frames != inFrames) {
+            for (int c = 0; c < channels && !failed; ++c) failed = !ChannelArrays::Make(in.a[c], frames, header);
+            if (failed) break;
+            inFrames = frames;
+        }
+        CEffectSampleConverter::ConvertSamples(layout, readBuffer.data(), frames, in.a, 1, scale);
+        if (e.m_Status == 0) break;
+
+        stage.StartBlock(done, frames, N, last);
+        int processed = 0;
+        if (ch) ch->m_ProcessedChannels = 0;
+        bool processFailed = false;
+        for (int c = 0; c < channels; ++c) {
+            if (IsOperationChannel(c)) {
+                if (FAILED(stage.BeforeProcess(c, last))) {
+                    refused = true;
+                    break;
+                }
+                if (FAILED(stage.Process(c, &in.a[c], &out.a[c]))) {
+                    processFailed = true;
+                    break;
+                }
+                // An effect that holds its samples back may answer with no array at all.
+                if (!out.a[c] && !ChannelArrays::Make(out.a[c], 0, header)) {
+                    failed = true;
+                    break;
+                }
+                ++processed;
+                if (ch) ch->m_ProcessedChannels = processed;
+                const double part = (double(done) + double(frames) * processed / opCount) / double(N);
+                const double percent = std::clamp(e.m_ProgressScale * (startFraction + selFraction * part), 0.0,
+                                                  double(e.m_ProgressScale));
+                e.Fire_BlockOperation(LONG(percent));
+            } else if (FAILED(SafeArrayCopy(in.a[c], &out.a[c])) || !out.a[c]) {
+                failed = true;
+                break;
+            }
+        }
+        if (refused || failed || processFailed) {
+            out.Clear();
+            break;
+        }
+
+        // Write what every channel has; a channel whose effect returned more keeps the surplus.
+        bool even = true;
+        const int64_t first = int64_t(CEffectSampleConverter::SampleCount(out.a[0]));
+        for (int c = 0; c < channels; ++c)
+            even = even && queue.Pending(c) == 0 && int64_t(CEffectSampleConverter::SampleCount(out.a[c])) == first;
+        int64_t F = first;
+        if (!even) {
+            for (int c = 0; c < channels && !failed; ++c) failed = !queue.Append(c, out.a[c]);
+            F = failed ? 0 : queue.Ready();
+        }
+        if (F > 0) {
+            const size_t bytes = size_t(F) * size_t(bpf);
+            if (bytes > writeBuffer.size()) {
+                try {
+                    writeBuffer.resize(2 * bytes);
+                } catch (const std::exception&) {
+                    failed = true;
+                }
+            }
+            if (!failed) {
+                if (even)
+                    CEffectSampleConverter::ConvertSamples(layout, writeBuffer.data(), F, out.a, 2, scale);
+                else
+                    queue.Store(writeBuffer.data(), F, e.m_SampleSize, scale);
+                failed = !target.Write(writeBuffer.data(), bytes);
+            }
+        }
+        out.Clear();
+        if (failed) break;
+        written += F;
+        done += frames;
+        if (e.m_Status == 0 || e.m_StopRequest != 0) break;
+    }
+    in.Clear();
+    readBuffer = {};
+    writeBuffer = {};
+    RestoreChannels();
+
+    const bool cancelled = e.m_Status == 0 || e.m_StopRequest != 0;
+    auto discard = [&] {
+        source.Close();
+        target.Close();
+        DeleteOwnFile(target.m_FileName);
+        e.m_Status = 0;
+        e.Fire_EndOperation();
+    };
+    if (refused) {
+        discard();
+        return ReportEditorError(kErrInvalidArgument);
+    }
+    if (failed) {
+        discard();
+        return ReportEditorError(kErrMemory);
+    }
+    if (cancelled || written == 0) {
+        // Nothing changed: no undo step.
+        discard();
+        return S_OK;
+    }
+    // The rest of the source, from the first frame not processed, is copied unchanged.
+    if (!source.Seek(selStart + uint64_t(done) * uint64_t(bpf))) {
+        discard();
+        return ReportEditorError(kErrMemory);
+    }
+    e.m_Status = 0;
+    if (!e.CommitEdit(target, source, m_Code)) return e.LastEditFailed() ? ReportEditorError(kErrMemory) : S_OK;
+    return S_OK;
+}

@@ -1,0 +1,69 @@
+// The frame every per-channel transform operation runs in: entry checks, the channel selection,
+// the live preview start, and the edit of the selection block by block (one second per block)
+// with progress, cancel and one undo step.
+#pragma once
+
+#include "wavepane/transform/TransformStage.h"
+
+#include <cstdint>
+
+class CAudioEditor3;
+class CAudioEditor3Channel;
+
+class CTransformOperation {
+public:
+    CTransformOperation(CAudioEditor3& editor, int code);
+
+    // A document with a selection and at least one operation channel, nothing else running.
+    bool CanStart() const;
+    // The method's own preview plays: its parameters may change live.
+    bool LiveUpdate() const;
+
+    // Saves the channel selection into the control; with allChannels every channel of the
+    // document takes part until RestoreChannels.
+    void SelectChannels(bool allChannels);
+    void RestoreChannels();
+    bool IsOperationChannel(int channel) const;
+    int Channels() const;
+
+    // The selection in frames and bytes (start inclusive, end exclusive).
+    int64_t SelectionFrames() const;
+    uint64_t SelectionBytes() const;
+    int BytesPerFrame() const;
+
+    // Status = the code, then the control's own playback of the selection through the effects.
+    HRESULT StartPreview();
+
+    // Puts an operation's values into the object of every operation channel: `puts(fx)` returns
+    // the first failure of its puts. A missing object fails with error 9, a refused value with
+    // error 8; both restore the channel selection.
+    template <class Stage, class Puts>
+    HRESULT Configure(Stage& stage, Puts&& puts);
+
+    // Edits the document: copies up to the selection, runs it through the stage block by block
+    // and commits one undo step. The effect arrays carry the frame's header, or with fileHeader
+    // the first 18 bytes of the document file's own. S_OK (also after a cancel or when nothing
+    // was processed), error 2 when the edit cannot begin or a read, write or allocation fails,
+    // error 8 when an effect refuses a value. The channel selection is restored in every case.
+    HRESULT Run(CTransformStage& stage, bool fileHeader = false);
+
+private:
+    CAudioEditor3Channel* ChannelObject() const;
+    HRESULT Refused(int code);
+
+    CAudioEditor3& m_Editor;
+    int m_Code;
+    bool m_Saved = false;
+};
+
+template <class Stage, class Puts>
+HRESULT CTransformOperation::Configure(Stage& stage, Puts&& puts)
+{
+    for (int c = 0; c < Channels(); ++c) {
+        if (!IsOperationChannel(c)) continue;
+        auto* fx = stage.Effect(c);
+        if (!fx) return Refused(9);
+        if (FAILED(puts(fx))) return Refused(8);
+    }
+    return S_OK;
+}
