@@ -4,7 +4,9 @@
 
 #include "sonoforge/EffectArray.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +96,14 @@ inline float Threshold(float db, WORD bits)
 {
     const double F = bits >= 1 ? std::ldexp(1.0, bits - 1) - 1.0 : 0.0;
     return float(std::pow(10.0, double(db) / 20.0) * F);
+}
+
+// A time in ms as a sample count at `rate`: trunc(ms * rate / 1000), at least 1 sample (rates
+// below 1000 Hz).
+inline int64_t Samples(float ms, DWORD rate)
+{
+    const int64_t n = int64_t(std::trunc(double(ms * float(rate)) / 1000.0));
+    return std::clamp<int64_t>(n, 1, INT32_MAX);
 }
 
 }  // namespace allchannels

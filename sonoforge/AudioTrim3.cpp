@@ -1,10 +1,7 @@
 #include "sonoforge/AudioTrim3.h"
 
-#include "sonoforge/AllChannels.h"
-
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 extern const char kRgs_AudioTrim3[];
 
@@ -14,105 +11,63 @@ HRESULT CAudioTrim3::UpdateRegistry(bool bRegister) { return UpdateRegistryScrip
 
 STDMETHODIMP CAudioTrim3::Init() { return S_OK; }
 
-STDMETHODIMP CAudioTrim3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
+void CAudioTrim3::Cut(allchannels::Block& b, float T)
 {
-    if (!OutArray) return E_POINTER;
-    try {
-        allchannels::Block b;
-        switch (allchannels::ReadBlock(InpArray, b)) {
-        case allchannels::Read::Bad: return InvalidArgument();
-        case allchannels::Read::HeaderOnly:
-            return allchannels::HeaderOnlyOutputs(InpArray, OutArray) ? S_OK : MemoryError();
-        case allchannels::Read::Ok: break;
-        }
-        const float T = allchannels::Threshold(m_dbThreshold, b.bits);
-        m_Threshold = T;
-        // L = trunc(FadeTime * rate / 1000); at least 1 sample (rates below 1000 Hz).
-        const int64_t fade = int64_t(std::trunc(double(m_FadeTime * float(b.rate)) / 1000.0));
-        const double L = double(std::clamp<int64_t>(fade, 1, INT32_MAX));
-        const int64_t n = b.samples;
-        const auto loud = [&](int64_t i) {
-            for (WORD c = 0; c < b.channels; ++c)
-                if (std::fabs(b.data[c][size_t(i)]) > T) return true;
-            return false;
-        };
+    const double L = double(allchannels::Samples(m_FadeTime, b.rate));
+    const int64_t n = b.samples;
+    const auto loud = [&](int64_t i) {
+        for (WORD c = 0; c < b.channels; ++c)
+            if (std::fabs(b.data[c][size_t(i)]) > T) return true;
+        return false;
+    };
 
-        int64_t S = m_State;
-        int64_t start = 0, m = 0;
-        if (m_TrimType == 2) {
-            m = n;  // nothing is trimmed
-        } else if (m_TrimType == 0) {
-            if (S < 0) {
-                start = n;
-                for (int64_t i = 0; i < n; ++i)
-                    if (loud(i)) {
-                        start = i;
-                        break;
-                    }
-                m = n - start;
-                if (m > 0) S = int64_t(L);
-            } else if (S > 0) {
-                m = n;
-            }
-            for (WORD c = 0; c < b.channels; ++c) {
-                double* x = b.data[c].data();
-                for (int64_t k = 0; k < m; ++k) {
-                    const double w = k < S ? (double(k) - double(S) + L) / L : 1.0;
-                    x[k] = w * x[start + k];
+    int64_t S = m_State;
+    int64_t start = 0, m = 0;
+    if (m_TrimType == 2) {
+        m = n;  // nothing is trimmed
+    } else if (m_TrimType == 0) {
+        if (S < 0) {
+            start = n;
+            for (int64_t i = 0; i < n; ++i)
+                if (loud(i)) {
+                    start = i;
+                    break;
                 }
-            }
-        } else {
-            if (S < 0) {
-                int64_t e = -1;
-                for (int64_t i = n - 1; i >= 0; --i)
-                    if (loud(i)) {
-                        e = i;
-                        break;
-                    }
-                m = e + 1;
-                if (m > 0) S = int64_t(L);
-            } else if (S > 0) {
-                m = n;
-            }
-            const int64_t faded = std::min(S, m);
-            for (WORD c = 0; c < b.channels; ++c) {
-                double* x = b.data[c].data();
-                for (int64_t k = m - faded; k < m; ++k)
-                    x[k] *= (L - double(S) + double(m - 1 - k)) / L;
+            m = n - start;
+            if (m > 0) S = int64_t(L);
+        } else if (S > 0) {
+            m = n;
+        }
+        for (WORD c = 0; c < b.channels; ++c) {
+            double* x = b.data[c].data();
+            for (int64_t k = 0; k < m; ++k) {
+                const double w = k < S ? (double(k) - double(S) + L) / L : 1.0;
+                x[k] = w * x[start + k];
             }
         }
-        if (m_TrimType != 2 && m > 0) S = S > m ? S - m : 0;
-        m_State = int32_t(S);
-
-        const bool made = allchannels::Outputs(InpArray, OutArray, b.channels, [&](WORD c, SAFEARRAY* like) {
-            return allchannels::Output(like, b.data[c].data(), ULONG(m));
-        });
-        return made ? S_OK : MemoryError();
-    } catch (const std::bad_alloc&) {
-        return MemoryError();
+    } else {
+        if (S < 0) {
+            int64_t e = -1;
+            for (int64_t i = n - 1; i >= 0; --i)
+                if (loud(i)) {
+                    e = i;
+                    break;
+                }
+            m = e + 1;
+            if (m > 0) S = int64_t(L);
+        } else if (S > 0) {
+            m = n;
+        }
+        const int64_t faded = std::min(S, m);
+        for (WORD c = 0; c < b.channels; ++c) {
+            double* x = b.data[c].data();
+            for (int64_t k = m - faded; k < m; ++k)
+                x[k] *= (L - double(S) + double(m - 1 - k)) / L;
+        }
     }
-}
-
-STDMETHODIMP CAudioTrim3::Process2(SAFEARRAY** InpArray)
-{
-    // The in-place form has a single slot: one channel only.
-    if (!InpArray || EffectArray::Check(*InpArray) != S_OK) return S_FALSE;
-    if (EffectArray::Size(*InpArray) >= kEffectHeaderBytes && EffectArray::Header(*InpArray).nChannels != 1)
-        return S_FALSE;
-    return RunProcess2(InpArray, Process2Result::FalseOnFailure);
-}
-
-STDMETHODIMP CAudioTrim3::get_dbThreshold(float* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = m_dbThreshold;
-    return S_OK;
-}
-
-STDMETHODIMP CAudioTrim3::put_dbThreshold(float newVal)
-{
-    m_dbThreshold = newVal > 0.0f ? 0.0f : newVal;
-    return S_OK;
+    if (m_TrimType != 2 && m > 0) S = S > m ? S - m : 0;
+    m_State = int32_t(S);
+    for (WORD c = 0; c < b.channels; ++c) b.data[c].resize(size_t(m));
 }
 
 STDMETHODIMP CAudioTrim3::get_FadeTime(float* pVal)

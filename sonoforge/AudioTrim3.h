@@ -3,26 +3,23 @@
 // fades the kept audio in or out at the cut. All channels of a block come in one call.
 #pragma once
 
-#include "sonoforge/EffectCoClass.h"
+#include "sonoforge/AllChannelsEffect.h"
 
-class CAudioTrim3 : public CEffectCoClass<CAudioTrim3, IAudioTrim3, &CLSID_AudioTrim3> {
+class CAudioTrim3 : public CAllChannelsEffect<CAudioTrim3, IAudioTrim3, &CLSID_AudioTrim3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
     STDMETHOD(Init)() override;
-    STDMETHOD(Process2)(SAFEARRAY** InpArray) override;
-    STDMETHOD(Process)(SAFEARRAY** InpArray, SAFEARRAY** OutArray) override;
-    STDMETHOD(get_dbThreshold)(float* pVal) override;
-    STDMETHOD(put_dbThreshold)(float newVal) override;
     STDMETHOD(get_FadeTime)(float* pVal) override;
     STDMETHOD(put_FadeTime)(float newVal) override;
     STDMETHOD(get_TrimType)(LONG* pVal) override;
     STDMETHOD(put_TrimType)(LONG newVal) override;
 
+    // Keeps the untrimmed part of the block, faded at the cut (see CAllChannelsEffect).
+    void Cut(allchannels::Block& b, float T);
+
 private:
     float m_FadeTime = 1;      // ms
-    float m_dbThreshold = -20;
-    float m_Threshold = 0;     // T of the last block
     LONG m_TrimType = 0;
     int32_t m_State = -1;      // -1 searching, > 0 fade samples still to apply, 0 finished
 };
