@@ -162,9 +162,4 @@ STDMETHODIMP CAudioCompressor3::put_dbPostAmplify(float newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioCompressor3::put_SmoothTime(LONG newVal)
-{
-    if (newVal < 0) return InvalidArgument();
-    m_SmoothTime = newVal;
-    return S_OK;
-}
+STDMETHODIMP CAudioCompressor3::put_SmoothTime(LONG newVal) { return PutSmoothTimeNotNegative(newVal); }

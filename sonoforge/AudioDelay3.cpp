@@ -22,14 +22,7 @@ STDMETHODIMP CAudioDelay3::Init()
 
 STDMETHODIMP CAudioDelay3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
 {
-    if (!OutArray) return E_POINTER;
-    *OutArray = nullptr;
-    if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK && EffectArray::Size(*InpArray) < kEffectHeaderBytes)
-        return InvalidArgument();
-    auto tailLength = [this](SAFEARRAY* in, ULONG n) { return SmoothLength(in, n); };
-    return ProcessSameLength(InpArray, OutArray, tailLength, [&](const double* x, double* y, ULONG N) {
-        return Compute(x, y, N, EffectArray::SampleRate(*InpArray));
-    }, HeadBlend::None);
+    return ProcessAtRate(InpArray, OutArray, &CAudioDelay3::Compute, HeadBlend::None);
 }
 
 HRESULT CAudioDelay3::Compute(const double* x, double* y, ULONG N, uint32_t rate)
@@ -139,9 +132,4 @@ STDMETHODIMP CAudioDelay3::put_TypeEffect(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioDelay3::put_SmoothTime(LONG newVal)
-{
-    if (newVal < 0) return InvalidArgument();
-    m_SmoothTime = newVal;
-    return S_OK;
-}
+STDMETHODIMP CAudioDelay3::put_SmoothTime(LONG newVal) { return PutSmoothTimeNotNegative(newVal); }

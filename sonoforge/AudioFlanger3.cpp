@@ -25,14 +25,7 @@ STDMETHODIMP CAudioFlanger3::Init()
 
 STDMETHODIMP CAudioFlanger3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
 {
-    if (!OutArray) return E_POINTER;
-    *OutArray = nullptr;
-    if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK && EffectArray::Size(*InpArray) < kEffectHeaderBytes)
-        return InvalidArgument();
-    auto length = [this](SAFEARRAY* in, ULONG n) { return SmoothLength(in, n); };
-    return ProcessSameLength(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
-        return Compute(x, y, N, EffectArray::SampleRate(*InpArray));
-    });
+    return ProcessAtRate(InpArray, OutArray, &CAudioFlanger3::Compute);
 }
 
 HRESULT CAudioFlanger3::Compute(const double* x, double* y, ULONG N, uint32_t rate)
@@ -181,9 +174,4 @@ STDMETHODIMP CAudioFlanger3::put_TypeEffect(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioFlanger3::put_SmoothTime(LONG newVal)
-{
-    if (newVal < 0) return InvalidArgument();
-    m_SmoothTime = newVal;
-    return S_OK;
-}
+STDMETHODIMP CAudioFlanger3::put_SmoothTime(LONG newVal) { return PutSmoothTimeNotNegative(newVal); }

@@ -65,14 +65,7 @@ bool CAudioReverb3::MakeLines(int32_t L, uint32_t rate)
 
 STDMETHODIMP CAudioReverb3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
 {
-    if (!OutArray) return E_POINTER;
-    *OutArray = nullptr;
-    if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK && EffectArray::Size(*InpArray) < kEffectHeaderBytes)
-        return InvalidArgument();
-    auto length = [this](SAFEARRAY* in, ULONG n) { return SmoothLength(in, n); };
-    return ProcessSameLength(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
-        return Compute(x, y, N, EffectArray::SampleRate(*InpArray));
-    });
+    return ProcessAtRate(InpArray, OutArray, &CAudioReverb3::Compute);
 }
 
 HRESULT CAudioReverb3::Compute(const double* x, double* y, ULONG N, uint32_t rate)
@@ -254,9 +247,4 @@ STDMETHODIMP CAudioReverb3::put_nTapDelay(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioReverb3::put_SmoothTime(LONG newVal)
-{
-    if (newVal < 0) return InvalidArgument();
-    m_SmoothTime = newVal;
-    return S_OK;
-}
+STDMETHODIMP CAudioReverb3::put_SmoothTime(LONG newVal) { return PutSmoothTimeNotNegative(newVal); }

@@ -22,16 +22,12 @@ STDMETHODIMP CAudioVibrato3::Init()
 
 STDMETHODIMP CAudioVibrato3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
 {
-    if (!OutArray) return E_POINTER;
-    *OutArray = nullptr;
-    if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK && EffectArray::Size(*InpArray) < kEffectHeaderBytes)
-        return InvalidArgument();
     // Cross-fade length formed in single precision.
     auto length = [this](SAFEARRAY* in, ULONG n) {
         const float K = std::floor(float(EffectArray::SampleRate(in)) * float(std::max<LONG>(m_SmoothTime, 0)) / 1000.0f);
         return int32_t(std::min<double>(K, double(n / 4)));
     };
-    return ProcessSameLength(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
+    return ProcessWholeHeader(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
         const float R = float(EffectArray::SampleRate(*InpArray));
         const float s = m_SweepFrequency / R;
         const double w = 2 * kPi * s;
@@ -99,9 +95,4 @@ STDMETHODIMP CAudioVibrato3::put_SweepPhase(float newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioVibrato3::put_SmoothTime(LONG newVal)
-{
-    if (newVal < 0) return InvalidArgument();
-    m_SmoothTime = newVal;
-    return S_OK;
-}
+STDMETHODIMP CAudioVibrato3::put_SmoothTime(LONG newVal) { return PutSmoothTimeNotNegative(newVal); }

@@ -176,6 +176,38 @@ protected:
         return S_OK;
     }
 
+    // ProcessSameLength for the effects that also refuse a readable array too short for its
+    // header, as an invalid argument.
+    template <class Length, class Compute>
+    HRESULT ProcessWholeHeader(SAFEARRAY** InpArray, SAFEARRAY** OutArray, Length&& smoothLength, Compute&& compute,
+                               HeadBlend head = HeadBlend::Smooth)
+    {
+        if (!OutArray) return E_POINTER;
+        *OutArray = nullptr;
+        if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK && EffectArray::Size(*InpArray) < kEffectHeaderBytes)
+            return InvalidArgument();
+        return ProcessSameLength(InpArray, OutArray, smoothLength, compute, head);
+    }
+
+    // The delay-line effects' Process: ProcessWholeHeader with the usual cross-fade length and
+    // the effect's `compute(x, y, n, rate)`.
+    HRESULT ProcessAtRate(SAFEARRAY** InpArray, SAFEARRAY** OutArray,
+                          HRESULT (T::*compute)(const double*, double*, ULONG, uint32_t), HeadBlend head = HeadBlend::Smooth)
+    {
+        auto length = [this](SAFEARRAY* in, ULONG n) { return SmoothLength(in, n); };
+        return ProcessWholeHeader(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
+            return (static_cast<T*>(this)->*compute)(x, y, N, EffectArray::SampleRate(*InpArray));
+        }, head);
+    }
+
+    // put_SmoothTime of the effects that refuse a negative smoothing time.
+    HRESULT PutSmoothTimeNotNegative(LONG newVal)
+    {
+        if (newVal < 0) return InvalidArgument();
+        m_SmoothTime = newVal;
+        return S_OK;
+    }
+
     // The usual cross-fade length for a block of n samples at the array's rate.
     int32_t SmoothLength(SAFEARRAY* psa, ULONG n) const
     {
