@@ -1,23 +1,12 @@
 #include "suite/devices/CaptureEngine.h"
 
+#include "suite/devices/PortAudioStream.h"
+
 #include <portaudio.h>
 
 #include <algorithm>
 
 namespace suitedevices {
-namespace {
-
-PaSampleFormat PaFormat(int bits)
-{
-    switch (bits) {
-    case 8: return paUInt8;
-    case 16: return paInt16;
-    case 24: return paInt24;
-    default: return paInt32;
-    }
-}
-
-}  // namespace
 
 CaptureEngine::CaptureEngine(std::function<void()> notify) : m_notify(std::move(notify)) {}
 
@@ -27,34 +16,8 @@ bool CaptureEngine::Open(const DeviceInfo& device, const PcmFormat& format, int 
                          bool* refused, std::string* why)
 {
     Close();
-    *refused = false;
-    if (!IsPlayableFormat(format, why) || format.channels > device.maxChannels) {
-        if (format.channels > device.maxChannels && why) *why = "The device has fewer channels.";
-        *refused = true;
-        return false;
-    }
-    PaStreamParameters in{};
-    in.device = device.paIndex;
-    in.channelCount = format.channels;
-    in.sampleFormat = PaFormat(format.bits);
-    in.suggestedLatency = std::clamp(bufferMs, 10, 2000) / 1000.0;
-    if (Pa_IsFormatSupported(&in, nullptr, format.rate) != paFormatIsSupported) {
-        if (why) *why = "The sound device does not support this format.";
-        *refused = true;
-        return false;
-    }
-    PaStream* stream = nullptr;
-    PaError err = Pa_OpenStream(&stream, &in, nullptr, format.rate, paFramesPerBufferUnspecified,
-                                paClipOff | paDitherOff, nullptr, nullptr);
-    if (err == paNoError) {
-        err = Pa_StartStream(stream);
-        if (err != paNoError) Pa_CloseStream(stream);
-    }
-    if (err != paNoError) {
-        if (why) *why = std::string("The sound device could not be opened: ") + Pa_GetErrorText(err);
-        *refused = err == paSampleFormatNotSupported || err == paInvalidSampleRate || err == paInvalidChannelCount;
-        return false;
-    }
+    void* stream = OpenPortAudioStream(Direction::Input, device, format, bufferMs, refused, why);
+    if (!stream) return false;
     m_stream = stream;
     m_format = format;
     m_chunkFrames = size_t(std::max(64, format.rate / 100));  // 10 ms per read
@@ -74,9 +37,7 @@ void CaptureEngine::Close()
     if (!m_stream) return;
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
-    auto* stream = static_cast<PaStream*>(m_stream);
-    Pa_AbortStream(stream);
-    Pa_CloseStream(stream);
+    ClosePortAudioStream(m_stream);
     m_stream = nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "suite/devices/PlaybackEngine.h"
 
+#include "suite/devices/PortAudioStream.h"
+
 #include <portaudio.h>
 
 #include <algorithm>
@@ -7,16 +9,6 @@
 
 namespace suitedevices {
 namespace {
-
-PaSampleFormat PaFormat(int bits)
-{
-    switch (bits) {
-    case 8: return paUInt8;
-    case 16: return paInt16;
-    case 24: return paInt24;
-    default: return paInt32;
-    }
-}
 
 constexpr auto kDrainPoll = std::chrono::milliseconds(5);
 
@@ -30,34 +22,8 @@ bool PlaybackEngine::Open(const DeviceInfo& device, const PcmFormat& format, int
                           std::string* why)
 {
     Close();
-    *refused = false;
-    if (!IsPlayableFormat(format, why) || format.channels > device.maxChannels) {
-        if (format.channels > device.maxChannels && why) *why = "The device has fewer channels.";
-        *refused = true;
-        return false;
-    }
-    PaStreamParameters out{};
-    out.device = device.paIndex;
-    out.channelCount = format.channels;
-    out.sampleFormat = PaFormat(format.bits);
-    out.suggestedLatency = std::clamp(bufferMs, 10, 2000) / 1000.0;
-    if (Pa_IsFormatSupported(nullptr, &out, format.rate) != paFormatIsSupported) {
-        if (why) *why = "The sound device does not support this format.";
-        *refused = true;
-        return false;
-    }
-    PaStream* stream = nullptr;
-    PaError err = Pa_OpenStream(&stream, nullptr, &out, format.rate, paFramesPerBufferUnspecified,
-                                paClipOff | paDitherOff, nullptr, nullptr);
-    if (err == paNoError) {
-        err = Pa_StartStream(stream);
-        if (err != paNoError) Pa_CloseStream(stream);
-    }
-    if (err != paNoError) {
-        if (why) *why = std::string("The sound device could not be opened: ") + Pa_GetErrorText(err);
-        *refused = err == paSampleFormatNotSupported || err == paInvalidSampleRate || err == paInvalidChannelCount;
-        return false;
-    }
+    void* stream = OpenPortAudioStream(Direction::Output, device, format, bufferMs, refused, why);
+    if (!stream) return false;
     m_stream = stream;
     m_format = format;
     m_chunkFrames = size_t(std::max(64, format.rate / 100));  // 10 ms per write
@@ -86,9 +52,7 @@ void PlaybackEngine::Close()
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
-    auto* stream = static_cast<PaStream*>(m_stream);
-    Pa_AbortStream(stream);
-    Pa_CloseStream(stream);
+    ClosePortAudioStream(m_stream);
     m_stream = nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_blocks.clear();
