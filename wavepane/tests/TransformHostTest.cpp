@@ -6,9 +6,11 @@
 #include "wavepane/transform/ChannelEffects.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -44,7 +46,9 @@ protected:
         const std::string name = testsupport::TempDir() + "/host" + std::to_string(++serial) + ".pcm";
         CAudioTempFile file;
         EXPECT_TRUE(file.Create(name.c_str(), rate, channels, bits, mask));
-        if (!pcm.empty()) EXPECT_TRUE(file.Write(pcm.data(), pcm.size()));
+        if (!pcm.empty()) {
+            EXPECT_TRUE(file.Write(pcm.data(), pcm.size()));
+        }
         file.Close();
         CComPtr<IAudioEditor3> e = NewEditor();
         EXPECT_TRUE(e);
@@ -61,7 +65,9 @@ protected:
         CAudioTempFile file;
         if (!file.Open(r->m_FileName, CAudioTempFile::kRead)) return bytes;
         bytes.resize(size_t(file.m_DataSize));
-        if (!bytes.empty()) EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        }
         return bytes;
     }
 
@@ -291,8 +297,78 @@ TEST_F(TransformTest, EditThatCannotBeginReportsMemoryError)
     CComPtr<IAudioEditor3Transform> t = Transform(e);
     EXPECT_EQ(t->Fade(100.0f, 0.0f), kMemoryError);
     EXPECT_EQ(t->Amplify(50.0f), kMemoryError);
+    EXPECT_EQ(t->Compressor(-10.0f, 50.0f, 10.0f), kMemoryError);
     EXPECT_FALSE(UndoEnabled(e));
     EXPECT_EQ(Status(e), 0);
+}
+
+TEST_F(TransformTest, CompressorGivesTheMarkingBackWhenTheEditCannotBegin)
+{
+    CComPtr<IAudioEditor3> e = Document(8000, 2, 16, Pcm16(std::vector<int>(2 * 8000, 1000)), 3);
+    Select(e, 0, 8000);
+    SetOperation(e, 0, false);
+    ASSERT_EQ(std::remove(Impl(e)->CurrentRecord()->m_FileName), 0);
+    EXPECT_EQ(Transform(e)->Compressor(-10.0f, 50.0f, 10.0f), kMemoryError);
+    EXPECT_EQ(OperationFlags(e), (std::vector<bool>{false, true}));
+    EXPECT_EQ(Impl(e)->m_ChannelsObj->m_OperationCount, 1);
+}
+
+TEST_F(TransformTest, FailedWriteEndsTheEditWithMemoryError)
+{
+    // Twenty seconds of mono audio; the process may write files of 64 KB at most.
+    const std::vector<BYTE> original = Pcm16(std::vector<int>(20 * 8000, 1000));
+    CComPtr<IAudioEditor3> e = Document(8000, 1, 16, original);
+    Select(e, 0, 20 * 8000);
+    const std::set<std::string> folder = TempFolder();
+    EventRecorder events;
+    ASSERT_EQ(events.DispEventAdvise(e), S_OK);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT hr = Transform(e)->Amplify(50.0f);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    events.DispEventUnadvise();
+    EXPECT_EQ(hr, kMemoryError);
+    EXPECT_EQ(events.ends, 1);
+    EXPECT_EQ(Status(e), 0);
+    EXPECT_FALSE(UndoEnabled(e));
+    EXPECT_EQ(DocumentBytes(e), original);
+    EXPECT_EQ(TempFolder(), folder);
+}
+
+// Puts PreviewMode 2 from inside the edit's first BlockOperation.
+class PreviewSwitcher : public EventRecorder {
+public:
+    HRESULT BlockOperation(LONG Percent) override
+    {
+        if (blocks.empty() && editor) editor->put_PreviewMode(2);
+        return EventRecorder::BlockOperation(Percent);
+    }
+};
+
+TEST_F(TransformTest, PreviewModePutDuringAnEditDoesNotChangeIt)
+{
+    std::vector<int> values(2 * 3 * 8000);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = int(i % 300) + 1;
+    CComPtr<IAudioEditor3> e = Document(8000, 2, 16, Pcm16(values), 3);
+    Select(e, 0, 3 * 8000);
+    SetOperation(e, 1, false);
+    CComPtr<IAudioEditor3Transform> t = Transform(e);
+    ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
+    PreviewSwitcher events;
+    events.editor = e;
+    ASSERT_EQ(events.DispEventAdvise(e), S_OK);
+    ASSERT_EQ(t->Amplify(200.0f), S_OK);
+    events.DispEventUnadvise();
+    const std::vector<BYTE> after = DocumentBytes(e);
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(Sample16(after, i), i % 2 == 0 ? 2 * values[i] : values[i]) << i;
+    EXPECT_TRUE(UndoEnabled(e));
+    Impl(e)->m_PreviewMode = 0;
 }
 
 TEST_F(TransformTest, NothingToDoReturnsOkWithoutEvents)
