@@ -90,6 +90,22 @@ std::string ExpandEnvironment(const std::string& text)
     return out;
 }
 
+// Hands a value's type and data to a RegQueryValueEx-like caller: ERROR_MORE_DATA with the size
+// needed when `data` is too small; with no `size`, the type only.
+LONG CopyValueOut(const RegistryValue& value, DWORD* type, void* data, DWORD* size)
+{
+    if (type) *type = value.type;
+    if (!size) return ERROR_SUCCESS;
+    const auto needed = DWORD(value.data.size());
+    if (data && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data && needed) std::memcpy(data, value.data.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
 DWORD TypeFlag(DWORD type)
 {
     switch (type) {
@@ -195,6 +211,12 @@ LONG RegistryView::Lookup(HKEY key, Handle* handle)
     if (it == handles_.end()) return ERROR_INVALID_HANDLE;
     *handle = it->second;
     return ERROR_SUCCESS;
+}
+
+LONG RegistryView::LookupFor(HKEY key, REGSAM access, Handle* handle)
+{
+    if (LONG err = Lookup(key, handle)) return err;
+    return handle->access & access ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 HKEY RegistryView::AddHandle(const Handle& handle)
@@ -313,20 +335,10 @@ LONG RegistryView::QueryValue(HKEY key, const char* name, DWORD* type, BYTE* dat
     std::lock_guard lock(mutex_);
     EnsureOpen();
     Handle handle;
-    if (LONG err = Lookup(key, &handle)) return err;
-    if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG err = LookupFor(key, KEY_QUERY_VALUE, &handle)) return err;
     RegistryValue value;
     if (LONG err = ReadValue(handle, NameOf(name), &value)) return err;
-    if (type) *type = value.type;
-    if (!size) return ERROR_SUCCESS;
-    const auto needed = DWORD(value.data.size());
-    if (data && *size < needed) {
-        *size = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (data && needed) std::memcpy(data, value.data.data(), needed);
-    *size = needed;
-    return ERROR_SUCCESS;
+    return CopyValueOut(value, type, data, size);
 }
 
 LONG RegistryView::SetValue(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size)
@@ -335,8 +347,7 @@ LONG RegistryView::SetValue(HKEY key, const char* name, DWORD type, const BYTE* 
     std::lock_guard lock(mutex_);
     EnsureOpen();
     Handle handle;
-    if (LONG err = Lookup(key, &handle)) return err;
-    if (!(handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG err = LookupFor(key, KEY_SET_VALUE, &handle)) return err;
     if (handle.hive == Hive::Classes) {
         ClassesKeys keys;
         if (LONG err = CheckClassesHandle(handle, &keys)) return err;
@@ -362,8 +373,7 @@ LONG RegistryView::GetValue(HKEY key, const char* subKey, const char* name, DWOR
         if (subKey && *subKey) {
             if (LONG e = OpenLocked(key, subKey, KEY_QUERY_VALUE, &handle)) return e;
         } else {
-            if (LONG e = Lookup(key, &handle)) return e;
-            if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+            if (LONG e = LookupFor(key, KEY_QUERY_VALUE, &handle)) return e;
         }
         RegistryValue value;
         if (LONG e = ReadValue(handle, NameOf(name), &value)) return e;
@@ -376,16 +386,7 @@ LONG RegistryView::GetValue(HKEY key, const char* subKey, const char* name, DWOR
         }
         if (LONG e = CheckType(flags, value.type, value.data.size())) return e;
         Terminate(value.type, value.data);
-        if (type) *type = value.type;
-        if (!size) return ERROR_SUCCESS;
-        const auto needed = DWORD(value.data.size());
-        if (data && *size < needed) {
-            *size = needed;
-            return ERROR_MORE_DATA;
-        }
-        if (data && needed) std::memcpy(data, value.data.data(), needed);
-        *size = needed;
-        return ERROR_SUCCESS;
+        return CopyValueOut(value, type, data, size);
     }();
     if (err != ERROR_SUCCESS && (flags & RRF_ZEROONFAILURE) && data && given) std::memset(data, 0, given);
     return err;
@@ -396,8 +397,7 @@ LONG RegistryView::DeleteValue(HKEY key, const char* name)
     std::lock_guard lock(mutex_);
     EnsureOpen();
     Handle handle;
-    if (LONG err = Lookup(key, &handle)) return err;
-    if (!(handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG err = LookupFor(key, KEY_SET_VALUE, &handle)) return err;
     if (handle.hive == Hive::Classes) {
         ClassesKeys keys;
         if (LONG err = CheckClassesHandle(handle, &keys)) return err;
@@ -491,8 +491,7 @@ LONG RegistryView::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize, c
     std::lock_guard lock(mutex_);
     EnsureOpen();
     Handle handle;
-    if (LONG err = Lookup(key, &handle)) return err;
-    if (!(handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    if (LONG err = LookupFor(key, KEY_ENUMERATE_SUB_KEYS, &handle)) return err;
     std::vector<std::string> names;
     if (LONG err = ListSubkeys(handle, &names)) return err;
     if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
@@ -513,8 +512,7 @@ LONG RegistryView::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize,
     std::lock_guard lock(mutex_);
     EnsureOpen();
     Handle handle;
-    if (LONG err = Lookup(key, &handle)) return err;
-    if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG err = LookupFor(key, KEY_QUERY_VALUE, &handle)) return err;
     std::vector<RegistryValue> values;
     if (LONG err = ListValues(handle, &values)) return err;
     if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
@@ -522,16 +520,7 @@ LONG RegistryView::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize,
     if (found.name.size() + 1 > *nameSize) return ERROR_MORE_DATA;
     std::memcpy(name, found.name.c_str(), found.name.size() + 1);
     *nameSize = DWORD(found.name.size());
-    if (type) *type = found.type;
-    if (!size) return ERROR_SUCCESS;
-    const auto needed = DWORD(found.data.size());
-    if (data && *size < needed) {
-        *size = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (data && needed) std::memcpy(data, found.data.data(), needed);
-    *size = needed;
-    return ERROR_SUCCESS;
+    return CopyValueOut(found, type, data, size);
 }
 
 LONG RegistryView::QueryInfoKey(HKEY key, char* className, DWORD* classSize, DWORD* subKeys, DWORD* maxSubKeyLen,
@@ -541,8 +530,7 @@ LONG RegistryView::QueryInfoKey(HKEY key, char* className, DWORD* classSize, DWO
     std::lock_guard lock(mutex_);
     EnsureOpen();
     Handle handle;
-    if (LONG err = Lookup(key, &handle)) return err;
-    if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG err = LookupFor(key, KEY_QUERY_VALUE, &handle)) return err;
     std::vector<std::string> names;
     std::vector<RegistryValue> list;
     if (LONG err = ListSubkeys(handle, &names)) return err;

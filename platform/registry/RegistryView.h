@@ -57,6 +57,8 @@ private:
     void DropStores();
     RegistryStore& Store(Hive hive);
     LONG Lookup(HKEY key, Handle* handle);
+    // Lookup, then ERROR_ACCESS_DENIED unless the handle was opened with `access`.
+    LONG LookupFor(HKEY key, REGSAM access, Handle* handle);
     HKEY AddHandle(const Handle& handle);
     ClassesKeys ResolveClasses(const std::vector<std::string>& path);
     LONG CheckClassesHandle(const Handle& handle, ClassesKeys* keys);
