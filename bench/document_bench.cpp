@@ -1,0 +1,154 @@
+// Documents through the editor control, each beside a tool on the same files in the same run:
+// opening a 3-minute 44.1 kHz stereo MP3 against `ffmpeg -i f.mp3 -f s16le -y /dev/null`
+// (target: at most 1.3), and deleting 10 s from the middle of a 10-minute stereo document against
+// `cp` of its temporary file (target: at most 1.5). Prints the times and the ratios.
+#include "bench/BenchSupport.h"
+#include "interfaces/wavepane.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string LibraryDir()
+{
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "lib";
+    std::string path(exe, size_t(n));
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/lib";
+}
+
+bool Register(const std::string& lib)
+{
+    void* h = dlopen((LibraryDir() + "/" + lib).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    auto reg = reinterpret_cast<PFN_DllRegisterServer>(dlsym(h, "DllRegisterServer"));
+    return reg && SUCCEEDED(reg());
+}
+
+std::vector<short> Tones(int rate, int seconds)
+{
+    std::vector<short> pcm(size_t(2) * size_t(rate) * size_t(seconds));
+    for (size_t i = 0; i < pcm.size(); i += 2) {
+        const double t = double(i / 2) / rate;
+        pcm[i] = short(9000 * std::sin(2 * M_PI * 440 * t));
+        pcm[i + 1] = short(7000 * std::sin(2 * M_PI * 660 * t));
+    }
+    return pcm;
+}
+
+CComPtr<IAudioEditor3> NewEditor()
+{
+    CComPtr<IAudioEditor3> e;
+    CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&e));
+    return e;
+}
+
+// The newest "trn" file of the folder: the document the control has just opened.
+std::string NewestTempFile(const std::string& folder)
+{
+    std::string best;
+    struct timespec bestTime {};
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.rfind("trn", 0) != 0) continue;
+            struct stat st;
+            if (stat((folder + name).c_str(), &st) != 0) continue;
+            if (best.empty() || st.st_mtim.tv_sec > bestTime.tv_sec ||
+                (st.st_mtim.tv_sec == bestTime.tv_sec && st.st_mtim.tv_nsec > bestTime.tv_nsec)) {
+                best = folder + name;
+                bestTime = st.st_mtim;
+            }
+        }
+        closedir(d);
+    }
+    return best;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void Row(const char* what, double ours, double tool, double target)
+{
+    std::printf("%-44s %8.3f s   tool %8.3f s   ratio %5.2f (target <= %.1f)\n", what, ours, tool, ours / tool, target);
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string dir = bench::TempPath("");
+    setenv("TERNSUITE_REGISTRY_DIR", dir.c_str(), 1);
+    setenv("TMPDIR", dir.c_str(), 1);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (const char* lib : {"libsonoforge.so", "libsuite.so", "libwavepane.so"})
+        if (!Register(lib)) {
+            std::fprintf(stderr, "cannot register %s\n", lib);
+            return 1;
+        }
+    const int rate = 44100;
+
+    // Opening a 3-minute MP3.
+    const std::string wav = bench::TempPath("three.wav"), mp3 = bench::TempPath("three.mp3");
+    if (!bench::WriteWav16(wav, Tones(rate, 180), 2, rate)) return 1;
+    if (bench::TimeCommand({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", "-b:a", "192k", mp3}) < 0) {
+        std::fprintf(stderr, "cannot make %s\n", mp3.c_str());
+        return 1;
+    }
+    double ffmpeg = 1e30, open = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        const double t = bench::TimeCommand({"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-y", "/dev/null"});
+        if (t > 0) ffmpeg = std::min(ffmpeg, t);
+        CComPtr<IAudioEditor3> e = NewEditor();
+        if (!e) return 1;
+        const auto a = Clock::now();
+        const HRESULT hr = e->OpenFile(CComBSTR(mp3.c_str()));
+        const auto b = Clock::now();
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "cannot open %s\n", mp3.c_str());
+            return 1;
+        }
+        open = std::min(open, Seconds(a, b));
+    }
+    Row("OpenFile, 3 min 44.1 kHz stereo MP3", open, ffmpeg, 1.3);
+
+    // Deleting 10 s from the middle of a 10-minute document.
+    const std::string ten = bench::TempPath("ten.wav");
+    if (!bench::WriteWav16(ten, Tones(rate, 600), 2, rate)) return 1;
+    double cp = 1e30, del = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        CComPtr<IAudioEditor3> e = NewEditor();
+        if (!e || FAILED(e->OpenFile(CComBSTR(ten.c_str())))) return 1;
+        CComBSTR folder;
+        e->get_TempDirectory(&folder);
+        const std::string newest = NewestTempFile(folder.Utf8());
+        const double t = bench::TimeCommand({"cp", newest, bench::TempPath("copy.tmp")});
+        if (t > 0) cp = std::min(cp, t);
+        CComPtr<IAudioEditor3Position> pos;
+        e->get_Position(&pos);
+        pos->put_Selected(VARIANT_TRUE);
+        pos->put_StartSelect(LONGLONG(rate) * 295);
+        pos->put_EndSelect(LONGLONG(rate) * 305);
+        const auto a = Clock::now();
+        const HRESULT hr = e->DeleteSelect();
+        const auto b = Clock::now();
+        if (FAILED(hr)) return 1;
+        del = std::min(del, Seconds(a, b));
+    }
+    Row("DeleteSelect, 10 s of a 10 min stereo document", del, cp, 1.5);
+    return 0;
+}
