@@ -462,6 +462,36 @@ TEST_F(TransformTest, ChannelObjectsGrowWithTheLargestDocument)
     EXPECT_EQ(wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 1).p, second.p);
 }
 
+TEST_F(TransformTest, MissingEffectClassLeavesNoObjectOfTheFailedCall)
+{
+    CComPtr<IAudioEditor3> e = NewEditor();
+    CAudioEditor3* impl = Impl(e);
+    ASSERT_EQ(e->New(8000, 1, 16, 4), S_OK);
+    CComPtr<IAudioAmplify3> first = wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 0);
+    const std::string key = "Software\\Classes\\CLSID\\" + GuidToString(CLSID_AudioReverb3);
+    ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS);
+    boxes.clear();
+    EXPECT_EQ(e->New(8000, 3, 16, 7), HRESULT(0x80040309));
+    ASSERT_EQ(testsupport::RegisterServer("libsonoforge.so"), S_OK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Sonoforge is not registered.");
+    EXPECT_EQ(boxes[0].caption, "Wavepane");
+    for (int k = 0; k < wavepane::kEffectKindCount; ++k) {
+        EXPECT_TRUE(impl->m_pEffects[k][0]) << k;
+        for (int c = 1; c < 18; ++c) EXPECT_FALSE(impl->m_pEffects[k][c]) << k << " " << c;
+    }
+    EXPECT_EQ(wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 0).p, first.p);
+    // The next document retries; releasing the control releases every object.
+    ASSERT_EQ(e->New(8000, 3, 16, 7), S_OK);
+    CComPtr<IAudioEnvelope3> last = wavepane::ChannelEffect<IAudioEnvelope3>(impl->m_pEffects, 2);
+    ASSERT_TRUE(last);
+    e.Release();
+    first.p->AddRef();
+    EXPECT_EQ(first.p->Release(), 1u);
+    last.p->AddRef();
+    EXPECT_EQ(last.p->Release(), 1u);
+}
+
 // ---- The frame with a recording effect -------------------------------------------------------------
 
 class RecordingTest : public TransformTest {
