@@ -177,14 +177,20 @@ STDMETHODIMP CAudioFile3::get_AudioInfo(IAudioInfo** pVal)
     return info->QueryInterface(IID_IAudioInfo, reinterpret_cast<void**>(pVal));
 }
 
-STDMETHODIMP CAudioFile3::SetFormatPCM(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask)
+// The WAV setters: codec `tag` with its format, after CheckFormat.
+HRESULT CAudioFile3::SetWavCodec(int tag, LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask)
 {
     HRESULT hr = CheckFormat(SampleRate, Channels, BitsPerSample);
     if (FAILED(hr)) return hr;
-    m_settings.wavTag = 1;
+    m_settings.wavTag = tag;
     m_settings.wav = {SampleRate, Channels, BitsPerSample, static_cast<uint32_t>(ChannelsMask)};
     m_settings.lastSaveType = kSaveWav;
     return S_OK;
+}
+
+STDMETHODIMP CAudioFile3::SetFormatPCM(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask)
+{
+    return SetWavCodec(1, SampleRate, Channels, BitsPerSample, ChannelsMask);
 }
 
 STDMETHODIMP CAudioFile3::SetFormatGSM610(LONG SampleRate)
@@ -198,12 +204,7 @@ STDMETHODIMP CAudioFile3::SetFormatGSM610(LONG SampleRate)
 
 STDMETHODIMP CAudioFile3::SetFormatMSADPCM(LONG SampleRate, LONG Channels)
 {
-    HRESULT hr = CheckFormat(SampleRate, Channels, 0);
-    if (FAILED(hr)) return hr;
-    m_settings.wavTag = 2;
-    m_settings.wav = {SampleRate, Channels, 0, 0};
-    m_settings.lastSaveType = kSaveWav;
-    return S_OK;
+    return SetWavCodec(2, SampleRate, Channels, 0, 0);
 }
 
 STDMETHODIMP CAudioFile3::SetFormatIMAADPCM(LONG SampleRate, LONG Channels, LONG)
@@ -218,22 +219,12 @@ STDMETHODIMP CAudioFile3::SetFormatIMAADPCM(LONG SampleRate, LONG Channels, LONG
 
 STDMETHODIMP CAudioFile3::SetFormatALaw(LONG SampleRate, LONG Channels)
 {
-    HRESULT hr = CheckFormat(SampleRate, Channels, 0);
-    if (FAILED(hr)) return hr;
-    m_settings.wavTag = 6;
-    m_settings.wav = {SampleRate, Channels, 0, 0};
-    m_settings.lastSaveType = kSaveWav;
-    return S_OK;
+    return SetWavCodec(6, SampleRate, Channels, 0, 0);
 }
 
 STDMETHODIMP CAudioFile3::SetFormatMuLaw(LONG SampleRate, LONG Channels)
 {
-    HRESULT hr = CheckFormat(SampleRate, Channels, 0);
-    if (FAILED(hr)) return hr;
-    m_settings.wavTag = 7;
-    m_settings.wav = {SampleRate, Channels, 0, 0};
-    m_settings.lastSaveType = kSaveWav;
-    return S_OK;
+    return SetWavCodec(7, SampleRate, Channels, 0, 0);
 }
 
 STDMETHODIMP CAudioFile3::SetFormatOGG(LONG SampleRate, LONG Channels, LONG Bitrate, LONG MinBitrate, LONG MaxBitrate,

@@ -69,6 +69,7 @@ private:
 
     HRESULT Fail(const suitefiles::Status& st);
     HRESULT CheckFormat(LONG rate, LONG channels, LONG bits);
+    HRESULT SetWavCodec(int tag, LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask);
     HRESULT ApplyTarget();
     void CloseAll();
 
