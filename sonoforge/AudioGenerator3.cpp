@@ -1,6 +1,6 @@
 #include "sonoforge/AudioGenerator3.h"
 
-#include "sonoforge/AlignedSamples.h"
+#include "sonoforge/BaseFormat.h"
 #include "sonoforge/dsp/GaussNoise.h"
 #include "sonoforge/dsp/Random15.h"
 
@@ -44,13 +44,7 @@ HRESULT CAudioGenerator3::UpdateRegistry(bool bRegister)
 
 CAudioGenerator3::CAudioGenerator3()
 {
-    m_Header.wFormatTag = WAVE_FORMAT_DOUBLE_ARRAY;
-    m_Header.nChannels = 1;
-    m_Header.nSamplesPerSec = 44100;
-    m_Header.nAvgBytesPerSec = 88200;
-    m_Header.nBlockAlign = 2;
-    m_Header.wBitsPerSample = 16;
-    m_Header.cbSize = 0;
+    m_Header = baseformat::Default();
     m_SmoothTime = 10;
     m_SmoothEnabled = 0;
 }
@@ -208,10 +202,8 @@ STDMETHODIMP CAudioGenerator3::Process(SAFEARRAY** OutArray)
     try {
         std::vector<double> y(size_t(N), 0.0);
         if (N > 0) Generate(y.data(), N);  // with nothing to make, phases and counters stay
-        SAFEARRAY* out = EffectArray::Create(ULONG(kEffectHeaderBytes + N * 8));
+        SAFEARRAY* out = baseformat::MakeArray(m_Header, y);
         if (!out) return E_OUTOFMEMORY;
-        WriteWaveFormatEx(m_Header, EffectArray::Bytes(out));
-        aligned::Write(out, y.data(), y.size());
         *OutArray = out;
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -241,9 +233,7 @@ STDMETHODIMP CAudioGenerator3::get_BaseSampleSize(LONG* pVal)
 
 STDMETHODIMP CAudioGenerator3::put_BaseSampleSize(LONG newVal)
 {
-    m_Header.wBitsPerSample = WORD(newVal);
-    m_Header.nBlockAlign = WORD(m_Header.wBitsPerSample / 8);
-    m_Header.nAvgBytesPerSec = DWORD(m_Header.nBlockAlign) * m_Header.nSamplesPerSec;
+    baseformat::SetSampleSize(m_Header, newVal);
     return S_OK;
 }
 
@@ -256,8 +246,7 @@ STDMETHODIMP CAudioGenerator3::get_BaseSampleRate(LONG* pVal)
 
 STDMETHODIMP CAudioGenerator3::put_BaseSampleRate(LONG newVal)
 {
-    m_Header.nSamplesPerSec = DWORD(newVal);
-    m_Header.nAvgBytesPerSec = m_Header.nSamplesPerSec * m_Header.nBlockAlign;
+    baseformat::SetRate(m_Header, newVal);
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "sonoforge/AudioMix3.h"
 
 #include "sonoforge/AlignedSamples.h"
+#include "sonoforge/BaseFormat.h"
 
 #include <algorithm>
 #include <new>
@@ -13,13 +14,7 @@ HRESULT CAudioMix3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript
 
 CAudioMix3::CAudioMix3()
 {
-    m_Header.wFormatTag = WAVE_FORMAT_DOUBLE_ARRAY;
-    m_Header.nChannels = 1;
-    m_Header.nSamplesPerSec = 44100;
-    m_Header.nAvgBytesPerSec = 88200;
-    m_Header.nBlockAlign = 2;
-    m_Header.wBitsPerSample = 16;
-    m_Header.cbSize = 0;
+    m_Header = baseformat::Default();
 }
 
 CAudioMix3::Input* CAudioMix3::Record(LONG num)
@@ -100,10 +95,8 @@ STDMETHODIMP CAudioMix3::GetOutputArray(float pcAmplify, SAFEARRAY** Array)
         const double scale = double(pcAmplify) / 100.0;
         for (double& v : y) v *= scale;
 
-        SAFEARRAY* out = EffectArray::Create(ULONG(kEffectHeaderBytes + M * 8));
+        SAFEARRAY* out = baseformat::MakeArray(m_Header, y);
         if (!out) return MemoryError();
-        WriteWaveFormatEx(m_Header, EffectArray::Bytes(out));
-        aligned::Write(out, y.data(), y.size());
         *Array = out;
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -153,8 +146,7 @@ STDMETHODIMP CAudioMix3::get_BaseSampleRate(LONG* pVal)
 
 STDMETHODIMP CAudioMix3::put_BaseSampleRate(LONG newVal)
 {
-    m_Header.nSamplesPerSec = DWORD(newVal);
-    m_Header.nAvgBytesPerSec = m_Header.nSamplesPerSec * m_Header.nBlockAlign;
+    baseformat::SetRate(m_Header, newVal);
     return S_OK;
 }
 
@@ -167,8 +159,6 @@ STDMETHODIMP CAudioMix3::get_BaseSampleSize(LONG* pVal)
 
 STDMETHODIMP CAudioMix3::put_BaseSampleSize(LONG newVal)
 {
-    m_Header.wBitsPerSample = WORD(newVal);
-    m_Header.nBlockAlign = WORD(m_Header.wBitsPerSample / 8);
-    m_Header.nAvgBytesPerSec = DWORD(m_Header.nBlockAlign) * m_Header.nSamplesPerSec;
+    baseformat::SetSampleSize(m_Header, newVal);
     return S_OK;
 }
