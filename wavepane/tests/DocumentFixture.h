@@ -168,6 +168,10 @@ public:
     STDMETHOD(WriteArray)(SAFEARRAY** Array) override
     {
         if (failWritesAfter >= 0 && written >= failWritesAfter) return static_cast<HRESULT>(0x80070070);  // disk full
+        if (written == 0 && Array && *Array) {
+            const BYTE* p = static_cast<const BYTE*>((*Array)->pvData);
+            firstBlock.assign(p, p + (*Array)->rgsabound[0].cElements);
+        }
         ++written;
         return m_Inner->WriteArray(Array);
     }
@@ -208,6 +212,7 @@ public:
     int written = 0;
     int read = 0;
     std::string lastOutput;
+    std::vector<BYTE> firstBlock;
 
 private:
     CComPtr<IAudioFile3> m_Inner;

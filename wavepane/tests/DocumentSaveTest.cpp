@@ -297,3 +297,100 @@ TEST_F(DocumentSave, PlayListRegionsOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentSave, BlockHeadersFollowTheChannelMask)
+{
+    struct Case {
+        LONG channels, mask;
+        size_t header;
+        WORD tag;
+    } cases[] = {{2, 3, 18, 1}, {4, 0x33, 40, 0xFFFE}, {1, 4, 18, 1}, {2, 0, 18, 1}};
+    for (const Case& c : cases) {
+        auto e = NewEditor();
+        ASSERT_EQ(e->New(44100, c.channels, 16, c.mask), S_OK);
+        SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(100 * c.channels * 2));
+        ASSERT_EQ(e->PutAudioArray(&a), S_OK);
+        SafeArrayDestroy(a);
+        FaultyAudioFile* faulty = nullptr;
+        CComPtr<IAudioFile3> file = Faulty(&faulty);
+        ASSERT_EQ(e->SetIAudioFile(file), S_OK);
+        ASSERT_EQ(e->SaveFile(B(Path("header.wav")), VARIANT_FALSE, 0, 1), S_OK) << c.mask;
+        ASSERT_EQ(faulty->firstBlock.size(), c.header + size_t(100 * c.channels * 2)) << c.mask;
+        const BYTE* h = faulty->firstBlock.data();
+        EXPECT_EQ(WORD(h[0] | h[1] << 8), c.tag) << c.mask;
+        EXPECT_EQ(WORD(h[16] | h[17] << 8), c.header - 18) << c.mask;
+        if (c.header == 40) {
+            EXPECT_EQ(WORD(h[18] | h[19] << 8), 16);  // valid bits: the sample size
+            EXPECT_EQ(DWORD(h[20] | h[21] << 8 | h[22] << 16 | DWORD(h[23]) << 24), DWORD(c.mask));
+            GUID sub;
+            std::memcpy(&sub, h + 24, 16);
+            EXPECT_EQ(sub, KSDATAFORMAT_SUBTYPE_PCM);
+        }
+    }
+}
+
+TEST_F(DocumentSave, MarkersFollowTheOutputRate)
+{
+    const std::string src = Tone("halfrate.wav", 44100, 2, 16, 3);
+    auto e = NewEditor();
+    ASSERT_EQ(e->OpenFile(B(src)), S_OK);
+    CComPtr<IAudioEditor3Markers> m;
+    e->get_Markers(&m);
+    m->Insert(44100, 22050, B("one"), nullptr);
+    CComPtr<IUnknown> unk;
+    ASSERT_EQ(e->GetIAudioFile(&unk), S_OK);
+    CComPtr<IAudioFile3> file;
+    unk->QueryInterface(IID_IAudioFile3, reinterpret_cast<void**>(&file));
+    CComPtr<IAudioFormatMP3> mp3;
+    ASSERT_EQ(CoCreateInstance(CLSID_AudioFormatMP3, nullptr, CLSCTX_ALL, IID_IAudioFormatMP3, reinterpret_cast<void**>(&mp3)), S_OK);
+    mp3->put_SampleRate(22050);
+    ASSERT_EQ(file->SetFormatMP3(mp3), S_OK);
+    const std::string out = Path("halfrate.mp3");
+    ASSERT_EQ(e->SaveFile(B(out), VARIANT_FALSE, 0, 2), S_OK);
+    ASSERT_EQ(Probe(out)["sample_rate"], "22050");
+    auto f = NewEditor();
+    ASSERT_EQ(f->OpenFile(B(out)), S_OK);
+    CComPtr<IAudioEditor3Markers> g;
+    f->get_Markers(&g);
+    g->put_Num(1);
+    LONG p = 0, l = 0;
+    g->get_Position(&p);
+    g->get_Length(&l);
+    EXPECT_EQ(p, 22050);
+    EXPECT_EQ(l, 11025);
+}
+
+TEST_F(DocumentSave, SavingDuringAnotherOperationIsBusy)
+{
+    const std::string src = Tone("busy.wav", 44100, 2, 16, 10);
+    auto e = NewEditor();
+    struct Saver : EventRecorder {
+        HRESULT BlockOperation(LONG Percent) override
+        {
+            if (results.empty()) {
+                results.push_back(editor->SaveFile(B(Path("busy-out.wav")), VARIANT_FALSE, 0, 1));
+                results.push_back(editor->Save(B(Path("busy-out.wav")), VARIANT_FALSE, 0));
+                results.push_back(editor->OpenFile(B(Path("busy.wav"))));
+                results.push_back(editor->Close());
+            }
+            return EventRecorder::BlockOperation(Percent);
+        }
+        std::vector<HRESULT> results;
+    } sink;
+    sink.editor = e;
+    ASSERT_EQ(sink.DispEventAdvise(e), S_OK);
+    ASSERT_EQ(e->OpenFile(B(src)), S_OK);
+    sink.DispEventUnadvise();
+    EXPECT_EQ(sink.results, std::vector<HRESULT>(4, HRESULT(0x80040301)));
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_FALSE(Exists(Path("busy-out.wav")));
+    LONGLONG total = 0;
+    CComPtr<IAudioEditor3Position> pos;
+    e->get_Position(&pos);
+    pos->get_TotalSamples(&total);
+    EXPECT_EQ(total, 10 * 44100);
+}
+
+}  // namespace

@@ -267,3 +267,30 @@ TEST_F(SubObjects, SetAudioInformationWritesBothVersionsAndReportsFailure)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UndoListNames, TemporaryNamesAreDeletedAsTheyAre)
+{
+    const std::string dir = testsupport::TempDir() + "/Mixed";
+    ::mkdir(dir.c_str(), 0700);
+    const std::string upper = dir + "/TRN1.TMP", lower = dir + "/trn1.tmp", other = dir + "/trn2.wav";
+    for (const std::string& p : {upper, lower, other}) {
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    {
+        CUndoList list;
+        for (const std::string& p : {upper, other}) {
+            CUndoRecord r;
+            r.SetFileName(p.c_str());
+            list.Push(r);
+        }
+    }
+    EXPECT_FALSE(Exists(upper));
+    EXPECT_TRUE(Exists(lower));  // another file, though its name differs only in case
+    EXPECT_TRUE(Exists(other));  // not a temporary name
+}
+
+}  // namespace
