@@ -3,14 +3,12 @@
 // are those of the device's first line.
 #pragma once
 
-#include <memory>
-
 #include "interfaces/suite_devices.h"
-#include "suite/devices/PlayerCore.h"
+#include "suite/devices/PlayerComponent.h"
 
 class CAudioDXPlayer3 : public CComObjectRootEx,
                         public CComCoClass<CAudioDXPlayer3, &CLSID_AudioDXPlayer3>,
-                        public IDispatchImpl<IAudioDXPlayer3>,
+                        public CPlayerComponent<IAudioDXPlayer3>,
                         public ISupportErrorInfoImpl<&IID_IAudioDXPlayer3>,
                         public IConnectionPointContainerImpl<CAudioDXPlayer3>,
                         public CProxy_IAudioDXPlayer3Events<CAudioDXPlayer3>,
@@ -32,32 +30,15 @@ public:
     HRESULT FinalConstruct();
     void FinalRelease();
 
-    STDMETHOD(OpenDevice)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelMask) override;
-    STDMETHOD(CloseDevice)() override;
-    STDMETHOD(PlayArray)(SAFEARRAY** Array) override;
-    STDMETHOD(GetRecentArray)(LONG Frames, SAFEARRAY** Array) override;
-    STDMETHOD(SetTimerInterval)(LONG Milliseconds) override;
-    STDMETHOD(get_devOutputCount)(LONG* pVal) override;
-    STDMETHOD(get_devOutputName)(BSTR* pVal) override;
-    STDMETHOD(get_devOutputNum)(LONG* pVal) override;
-    STDMETHOD(put_devOutputNum)(LONG newVal) override;
     STDMETHOD(SetBufferLength)(LONG Milliseconds) override;
-    STDMETHOD(get_LevelDynamicRange)(LONG* pVal) override;
-    STDMETHOD(put_LevelDynamicRange)(LONG newVal) override;
-    STDMETHOD(get_LevelTimeRange)(LONG* pVal) override;
-    STDMETHOD(put_LevelTimeRange)(LONG newVal) override;
     STDMETHOD(get_Volume)(LONG* pVal) override;
     STDMETHOD(put_Volume)(LONG newVal) override;
     STDMETHOD(get_VolumeBalance)(SHORT* pVal) override;
     STDMETHOD(put_VolumeBalance)(SHORT newVal) override;
-    STDMETHOD(get_LevelEnabled)(LONG* pVal) override;
-    STDMETHOD(put_LevelEnabled)(LONG newVal) override;
     STDMETHOD(SetAdditionalParam)(BSTR ParamName, VARIANT ParamValue) override;
 
 private:
     void RaiseBlockRequest() override { Fire_RequestOnLoadArray(); }
     void RaiseTimer(LONG position, SAFEARRAY** levels) override { Fire_Timer(position, levels); }
     void RaiseEndPlay() override { Fire_EndPlay(); }
-
-    std::unique_ptr<suitedevices::PlayerCore> m_core;
 };

@@ -21,44 +21,6 @@ void CAudioPlayer3::FinalRelease()
     UnadviseAllConnections();
 }
 
-STDMETHODIMP CAudioPlayer3::OpenDevice(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelMask)
-{
-    return ComBoundary([&] { return m_core->OpenDevice(SampleRate, Channels, BitsPerSample, ChannelMask); });
-}
-STDMETHODIMP CAudioPlayer3::CloseDevice()
-{
-    return ComBoundary([&] { return m_core->CloseDevice(); });
-}
-STDMETHODIMP CAudioPlayer3::PlayArray(SAFEARRAY** Array)
-{
-    return ComBoundary([&] { return m_core->PlayArray(Array); });
-}
-STDMETHODIMP CAudioPlayer3::GetRecentArray(LONG Frames, SAFEARRAY** Array)
-{
-    return ComBoundary([&] { return m_core->GetRecentArray(Frames, Array); });
-}
-STDMETHODIMP CAudioPlayer3::SetTimerInterval(LONG Milliseconds)
-{
-    return ComBoundary([&] { return m_core->SetTimerInterval(Milliseconds); });
-}
-
-STDMETHODIMP CAudioPlayer3::get_devOutputCount(LONG* pVal)
-{
-    return ComBoundary([&] { return m_core->get_DeviceCount(pVal); });
-}
-STDMETHODIMP CAudioPlayer3::get_devOutputName(BSTR* pVal)
-{
-    return ComBoundary([&] { return m_core->get_DeviceName(pVal); });
-}
-STDMETHODIMP CAudioPlayer3::get_devOutputNum(LONG* pVal)
-{
-    return ComBoundary([&] { return m_core->get_DeviceNum(pVal); });
-}
-STDMETHODIMP CAudioPlayer3::put_devOutputNum(LONG newVal)
-{
-    return ComBoundary([&] { return m_core->put_DeviceNum(newVal); });
-}
-
 STDMETHODIMP CAudioPlayer3::get_lineCount(LONG* pVal)
 {
     return ComBoundary([&] { return m_core->get_LineCount(pVal); });
@@ -128,36 +90,3 @@ STDMETHODIMP CAudioPlayer3::put_lineAdvancedValue(SHORT Index, VARIANT newVal)
     return ComBoundary([&] { return m_core->put_AdvancedValue(Index, newVal); });
 }
 
-STDMETHODIMP CAudioPlayer3::get_LevelDynamicRange(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = m_core->levelDynamicRange;
-    return S_OK;
-}
-STDMETHODIMP CAudioPlayer3::put_LevelDynamicRange(LONG newVal)
-{
-    m_core->levelDynamicRange = newVal;
-    return S_OK;
-}
-STDMETHODIMP CAudioPlayer3::get_LevelTimeRange(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = m_core->levelTimeRange;
-    return S_OK;
-}
-STDMETHODIMP CAudioPlayer3::put_LevelTimeRange(LONG newVal)
-{
-    m_core->levelTimeRange = newVal;
-    return S_OK;
-}
-STDMETHODIMP CAudioPlayer3::get_LevelEnabled(LONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = m_core->levelEnabled;
-    return S_OK;
-}
-STDMETHODIMP CAudioPlayer3::put_LevelEnabled(LONG newVal)
-{
-    m_core->levelEnabled = newVal;
-    return S_OK;
-}

@@ -2,14 +2,12 @@
 // each next block with EndArrayPlay.
 #pragma once
 
-#include <memory>
-
 #include "interfaces/suite_devices.h"
-#include "suite/devices/PlayerCore.h"
+#include "suite/devices/PlayerComponent.h"
 
 class CAudioPlayer3 : public CComObjectRootEx,
                       public CComCoClass<CAudioPlayer3, &CLSID_AudioPlayer3>,
-                      public IDispatchImpl<IAudioPlayer3>,
+                      public CPlayerComponent<IAudioPlayer3>,
                       public ISupportErrorInfoImpl<&IID_IAudioPlayer3>,
                       public IConnectionPointContainerImpl<CAudioPlayer3>,
                       public CProxy_IAudioPlayer3Events<CAudioPlayer3>,
@@ -31,15 +29,6 @@ public:
     HRESULT FinalConstruct();
     void FinalRelease();
 
-    STDMETHOD(OpenDevice)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelMask) override;
-    STDMETHOD(CloseDevice)() override;
-    STDMETHOD(PlayArray)(SAFEARRAY** Array) override;
-    STDMETHOD(GetRecentArray)(LONG Frames, SAFEARRAY** Array) override;
-    STDMETHOD(SetTimerInterval)(LONG Milliseconds) override;
-    STDMETHOD(get_devOutputCount)(LONG* pVal) override;
-    STDMETHOD(get_devOutputName)(BSTR* pVal) override;
-    STDMETHOD(get_devOutputNum)(LONG* pVal) override;
-    STDMETHOD(put_devOutputNum)(LONG newVal) override;
     STDMETHOD(get_lineCount)(LONG* pVal) override;
     STDMETHOD(get_lineName)(BSTR* pVal) override;
     STDMETHOD(get_lineNum)(SHORT* pVal) override;
@@ -54,17 +43,9 @@ public:
     STDMETHOD(get_lineAdvancedName)(SHORT Index, BSTR* pVal) override;
     STDMETHOD(get_lineAdvancedValue)(SHORT Index, VARIANT* pVal) override;
     STDMETHOD(put_lineAdvancedValue)(SHORT Index, VARIANT newVal) override;
-    STDMETHOD(get_LevelDynamicRange)(LONG* pVal) override;
-    STDMETHOD(put_LevelDynamicRange)(LONG newVal) override;
-    STDMETHOD(get_LevelTimeRange)(LONG* pVal) override;
-    STDMETHOD(put_LevelTimeRange)(LONG newVal) override;
-    STDMETHOD(get_LevelEnabled)(LONG* pVal) override;
-    STDMETHOD(put_LevelEnabled)(LONG newVal) override;
 
 private:
     void RaiseBlockRequest() override { Fire_EndArrayPlay(); }
     void RaiseTimer(LONG position, SAFEARRAY** levels) override { Fire_Timer(position, levels); }
     void RaiseEndPlay() override { Fire_EndPlay(); }
-
-    std::unique_ptr<suitedevices::PlayerCore> m_core;
 };

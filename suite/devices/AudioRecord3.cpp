@@ -34,50 +34,6 @@ void CAudioRecord3::RaiseTimer(LONGLONG position, const std::vector<int16_t>& le
     suitedevices::RaiseTimerToEachSink(m_cp, GetUnknown(), position, levels);
 }
 
-STDMETHODIMP CAudioRecord3::OpenDevice(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelMask)
-{
-    return ComBoundary([&] { return m_core->OpenDevice(SampleRate, Channels, BitsPerSample, ChannelMask); });
-}
-STDMETHODIMP CAudioRecord3::CloseDevice()
-{
-    return ComBoundary([&] { return m_core->CloseDevice(); });
-}
-STDMETHODIMP CAudioRecord3::GetRecordedArray(SAFEARRAY** Array)
-{
-    return ComBoundary([&] { return m_core->GetRecordedArray(Array); });
-}
-STDMETHODIMP CAudioRecord3::GetRecentArray(LONG Frames, SAFEARRAY** Array)
-{
-    return ComBoundary([&] { return m_core->GetRecentArray(Frames, Array); });
-}
-STDMETHODIMP CAudioRecord3::SetTimerInterval(LONG Milliseconds)
-{
-    return ComBoundary([&] { return m_core->SetTimerInterval(Milliseconds); });
-}
-STDMETHODIMP CAudioRecord3::SetRecordLength(LONG Milliseconds)
-{
-    return ComBoundary([&] { return m_core->SetRecordLength(Milliseconds); });
-}
-
-DEVICE_STORED_PROPERTY(CAudioRecord3, LevelDynamicRange, levelDynamicRange)
-DEVICE_STORED_PROPERTY(CAudioRecord3, LevelTimeRange, levelTimeRange)
-
-STDMETHODIMP CAudioRecord3::get_devInputCount(LONG* pVal)
-{
-    return ComBoundary([&] { return m_core->get_DeviceCount(pVal); });
-}
-STDMETHODIMP CAudioRecord3::get_devInputName(BSTR* pVal)
-{
-    return ComBoundary([&] { return m_core->get_DeviceName(pVal); });
-}
-STDMETHODIMP CAudioRecord3::get_devInputNum(LONG* pVal)
-{
-    return ComBoundary([&] { return m_core->get_DeviceNum(pVal); });
-}
-STDMETHODIMP CAudioRecord3::put_devInputNum(LONG newVal)
-{
-    return ComBoundary([&] { return m_core->put_DeviceNum(newVal); });
-}
 STDMETHODIMP CAudioRecord3::get_devSrcEnabled(VARIANT_BOOL* pVal)
 {
     if (!pVal) return E_POINTER;
@@ -154,11 +110,6 @@ STDMETHODIMP CAudioRecord3::put_srcAdvancedValue(LONG Index, VARIANT newVal)
     return ComBoundary([&] { return m_core->put_AdvancedValue(Index, newVal); });
 }
 
-DEVICE_STORED_PROPERTY(CAudioRecord3, AccuAttackTime, accuAttackTime)
-DEVICE_STORED_PROPERTY(CAudioRecord3, AccuAttackLevel, accuAttackLevel)
-DEVICE_STORED_PROPERTY(CAudioRecord3, AccuReleaseTime, accuReleaseTime)
-DEVICE_STORED_PROPERTY(CAudioRecord3, AccuReleaseLevel, accuReleaseLevel)
-DEVICE_STORED_PROPERTY(CAudioRecord3, AccuEnabled, accuEnabled)
 DEVICE_STORED_PROPERTY(CAudioRecord3, AGCLowLevel, agcLowLevel)
 DEVICE_STORED_PROPERTY(CAudioRecord3, AGCHighLevel, agcHighLevel)
 DEVICE_STORED_PROPERTY(CAudioRecord3, AGCAttackTime, agcAttackTime)

@@ -3,14 +3,12 @@
 // advanced controls).
 #pragma once
 
-#include <memory>
-
 #include "interfaces/suite_devices.h"
-#include "suite/devices/RecorderCore.h"
+#include "suite/devices/RecorderComponent.h"
 
 class CAudioRecord3 : public CComObjectRootEx,
                       public CComCoClass<CAudioRecord3, &CLSID_AudioRecord3>,
-                      public IDispatchImpl<IAudioRecord3>,
+                      public CRecorderComponent<IAudioRecord3>,
                       public ISupportErrorInfoImpl<&IID_IAudioRecord3>,
                       public IConnectionPointContainerImpl<CAudioRecord3>,
                       public CProxy_IAudioRecord3Events<CAudioRecord3>,
@@ -32,20 +30,6 @@ public:
     HRESULT FinalConstruct();
     void FinalRelease();
 
-    STDMETHOD(OpenDevice)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelMask) override;
-    STDMETHOD(CloseDevice)() override;
-    STDMETHOD(GetRecordedArray)(SAFEARRAY** Array) override;
-    STDMETHOD(GetRecentArray)(LONG Frames, SAFEARRAY** Array) override;
-    STDMETHOD(SetTimerInterval)(LONG Milliseconds) override;
-    STDMETHOD(SetRecordLength)(LONG Milliseconds) override;
-    STDMETHOD(get_LevelDynamicRange)(LONG* pVal) override;
-    STDMETHOD(put_LevelDynamicRange)(LONG newVal) override;
-    STDMETHOD(get_LevelTimeRange)(LONG* pVal) override;
-    STDMETHOD(put_LevelTimeRange)(LONG newVal) override;
-    STDMETHOD(get_devInputCount)(LONG* pVal) override;
-    STDMETHOD(get_devInputName)(BSTR* pVal) override;
-    STDMETHOD(get_devInputNum)(LONG* pVal) override;
-    STDMETHOD(put_devInputNum)(LONG newVal) override;
     STDMETHOD(get_devSrcEnabled)(VARIANT_BOOL* pVal) override;
     STDMETHOD(get_srcInputCount)(LONG* pVal) override;
     STDMETHOD(get_srcInputName)(BSTR* pVal) override;
@@ -63,16 +47,6 @@ public:
     STDMETHOD(get_srcAdvancedName)(LONG Index, BSTR* pVal) override;
     STDMETHOD(get_srcAdvancedValue)(LONG Index, VARIANT* pVal) override;
     STDMETHOD(put_srcAdvancedValue)(LONG Index, VARIANT newVal) override;
-    STDMETHOD(get_AccuAttackTime)(LONG* pVal) override;
-    STDMETHOD(put_AccuAttackTime)(LONG newVal) override;
-    STDMETHOD(get_AccuAttackLevel)(LONG* pVal) override;
-    STDMETHOD(put_AccuAttackLevel)(LONG newVal) override;
-    STDMETHOD(get_AccuReleaseTime)(LONG* pVal) override;
-    STDMETHOD(put_AccuReleaseTime)(LONG newVal) override;
-    STDMETHOD(get_AccuReleaseLevel)(LONG* pVal) override;
-    STDMETHOD(put_AccuReleaseLevel)(LONG newVal) override;
-    STDMETHOD(get_AccuEnabled)(LONG* pVal) override;
-    STDMETHOD(put_AccuEnabled)(LONG newVal) override;
     STDMETHOD(get_AGCLowLevel)(LONG* pVal) override;
     STDMETHOD(put_AGCLowLevel)(LONG newVal) override;
     STDMETHOD(get_AGCHighLevel)(LONG* pVal) override;
@@ -87,6 +61,4 @@ private:
     void RaiseEndArrayRecord(LONG frames) override;
     void RaiseTimer(LONGLONG position, const std::vector<int16_t>& levels) override;
     void RaiseGainChange(LONG gain) override { Fire_GainChange(gain); }
-
-    std::unique_ptr<suitedevices::RecorderCore> m_core;
 };

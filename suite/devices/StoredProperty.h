@@ -13,3 +13,17 @@
         m_core->field = newVal;                                 \
         return S_OK;                                            \
     }
+
+// The same, defined inside a class.
+#define DEVICE_STORED_PROPERTY_INLINE(Name, field)              \
+    STDMETHOD(get_##Name)(LONG* pVal) override                  \
+    {                                                           \
+        if (!pVal) return E_POINTER;                            \
+        *pVal = m_core->field;                                  \
+        return S_OK;                                            \
+    }                                                           \
+    STDMETHOD(put_##Name)(LONG newVal) override                 \
+    {                                                           \
+        m_core->field = newVal;                                 \
+        return S_OK;                                            \
+    }
