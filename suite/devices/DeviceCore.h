@@ -9,13 +9,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com/com.h"
 #include "platform/ui/Apartment.h"
+#include "suite/devices/DeviceErrors.h"
 #include "suite/devices/DeviceSelection.h"
 #include "suite/devices/PcmFormat.h"
 
 namespace suitedevices {
+
+// A new byte array: the block header for `format`, then `data`.
+SAFEARRAY* MakeBlockArray(const PcmFormat& format, const std::vector<uint8_t>& data);
+// A new array of 16-bit levels.
+SAFEARRAY* MakeLevelArray(const std::vector<int16_t>& levels);
 
 class DeviceCore {
 public:
@@ -66,6 +73,20 @@ protected:
     // Runs on the UI thread for the current session; the component is referenced meanwhile.
     virtual void Service() = 0;
     MixerLines* CurrentLines(int* line, bool first);
+    // GetRecentArray of either side: the last `frames` frames that `engine` holds, as a block
+    // array of its format.
+    template <class Engine>
+    HRESULT RecentArray(const Engine* engine, LONG frames, SAFEARRAY** array) const
+    {
+        if (!array) return E_POINTER;
+        *array = nullptr;
+        if (!engine) return Fail(E_DEVICE_NOT_OPEN, kTextNotOpen);
+        if (frames < 0) return Fail(E_INVALIDARG, "The frame count must not be negative.");
+        std::vector<uint8_t> data;
+        engine->Recent(size_t(frames), data);
+        *array = MakeBlockArray(engine->Format(), data);
+        return *array ? S_OK : E_OUTOFMEMORY;
+    }
 
     DeviceSelection m_devices;
 
@@ -83,10 +104,5 @@ private:
     std::shared_ptr<Token> m_token;
     std::map<std::string, CComVariant> m_params;  // by lower-case name
 };
-
-// A new byte array: the block header for `format`, then `data`.
-SAFEARRAY* MakeBlockArray(const PcmFormat& format, const std::vector<uint8_t>& data);
-// A new array of 16-bit levels.
-SAFEARRAY* MakeLevelArray(const std::vector<int16_t>& levels);
 
 }  // namespace suitedevices

@@ -77,14 +77,7 @@ HRESULT PlayerCore::PlayArray(SAFEARRAY** array)
 
 HRESULT PlayerCore::GetRecentArray(LONG frames, SAFEARRAY** array)
 {
-    if (!array) return E_POINTER;
-    *array = nullptr;
-    if (!m_engine) return Fail(E_DEVICE_NOT_OPEN, kTextNotOpen);
-    if (frames < 0) return Fail(E_INVALIDARG, "The frame count must not be negative.");
-    std::vector<uint8_t> data;
-    m_engine->Recent(size_t(frames), data);
-    *array = MakeBlockArray(m_engine->Format(), data);
-    return *array ? S_OK : E_OUTOFMEMORY;
+    return RecentArray(m_engine.get(), frames, array);
 }
 
 HRESULT PlayerCore::SetTimerInterval(LONG milliseconds)

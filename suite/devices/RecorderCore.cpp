@@ -60,14 +60,7 @@ HRESULT RecorderCore::GetRecordedArray(SAFEARRAY** array)
 
 HRESULT RecorderCore::GetRecentArray(LONG frames, SAFEARRAY** array)
 {
-    if (!array) return E_POINTER;
-    *array = nullptr;
-    if (!m_engine) return Fail(E_DEVICE_NOT_OPEN, kTextNotOpen);
-    if (frames < 0) return Fail(E_INVALIDARG, "The frame count must not be negative.");
-    std::vector<uint8_t> data;
-    m_engine->Recent(size_t(frames), data);
-    *array = MakeBlockArray(m_engine->Format(), data);
-    return *array ? S_OK : E_OUTOFMEMORY;
+    return RecentArray(m_engine.get(), frames, array);
 }
 
 HRESULT RecorderCore::SetTimerInterval(LONG milliseconds)
