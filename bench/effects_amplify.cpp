@@ -1,4 +1,4 @@
-#include "bench/BenchSupport.h"
+#include "bench/EffectThroughput.h"
 #include "sonoforge/AudioAmplify3.h"
 
 #include <cmath>
@@ -12,13 +12,6 @@ BENCH_SECTION(amplify, "Amplify")
     amp->Init();
     std::vector<double> x(44100);
     for (size_t i = 0; i < x.size(); ++i) x[i] = 8000 * std::sin(i * 0.05);
-    SAFEARRAY* in = EffectArray::Build(44100, 16, x.data(), ULONG(x.size()));
-    double sps = bench::Throughput([&] {
-        SAFEARRAY* out = nullptr;
-        amp->Process(&in, &out);
-        SafeArrayDestroy(out);
-        return x.size();
-    });
-    SafeArrayDestroy(in);
+    const double sps = bench::ProcessThroughput(amp.p, 44100, x);
     bench::PrintRow("Amplify", sps, 100);
 }

@@ -1,6 +1,6 @@
 // Throughput of the fades, normalize, invert, reverse, silence, band filters, delay, phaser,
 // flanger, chorus, vibrato, reverb and wah-wah; beside the nearest sox effect on the same input.
-#include "bench/BenchSupport.h"
+#include "bench/EffectThroughput.h"
 #include "sonoforge/AudioBandFilters3.h"
 #include "sonoforge/AudioDelay3.h"
 #include "sonoforge/AudioFade3.h"
@@ -67,15 +67,7 @@ double FxRun(Itf* fx)
 {
     static const std::vector<double> x = FxSignal(kFxRate);
     fx->Init();
-    SAFEARRAY* in = EffectArray::Build(kFxRate, 16, x.data(), ULONG(x.size()));
-    const double sps = bench::Throughput([&] {
-        SAFEARRAY* out = nullptr;
-        fx->Process(&in, &out);
-        SafeArrayDestroy(out);
-        return x.size();
-    });
-    SafeArrayDestroy(in);
-    return sps;
+    return bench::ProcessThroughput(fx, kFxRate, x);
 }
 
 template <class Class, class Itf, class Setup>

@@ -1,5 +1,5 @@
 // Throughput of the FFT filter, the FIR filter and the envelope.
-#include "bench/BenchSupport.h"
+#include "bench/EffectThroughput.h"
 #include "sonoforge/AudioEnvelope3.h"
 #include "sonoforge/AudioFFTFilter3.h"
 #include "sonoforge/AudioFIRFilter3.h"
@@ -20,15 +20,7 @@ std::vector<double> Signal(size_t n)
 template <class Itf>
 double Run(Itf* fx, const std::vector<double>& x)
 {
-    SAFEARRAY* in = EffectArray::Build(44100, 16, x.data(), ULONG(x.size()));
-    double sps = bench::Throughput([&] {
-        SAFEARRAY* out = nullptr;
-        fx->Process(&in, &out);
-        SafeArrayDestroy(out);
-        return x.size();
-    });
-    SafeArrayDestroy(in);
-    return sps;
+    return bench::ProcessThroughput(fx, 44100, x);
 }
 
 }  // namespace

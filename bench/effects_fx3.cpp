@@ -1,6 +1,6 @@
 // Throughput of pitch shift, time stretch, compressor, generator, mix, noise remover, resample,
 // trim and delete silence; beside the nearest sox effect on the same input where one exists.
-#include "bench/BenchSupport.h"
+#include "bench/EffectThroughput.h"
 #include "sonoforge/AudioCompressor3.h"
 #include "sonoforge/AudioDeleteSilence3.h"
 #include "sonoforge/AudioGenerator3.h"
@@ -69,15 +69,7 @@ double Ratio(double ours, double sox) { return sox > 0 ? ours / sox : -1; }
 template <class Itf>
 double Run(Itf* fx, const std::vector<double>& x)
 {
-    SAFEARRAY* in = EffectArray::Build(kRate, 16, x.data(), ULONG(x.size()));
-    const double sps = bench::Throughput([&] {
-        SAFEARRAY* out = nullptr;
-        fx->Process(&in, &out);
-        SafeArrayDestroy(out);
-        return x.size();
-    });
-    SafeArrayDestroy(in);
-    return sps;
+    return bench::ProcessThroughput(fx, kRate, x);
 }
 
 template <class T, class Itf>
