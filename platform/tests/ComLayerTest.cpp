@@ -226,7 +226,6 @@ TEST(ConnectionPoints, SinksReceiveEventsInOrderAndMayUnadviseOrReleaseTheSource
     b.onEvent = [&] { source.Release(); };
     raw->Fire_MouseMove(7, 8);
     EXPECT_EQ(CTestSource::s_live, 0) << "released after the event";
-    EXPECT_FALSE(b.IsAdvised() && false);
 }
 
 TEST(ConnectionPoints, AdviseChecksTheSink)
