@@ -107,13 +107,13 @@ int main()
     // Encoding at 192 kbit/s in one-second blocks.
     const std::vector<uint8_t> pcm = WavData(wav);
     auto encode = [&](int quality) {
-        OutputSpec spec;
-        spec.kind = OutputKind::Mp3;
-        spec.mp3.bitrate = 192;
-        spec.mp3.encoderQuality = quality;
-        spec.format = {44100, 2, 16, 0};
+        OutputPlan plan;
+        plan.kind = OutputKind::Mp3;
+        plan.mp3.bitrate = 192;
+        plan.mp3.encoderQuality = quality;
+        plan.format = {44100, 2, 16, 0};
         AudioWriter w;
-        if (!w.Open(out, spec)) return;
+        if (!w.Open(out, plan)) return;
         const PcmFormat f{44100, 2, 16, 0};
         std::vector<uint8_t> block(18);
         WriteBlockHeader(f, block.data());

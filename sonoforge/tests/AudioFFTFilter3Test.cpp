@@ -141,7 +141,7 @@ TEST_F(FFTFilter, MatchesWholeStreamOverlapAdd)
     std::vector<double> z(half, 0.0);
     z.insert(z.end(), in.begin(), in.end());
     z.resize(z.size() + 2 * n, 0.0);
-    std::vector<double> y(z.size(), 0.0), w(n), frame(n), spec(n);
+    std::vector<double> y(z.size(), 0.0), w(n), frame(n), spectrum(n);
     for (int i = 0; i < n; ++i) w[i] = std::sin(M_PI * i / n);
     auto hartley = [&](const std::vector<double>& a, std::vector<double>& b) {
         for (int k = 0; k < n; ++k) {
@@ -152,9 +152,9 @@ TEST_F(FFTFilter, MatchesWholeStreamOverlapAdd)
     };
     for (size_t p = 0; p + n <= z.size(); p += half) {
         for (int i = 0; i < n; ++i) frame[i] = z[p + i] * w[i];
-        hartley(frame, spec);
-        for (int k = 0; k < n; ++k) spec[k] *= std::pow(10.0, double(db[k <= half ? k : n - k]) / 20);
-        hartley(spec, frame);
+        hartley(frame, spectrum);
+        for (int k = 0; k < n; ++k) spectrum[k] *= std::pow(10.0, double(db[k <= half ? k : n - k]) / 20);
+        hartley(spectrum, frame);
         for (int i = 0; i < n; ++i) y[p + i] += frame[i] / n * w[i];
     }
     for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out[i], y[half + i], 1e-9 * 20000) << i;

@@ -58,23 +58,23 @@ AudioFacts CAudioFile3::Facts() const
         f.bytesDecoded = m_decoder.BytesDecoded();
         return f;
     }
-    OutputSpec spec;
+    OutputPlan plan;
     if (m_mode == Mode::Writing) {
-        spec = m_writer.Spec();
-        f.text = DescribeOutput(spec);
+        plan = m_writer.Plan();
+        f.text = DescribeOutput(plan);
     } else {
-        if (!BuildOutputSpec(m_settings.lastSaveType, ".m4a", m_settings, nullptr, &spec)) spec = OutputSpec{};
+        if (!BuildOutputPlan(m_settings.lastSaveType, ".m4a", m_settings, nullptr, &plan)) plan = OutputPlan{};
         f.text = DescribeSettings(m_settings);
-        if (m_settings.lastSaveType == kSaveVox) spec.format = {m_settings.voxRate, 1, 4, 0};
-        if (m_settings.lastSaveType == kSaveMpc) spec.format = {m_settings.mpcRate, 2, 16, 0};
+        if (m_settings.lastSaveType == kSaveVox) plan.format = {m_settings.voxRate, 1, 4, 0};
+        if (m_settings.lastSaveType == kSaveMpc) plan.format = {m_settings.mpcRate, 2, 16, 0};
     }
-    f.rate = spec.format.rate;
-    f.channels = spec.format.channels;
-    f.bits = spec.format.bits;
-    f.mask = f.channels > 0 ? (CountMaskChannels(spec.format.mask) == f.channels ? spec.format.mask
+    f.rate = plan.format.rate;
+    f.channels = plan.format.channels;
+    f.bits = plan.format.bits;
+    f.mask = f.channels > 0 ? (CountMaskChannels(plan.format.mask) == f.channels ? plan.format.mask
                                                                                  : DefaultChannelMask(f.channels))
                             : 0;
-    f.formatTag = OutputFormatTag(spec);
+    f.formatTag = OutputFormatTag(plan);
     f.blockAlign = f.bits % 8 == 0 ? f.channels * f.bits / 8 : 0;
     return f;
 }
@@ -99,9 +99,9 @@ STDMETHODIMP CAudioFile3::OpenWrite(BSTR FileName, LONG FormatType)
     const std::string path = BstrToUtf8(FileName);
     if (FormatType == kSaveWma && !m_wmaEnabled)
         return Fail(Status::Fail(kErrNoEncoder, "WMA output is switched off on this object."));
-    OutputSpec spec;
-    Status st = BuildOutputSpec(FormatType, path, m_settings, m_opened ? &*m_opened : nullptr, &spec);
-    if (st) st = m_writer.Open(path, spec);
+    OutputPlan plan;
+    Status st = BuildOutputPlan(FormatType, path, m_settings, m_opened ? &*m_opened : nullptr, &plan);
+    if (st) st = m_writer.Open(path, plan);
     if (!st) return Fail(st);
     m_mode = Mode::Writing;
     return S_OK;

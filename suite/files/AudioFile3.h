@@ -7,7 +7,7 @@
 #include "suite/files/AudioWriter.h"
 #include "suite/files/Decoder.h"
 #include "suite/files/FilesCom.h"
-#include "suite/files/OutputSpec.h"
+#include "suite/files/OutputPlan.h"
 
 namespace suitefiles {
 

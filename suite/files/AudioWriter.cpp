@@ -24,27 +24,27 @@ const char* PcmCodec(int bits, bool bigEndian)
 
 }  // namespace
 
-std::unique_ptr<Encoder> MakeEncoder(const OutputSpec& spec, const PcmFormat& blocks, Status* why)
+std::unique_ptr<Encoder> MakeEncoder(const OutputPlan& plan, const PcmFormat& blocks, Status* why)
 {
-    const PcmFormat& f = spec.format;
+    const PcmFormat& f = plan.format;
     FfmpegEncoderParams p;
     p.rate = f.rate;
     p.channels = f.channels;
     p.mask = f.mask;
-    p.bitRate = static_cast<int64_t>(spec.bitrateKbps) * 1000;
-    switch (spec.kind) {
+    p.bitRate = static_cast<int64_t>(plan.bitrateKbps) * 1000;
+    switch (plan.kind) {
     case OutputKind::Mp3: {
-        Mp3Settings s = spec.mp3;
+        Mp3Settings s = plan.mp3;
         s.sampleRate = f.rate;
         s.channels = f.channels;
         return std::make_unique<LameEncoder>(s, blocks.bits > 16);
     }
-    case OutputKind::AmrNb: return std::make_unique<AmrEncoder>(false, spec.amrMode);
-    case OutputKind::AmrWb: return std::make_unique<AmrEncoder>(true, spec.amrMode);
+    case OutputKind::AmrNb: return std::make_unique<AmrEncoder>(false, plan.amrMode);
+    case OutputKind::AmrWb: return std::make_unique<AmrEncoder>(true, plan.amrMode);
     case OutputKind::Wav:
         p.muxer = "wav";
         p.bitRate = 0;
-        switch (spec.wavTag) {
+        switch (plan.wavTag) {
         case 2: p.codec = "adpcm_ms"; break;
         case 6: p.codec = "pcm_alaw"; break;
         case 7: p.codec = "pcm_mulaw"; break;
@@ -71,17 +71,17 @@ std::unique_ptr<Encoder> MakeEncoder(const OutputSpec& spec, const PcmFormat& bl
     case OutputKind::Ogg:
         p.muxer = "ogg";
         p.codec = "libvorbis";
-        if (spec.oggQuality >= 0) {
+        if (plan.oggQuality >= 0) {
             p.bitRate = 0;
-            p.quality = spec.oggQuality / 100.0;
-        } else if (spec.oggMin > 0 || spec.oggMax > 0) {
-            p.minRate = static_cast<int64_t>(spec.oggMin) * 1000;
-            p.maxRate = static_cast<int64_t>(spec.oggMax) * 1000;
+            p.quality = plan.oggQuality / 100.0;
+        } else if (plan.oggMin > 0 || plan.oggMax > 0) {
+            p.minRate = static_cast<int64_t>(plan.oggMin) * 1000;
+            p.maxRate = static_cast<int64_t>(plan.oggMax) * 1000;
         }
         break;
     case OutputKind::AacAdts:
     case OutputKind::M4a:
-        p.muxer = spec.kind == OutputKind::AacAdts ? "adts" : "ipod";
+        p.muxer = plan.kind == OutputKind::AacAdts ? "adts" : "ipod";
         p.codec = "aac";
         break;
     case OutputKind::Wma:
@@ -110,15 +110,15 @@ void AudioWriter::Abort()
     m_file.Discard();
 }
 
-Status AudioWriter::Open(const std::string& target, const OutputSpec& spec)
+Status AudioWriter::Open(const std::string& target, const OutputPlan& plan)
 {
     Abort();
-    m_spec = spec;
+    m_spec = plan;
     m_blockFormat = PcmFormat{};
-    if (spec.format.rate > 0 && spec.format.channels > 0) {
+    if (plan.format.rate > 0 && plan.format.channels > 0) {
         // Refuse what the encoder cannot do before any file exists.
         Status why;
-        OutputSpec resolved = ResolveOutput(spec, {spec.format.rate, spec.format.channels, 16, 0});
+        OutputPlan resolved = ResolveOutput(plan, {plan.format.rate, plan.format.channels, 16, 0});
         if (!MakeEncoder(resolved, resolved.format, &why)) return why;
     }
     return m_file.Create(target);

@@ -103,12 +103,12 @@ TEST_P(FilesDecodeLossy, KeepsLengthAndTone)
         // Neither tool writes AMR here: the component's own encoder makes the fixture.
         const std::string src = Tone(std::string(c.name) + "_src.wav", c.rate, 1, 16, seconds, 440);
         file = Path(std::string(c.name) + c.ext);
-        OutputSpec spec;
-        spec.kind = c.rate == 8000 ? OutputKind::AmrNb : OutputKind::AmrWb;
-        spec.format = {c.rate, 1, 16, 1};
-        spec.amrMode = 7;
+        OutputPlan plan;
+        plan.kind = c.rate == 8000 ? OutputKind::AmrNb : OutputKind::AmrWb;
+        plan.format = {c.rate, 1, 16, 1};
+        plan.amrMode = 7;
         AudioWriter w;
-        ASSERT_TRUE(w.Open(file, spec));
+        ASSERT_TRUE(w.Open(file, plan));
         std::vector<uint8_t> block(18);
         WriteBlockHeader({c.rate, 1, 16, 0}, block.data());
         const std::vector<uint8_t> pcm = WavData(src);

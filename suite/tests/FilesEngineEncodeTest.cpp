@@ -20,11 +20,11 @@ const std::vector<uint8_t>& SourcePcm()
 }
 
 // Hands the source to a writer in one-second blocks, as the editor does.
-Status Save(const std::string& path, const OutputSpec& spec, const std::vector<uint8_t>& pcm = SourcePcm(),
+Status Save(const std::string& path, const OutputPlan& plan, const std::vector<uint8_t>& pcm = SourcePcm(),
             PcmFormat format = {44100, 2, 16, 0})
 {
     AudioWriter w;
-    Status st = w.Open(path, spec);
+    Status st = w.Open(path, plan);
     if (!st) return st;
     const size_t second = static_cast<size_t>(format.rate) * format.FrameBytes();
     std::vector<uint8_t> block(BlockHeaderSize(format));
@@ -57,10 +57,10 @@ TEST_P(FilesEncodeSaveTypes, ReopenAsRequested)
     const SaveCase c = GetParam();
     FormatSettings s;
     c.setup(s);
-    OutputSpec spec;
+    OutputPlan plan;
     const std::string path = Path(c.file);
-    ASSERT_TRUE(BuildOutputSpec(c.saveType, path, s, nullptr, &spec));
-    const Status st = Save(path, spec);
+    ASSERT_TRUE(BuildOutputPlan(c.saveType, path, s, nullptr, &plan));
+    const Status st = Save(path, plan);
     ASSERT_TRUE(st) << st.text;
     const Probe p = ProbeFile(path);
     ASSERT_TRUE(p.ok);
@@ -131,9 +131,9 @@ TEST(FilesEncode, AmrFilesStartWithTheirMagicLine)
         FormatSettings s;
         s.amrRate = rate;
         s.amrIndex = 0;
-        OutputSpec spec;
-        ASSERT_TRUE(BuildOutputSpec(kSaveAmr, Path(name), s, nullptr, &spec));
-        ASSERT_TRUE(Save(Path(name), spec));
+        OutputPlan plan;
+        ASSERT_TRUE(BuildOutputPlan(kSaveAmr, Path(name), s, nullptr, &plan));
+        ASSERT_TRUE(Save(Path(name), plan));
         const std::vector<uint8_t> d = ReadAll(Path(name));
         ASSERT_GT(d.size(), magic.size());
         EXPECT_EQ(std::string(d.begin(), d.begin() + magic.size()), magic);
@@ -153,9 +153,9 @@ TEST(FilesEncode, WmaKeepsTheFirstSecond)
     }
     FormatSettings s;
     s.wma = {44100, 2, 192};
-    OutputSpec spec;
-    ASSERT_TRUE(BuildOutputSpec(kSaveWma, Path("first.wma"), s, nullptr, &spec));
-    ASSERT_TRUE(Save(Path("first.wma"), spec, pcm));
+    OutputPlan plan;
+    ASSERT_TRUE(BuildOutputPlan(kSaveWma, Path("first.wma"), s, nullptr, &plan));
+    ASSERT_TRUE(Save(Path("first.wma"), plan, pcm));
     const std::vector<int16_t> out = FfmpegDecode(Path("first.wma"));
     ASSERT_GE(out.size(), pcm.size() / 2);
     const std::vector<int32_t> in = Samples(pcm.data(), pcm.size(), 16);
@@ -185,24 +185,24 @@ std::vector<std::string> Siblings(const std::string& name)
 TEST(FilesEncode, FailuresLeaveNothingAtTheTarget)
 {
     FormatSettings s;
-    OutputSpec spec;
+    OutputPlan plan;
     // No encoder for VOX or MPC: refused with text.
     for (int type : {kSaveVox, kSaveMpc}) {
-        const Status st = BuildOutputSpec(type, Path("x.vox"), s, nullptr, &spec);
+        const Status st = BuildOutputPlan(type, Path("x.vox"), s, nullptr, &plan);
         EXPECT_EQ(st.hr, kErrNoEncoder);
         EXPECT_FALSE(st.text.empty());
     }
-    EXPECT_EQ(BuildOutputSpec(77, Path("x.wav"), s, nullptr, &spec).hr, kErrInvalidArg);
+    EXPECT_EQ(BuildOutputPlan(77, Path("x.wav"), s, nullptr, &plan).hr, kErrInvalidArg);
     s.amrRate = 11025;
-    EXPECT_EQ(BuildOutputSpec(kSaveAmr, Path("x.amr"), s, nullptr, &spec).hr, kErrBadFormat);
+    EXPECT_EQ(BuildOutputPlan(kSaveAmr, Path("x.amr"), s, nullptr, &plan).hr, kErrBadFormat);
     s.mp3.sampleRate = 96000;
-    EXPECT_EQ(BuildOutputSpec(kSaveMp3, Path("x.mp3"), s, nullptr, &spec).hr, kErrBadFormat);
+    EXPECT_EQ(BuildOutputPlan(kSaveMp3, Path("x.mp3"), s, nullptr, &plan).hr, kErrBadFormat);
 
     // A writer abandoned halfway, and one fed a bad block, leave neither the target nor a sibling.
-    ASSERT_TRUE(BuildOutputSpec(kSaveWavBlocks, Path("gone.wav"), FormatSettings{}, nullptr, &spec));
+    ASSERT_TRUE(BuildOutputPlan(kSaveWavBlocks, Path("gone.wav"), FormatSettings{}, nullptr, &plan));
     {
         AudioWriter w;
-        ASSERT_TRUE(w.Open(Path("gone.wav"), spec));
+        ASSERT_TRUE(w.Open(Path("gone.wav"), plan));
         std::vector<uint8_t> block(18 + 400);
         WriteBlockHeader({44100, 2, 16, 0}, block.data());
         ASSERT_TRUE(w.WriteBlock(block.data(), block.size()));
@@ -212,7 +212,7 @@ TEST(FilesEncode, FailuresLeaveNothingAtTheTarget)
     WriteAll(Path("keep.wav"), {1, 2, 3});
     {
         AudioWriter w;
-        ASSERT_TRUE(w.Open(Path("keep.wav"), spec));
+        ASSERT_TRUE(w.Open(Path("keep.wav"), plan));
         std::vector<uint8_t> block(18 + 4);
         WriteBlockHeader({44100, 0, 16, 0}, block.data());
         EXPECT_EQ(w.WriteBlock(block.data(), block.size()).hr, kErrBadBlock);
@@ -222,16 +222,16 @@ TEST(FilesEncode, FailuresLeaveNothingAtTheTarget)
     EXPECT_EQ(Siblings("keep.wav").size(), 1u);
     // A folder that does not exist: refused at once.
     AudioWriter w;
-    EXPECT_FALSE(w.Open(Path("no/such/folder/x.wav"), spec));
+    EXPECT_FALSE(w.Open(Path("no/such/folder/x.wav"), plan));
 }
 
 TEST(FilesEncode, EmptySaveGivesAValidEmptyFile)
 {
     FormatSettings s;
     s.wav = {8000, 1, 16, 0};
-    OutputSpec spec;
-    ASSERT_TRUE(BuildOutputSpec(kSaveWav, Path("empty_out.wav"), s, nullptr, &spec));
-    ASSERT_TRUE(Save(Path("empty_out.wav"), spec, {}));
+    OutputPlan plan;
+    ASSERT_TRUE(BuildOutputPlan(kSaveWav, Path("empty_out.wav"), s, nullptr, &plan));
+    ASSERT_TRUE(Save(Path("empty_out.wav"), plan, {}));
     const Probe p = ProbeFile(Path("empty_out.wav"));
     EXPECT_TRUE(p.ok);
     EXPECT_EQ(p.rate, 8000);

@@ -1,4 +1,4 @@
-#include "suite/files/OutputSpec.h"
+#include "suite/files/OutputPlan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +47,7 @@ int NearestAmrMode(bool wide, int64_t bitRate)
     return best;
 }
 
-Status CheckWavCodec(const OutputSpec& s)
+Status CheckWavCodec(const OutputPlan& s)
 {
     const int ch = s.format.channels;
     switch (s.wavTag) {
@@ -65,162 +65,162 @@ Status CheckWavCodec(const OutputSpec& s)
 
 }  // namespace
 
-Status BuildOutputSpec(int saveType, const std::string& target, const FormatSettings& s, const DecodedInfo* opened,
-                       OutputSpec* out)
+Status BuildOutputPlan(int saveType, const std::string& target, const FormatSettings& s, const DecodedInfo* opened,
+                       OutputPlan* out)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     switch (saveType) {
     case kSaveWavBlocks:
-        spec.kind = OutputKind::Wav;
+        plan.kind = OutputKind::Wav;
         break;
     case kSaveWav:
-        spec.kind = OutputKind::Wav;
-        spec.wavTag = s.wavTag;
-        spec.format = s.wav;
-        if (s.wavTag != 1) spec.format.bits = 0;
+        plan.kind = OutputKind::Wav;
+        plan.wavTag = s.wavTag;
+        plan.format = s.wav;
+        if (s.wavTag != 1) plan.format.bits = 0;
         break;
     case kSaveWavIma:
-        spec.kind = OutputKind::Wav;
-        spec.wavTag = 17;
-        spec.format.rate = s.imaRate;
-        spec.format.channels = s.imaChannels;
+        plan.kind = OutputKind::Wav;
+        plan.wavTag = 17;
+        plan.format.rate = s.imaRate;
+        plan.format.channels = s.imaChannels;
         break;
     case kSaveWavGsm:
         // GSM 6.10 is defined at 8000 Hz mono: other rates are resampled.
-        spec.kind = OutputKind::Wav;
-        spec.wavTag = 49;
-        spec.format.rate = 8000;
-        spec.format.channels = 1;
+        plan.kind = OutputKind::Wav;
+        plan.wavTag = 49;
+        plan.format.rate = 8000;
+        plan.format.channels = 1;
         break;
     case kSaveMp3:
-        spec.kind = OutputKind::Mp3;
-        spec.mp3 = s.mp3;
-        if (!IsMp3SampleRate(spec.mp3.sampleRate))
-            return Status::Fail(kErrBadFormat, "MP3 cannot be written at " + std::to_string(spec.mp3.sampleRate) + " Hz.");
-        if (spec.mp3.channels != 1 && spec.mp3.channels != 2)
+        plan.kind = OutputKind::Mp3;
+        plan.mp3 = s.mp3;
+        if (!IsMp3SampleRate(plan.mp3.sampleRate))
+            return Status::Fail(kErrBadFormat, "MP3 cannot be written at " + std::to_string(plan.mp3.sampleRate) + " Hz.");
+        if (plan.mp3.channels != 1 && plan.mp3.channels != 2)
             return Status::Fail(kErrBadFormat, "MP3 is written with one or two channels.");
-        spec.format = {spec.mp3.sampleRate, spec.mp3.channels, 16, 0};
-        spec.bitrateKbps = spec.mp3.bitrate;
+        plan.format = {plan.mp3.sampleRate, plan.mp3.channels, 16, 0};
+        plan.bitrateKbps = plan.mp3.bitrate;
         break;
     case kSaveMp2:
-        spec.kind = OutputKind::Mp2;
-        spec.format = {s.mp2Rate, s.mp2Channels, 16, 0};
-        spec.bitrateKbps = s.mp2Bitrate;
+        plan.kind = OutputKind::Mp2;
+        plan.format = {s.mp2Rate, s.mp2Channels, 16, 0};
+        plan.bitrateKbps = s.mp2Bitrate;
         if (s.mp2Channels != 1 && s.mp2Channels != 2)
             return Status::Fail(kErrBadFormat, "MP2 is written with one or two channels.");
         break;
     case kSaveOgg:
-        spec.kind = OutputKind::Ogg;
-        spec.format = {s.oggRate, s.oggChannels, 16, 0};
-        spec.bitrateKbps = s.oggBitrate;
-        spec.oggMin = s.oggMin;
-        spec.oggMax = s.oggMax;
-        spec.oggQuality = s.oggQuality;
+        plan.kind = OutputKind::Ogg;
+        plan.format = {s.oggRate, s.oggChannels, 16, 0};
+        plan.bitrateKbps = s.oggBitrate;
+        plan.oggMin = s.oggMin;
+        plan.oggMax = s.oggMax;
+        plan.oggQuality = s.oggQuality;
         break;
     case kSaveAac:
-        spec.kind = LowerExt(target) == ".aac" ? OutputKind::AacAdts : OutputKind::M4a;
-        spec.format = {s.aacRate, s.aacChannels, 16, s.aacMask};
-        spec.bitrateKbps = s.aacBitrate;
+        plan.kind = LowerExt(target) == ".aac" ? OutputKind::AacAdts : OutputKind::M4a;
+        plan.format = {s.aacRate, s.aacChannels, 16, s.aacMask};
+        plan.bitrateKbps = s.aacBitrate;
         if (s.aacChannels < 1 || s.aacChannels > 8)
             return Status::Fail(kErrBadFormat, "AAC is written with one to eight channels.");
         break;
     case kSaveAmr:
         if (s.amrRate == 8000) {
-            spec.kind = OutputKind::AmrNb;
+            plan.kind = OutputKind::AmrNb;
         } else if (s.amrRate == 16000) {
-            spec.kind = OutputKind::AmrWb;
+            plan.kind = OutputKind::AmrWb;
         } else {
             return Status::Fail(kErrBadFormat, "AMR is written at 8000 Hz (narrow band) or 16000 Hz (wide band).");
         }
-        spec.format = {s.amrRate, 1, 16, 0x1};
-        spec.amrMode = s.amrIndex;
-        if (s.amrIndex < 0 || s.amrIndex >= (spec.kind == OutputKind::AmrWb ? 9 : 8))
+        plan.format = {s.amrRate, 1, 16, 0x1};
+        plan.amrMode = s.amrIndex;
+        if (s.amrIndex < 0 || s.amrIndex >= (plan.kind == OutputKind::AmrWb ? 9 : 8))
             return Status::Fail(kErrBadFormat, "The AMR bitrate position is out of range.");
         break;
     case kSaveWma:
-        spec.kind = OutputKind::Wma;
-        spec.wma = s.wma;
-        spec.format = {s.wma.rate, s.wma.channels, 16, 0};
-        spec.bitrateKbps = s.wma.kbps;
+        plan.kind = OutputKind::Wma;
+        plan.wma = s.wma;
+        plan.format = {s.wma.rate, s.wma.channels, 16, 0};
+        plan.bitrateKbps = s.wma.kbps;
         break;
     case kSaveVox: return Status::Fail(kErrNoEncoder, "VOX files cannot be written: there is no VOX encoder.");
     case kSaveMpc: return Status::Fail(kErrNoEncoder, "MPC files cannot be written: there is no Musepack encoder.");
     case kSaveAsOpened: {
         if (opened == nullptr) {
-            spec.kind = OutputKind::Wav;
+            plan.kind = OutputKind::Wav;
             break;
         }
         const auto codec = static_cast<AVCodecID>(opened->codecId);
         const std::string& c = opened->container;
         const int kbps = static_cast<int>((opened->bitRate + 500) / 1000);
-        spec.format = {opened->format.rate, opened->format.channels, 0, opened->format.mask};
+        plan.format = {opened->format.rate, opened->format.channels, 0, opened->format.mask};
         if (c == "wav") {
-            spec.kind = OutputKind::Wav;
-            spec.wavTag = s.wavTag;
-            spec.format = s.wavTag == 1 ? s.wav : PcmFormat{s.wav.rate, s.wav.channels, 0, s.wav.mask};
+            plan.kind = OutputKind::Wav;
+            plan.wavTag = s.wavTag;
+            plan.format = s.wavTag == 1 ? s.wav : PcmFormat{s.wav.rate, s.wav.channels, 0, s.wav.mask};
             if (opened->formatTag == 17) {
-                spec.wavTag = 17;
-                spec.format = {s.imaRate, s.imaChannels, 0, 0};
+                plan.wavTag = 17;
+                plan.format = {s.imaRate, s.imaChannels, 0, 0};
             } else if (opened->formatTag == 49) {
-                spec.wavTag = 49;
-                spec.format = {8000, 1, 0, 0x1};
+                plan.wavTag = 49;
+                plan.format = {8000, 1, 0, 0x1};
             }
         } else if (codec == AV_CODEC_ID_MP3) {
-            spec.kind = OutputKind::Mp3;
-            spec.mp3 = Mp3Settings{};
-            spec.mp3.sampleRate = spec.format.rate;
-            spec.mp3.channels = std::min(spec.format.channels, 2);
-            spec.mp3.bitrate = kbps > 0 ? kbps : 128;
-            spec.format.channels = spec.mp3.channels;
-            if (!IsMp3SampleRate(spec.format.rate))
+            plan.kind = OutputKind::Mp3;
+            plan.mp3 = Mp3Settings{};
+            plan.mp3.sampleRate = plan.format.rate;
+            plan.mp3.channels = std::min(plan.format.channels, 2);
+            plan.mp3.bitrate = kbps > 0 ? kbps : 128;
+            plan.format.channels = plan.mp3.channels;
+            if (!IsMp3SampleRate(plan.format.rate))
                 return Status::Fail(kErrBadFormat, "MP3 cannot be written at this sample rate.");
         } else if (codec == AV_CODEC_ID_MP2) {
-            spec.kind = OutputKind::Mp2;
-            spec.bitrateKbps = kbps > 0 ? kbps : 192;
-            spec.format.channels = std::min(spec.format.channels, 2);
+            plan.kind = OutputKind::Mp2;
+            plan.bitrateKbps = kbps > 0 ? kbps : 192;
+            plan.format.channels = std::min(plan.format.channels, 2);
         } else if (codec == AV_CODEC_ID_VORBIS) {
-            spec.kind = OutputKind::Ogg;
-            spec.bitrateKbps = kbps > 0 ? kbps : 128;
+            plan.kind = OutputKind::Ogg;
+            plan.bitrateKbps = kbps > 0 ? kbps : 128;
         } else if (codec == AV_CODEC_ID_AAC) {
-            spec.kind = c == "aac" ? OutputKind::AacAdts : OutputKind::M4a;
-            spec.bitrateKbps = kbps > 0 ? kbps : 128;
+            plan.kind = c == "aac" ? OutputKind::AacAdts : OutputKind::M4a;
+            plan.bitrateKbps = kbps > 0 ? kbps : 128;
         } else if (codec == AV_CODEC_ID_WMAV2 || codec == AV_CODEC_ID_WMAV1) {
-            spec.kind = OutputKind::Wma;
-            spec.wma = {spec.format.rate, std::min(spec.format.channels, 2), kbps > 0 ? kbps : 128};
-            spec.format.channels = spec.wma.channels;
-            spec.bitrateKbps = spec.wma.kbps;
+            plan.kind = OutputKind::Wma;
+            plan.wma = {plan.format.rate, std::min(plan.format.channels, 2), kbps > 0 ? kbps : 128};
+            plan.format.channels = plan.wma.channels;
+            plan.bitrateKbps = plan.wma.kbps;
         } else if (codec == AV_CODEC_ID_AMR_NB || codec == AV_CODEC_ID_AMR_WB) {
             const bool wide = codec == AV_CODEC_ID_AMR_WB;
-            spec.kind = wide ? OutputKind::AmrWb : OutputKind::AmrNb;
-            spec.amrMode = NearestAmrMode(wide, opened->bitRate);
-            spec.format = {wide ? 16000 : 8000, 1, 16, 0x1};
+            plan.kind = wide ? OutputKind::AmrWb : OutputKind::AmrNb;
+            plan.amrMode = NearestAmrMode(wide, opened->bitRate);
+            plan.format = {wide ? 16000 : 8000, 1, 16, 0x1};
         } else if (codec == AV_CODEC_ID_FLAC) {
-            spec.kind = OutputKind::Flac;
+            plan.kind = OutputKind::Flac;
         } else if (c == "aiff") {
-            spec.kind = OutputKind::Aiff;
+            plan.kind = OutputKind::Aiff;
         } else {
-            spec.kind = OutputKind::Wav;
-            spec.format = PcmFormat{};
+            plan.kind = OutputKind::Wav;
+            plan.format = PcmFormat{};
         }
         break;
     }
     default:
         return Status::Fail(kErrInvalidArg, "The save type " + std::to_string(saveType) + " is unknown.");
     }
-    if (spec.kind == OutputKind::Wav) {
-        Status st = CheckWavCodec(spec);
+    if (plan.kind == OutputKind::Wav) {
+        Status st = CheckWavCodec(plan);
         if (!st) return st;
     }
-    if (spec.format.channels < 0 || spec.format.channels > kMaxChannels || spec.format.rate < 0 ||
-        spec.format.rate > kMaxRate)
+    if (plan.format.channels < 0 || plan.format.channels > kMaxChannels || plan.format.rate < 0 ||
+        plan.format.rate > kMaxRate)
         return Status::Fail(kErrBadFormat, "The output format is out of range.");
-    *out = spec;
+    *out = plan;
     return Status::Ok();
 }
 
-OutputSpec ResolveOutput(const OutputSpec& spec, const PcmFormat& blocks)
+OutputPlan ResolveOutput(const OutputPlan& plan, const PcmFormat& blocks)
 {
-    OutputSpec r = spec;
+    OutputPlan r = plan;
     PcmFormat& f = r.format;
     if (f.rate <= 0) f.rate = blocks.rate;
     if (f.channels <= 0) {
@@ -240,7 +240,7 @@ OutputSpec ResolveOutput(const OutputSpec& spec, const PcmFormat& blocks)
     return r;
 }
 
-int OutputFormatTag(const OutputSpec& s)
+int OutputFormatTag(const OutputPlan& s)
 {
     switch (s.kind) {
     case OutputKind::Wav: return s.wavTag;
@@ -258,7 +258,7 @@ int OutputFormatTag(const OutputSpec& s)
     return 0;
 }
 
-std::string DescribeOutput(const OutputSpec& s)
+std::string DescribeOutput(const OutputPlan& s)
 {
     char t[160];
     const PcmFormat& f = s.format;
@@ -319,9 +319,9 @@ std::string DescribeSettings(const FormatSettings& s)
         snprintf(t, sizeof t, "MPC quality %.1f; %d Hz; Stereo", s.mpcQuality, s.mpcRate);
         return t;
     }
-    OutputSpec spec;
-    Status st = BuildOutputSpec(s.lastSaveType, ".m4a", s, nullptr, &spec);
-    return st ? DescribeOutput(spec) : std::string();
+    OutputPlan plan;
+    Status st = BuildOutputPlan(s.lastSaveType, ".m4a", s, nullptr, &plan);
+    return st ? DescribeOutput(plan) : std::string();
 }
 
 }  // namespace suitefiles

@@ -48,7 +48,7 @@ struct FormatSettings {
 
 enum class OutputKind { Wav, Mp3, Mp2, Ogg, AacAdts, M4a, Wma, AmrNb, AmrWb, Flac, Aiff };
 
-struct OutputSpec {
+struct OutputPlan {
     OutputKind kind = OutputKind::Wav;
     int wavTag = 1;            // Wav: 1 PCM, 2 MS ADPCM, 6 A-law, 7 mu-law, 17 IMA ADPCM, 49 GSM 6.10
     PcmFormat format;          // zero fields follow the blocks (WAV and the formats of opened files)
@@ -61,16 +61,16 @@ struct OutputSpec {
 
 // The output of `saveType` for a file named `target`; `opened` is the file the object read last
 // (for kSaveAsOpened), or null.
-Status BuildOutputSpec(int saveType, const std::string& target, const FormatSettings& settings,
-                       const DecodedInfo* opened, OutputSpec* out);
+Status BuildOutputPlan(int saveType, const std::string& target, const FormatSettings& settings,
+                       const DecodedInfo* opened, OutputPlan* out);
 
-// The spec with its open fields filled from the format of the blocks.
-OutputSpec ResolveOutput(const OutputSpec& spec, const PcmFormat& blocks);
+// The plan with its open fields filled from the format of the blocks.
+OutputPlan ResolveOutput(const OutputPlan& plan, const PcmFormat& blocks);
 
 // The text describing an output ("PCM 2 Channels; 44100 Hz; 16 bit", "WMA2 128 kbps, 44100 Hz, Stereo", ...).
-std::string DescribeOutput(const OutputSpec& spec);
+std::string DescribeOutput(const OutputPlan& plan);
 // The text describing the format set last (`lastSaveType`), also for the formats without an encoder.
 std::string DescribeSettings(const FormatSettings& settings);
-int OutputFormatTag(const OutputSpec& spec);
+int OutputFormatTag(const OutputPlan& plan);
 
 }  // namespace suitefiles
