@@ -15,6 +15,11 @@
 #include "wavepane/view/AudioEditor3VSTTransform.h"
 #include "wavepane/view/AudioEditor3Visualization.h"
 #include "wavepane/view/EventCallbacks.h"
+// Qt's headers last: their `slots` keyword would change the headers above.
+#include "platform/ui/Window.h"
+#include "wavepane/view/HostBitmap.h"
+
+#include <cmath>
 
 using namespace wavepane;
 
@@ -34,6 +39,16 @@ CAudioEditor3::CAudioEditor3()
     const std::string temp = SystemTempFolder();
     m_TempDirectory = CComBSTR(temp);
     m_ClipboardFile = CComBSTR(WithSeparator(temp) + "TernClipBoard.wav");
+    for (int j = 0; j < m_FftSize; ++j) {
+        const double s = std::sin(M_PI * j / m_FftSize);
+        m_SpectrumWindow[j] = float(s * s);
+    }
+    // The display mode's size bounds the peak tables and the spectrum images.
+    SIZE screen;
+    if (platform::ui::Window::ReadScreenSize(screen)) {
+        m_PeakCapacity = screen.cx;
+        m_DisplayHeight = screen.cy;
+    }
 }
 
 CAudioEditor3::~CAudioEditor3() = default;
@@ -147,6 +162,7 @@ HRESULT CAudioEditor3::CreateComponents()
 
 void CAudioEditor3::FinalRelease()
 {
+    DestroyControlWindow();
     CloseDocument();
     UnadviseAllConnections();
     ReleaseComponents();
@@ -392,10 +408,11 @@ STDMETHODIMP CAudioEditor3::GetAdditionalParam(BSTR, VARIANT* ParamValue)
     return S_OK;
 }
 
+// The control keeps a copy: the host's image may go as soon as the call returns.
 STDMETHODIMP CAudioEditor3::SetSpectralBitmap(BYTE* newBitmap)
 {
-    // The control keeps no pointer into the host's image; the view copies its pixels.
     if (!newBitmap) return E_POINTER;
+    if (const int error = CopyHostBitmap(newBitmap, m_SpectrumBitmap)) return ReportEditorError(error);
     m_HostSpectralBitmap = true;
     return S_OK;
 }
@@ -403,6 +420,7 @@ STDMETHODIMP CAudioEditor3::SetSpectralBitmap(BYTE* newBitmap)
 STDMETHODIMP CAudioEditor3::SetDarkBitmap(BYTE* newBitmap)
 {
     if (!newBitmap) return E_POINTER;
+    if (const int error = CopyHostBitmap(newBitmap, m_DarkSpectrumBitmap)) return ReportEditorError(error);
     m_HostDarkBitmap = true;
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include "interfaces/suite_devices.h"
 #include "interfaces/suite_files.h"
 #include "interfaces/wavepane.h"
+#include "platform/ui/WindowControlImpl.h"
 #include "wavepane/document/AudioTempFile.h"
 #include "wavepane/document/EditorErrors.h"
 #include "wavepane/document/EditorInstanceLock.h"
@@ -35,6 +36,7 @@ class CAudioEditor3VSTTransform;
 class CAudioDXTransformCallback;
 class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
+class QImage;
 
 // The control's own interface: lets another instance of this server reach its fields
 // (SynchronizeProperties). Not in the type library.
@@ -54,7 +56,8 @@ class CAudioEditor3 : public CComObjectRootEx,
                       public IConnectionPointContainerImpl<CAudioEditor3>,
                       public IObjectWithSiteImpl<CAudioEditor3>,
                       public CProxy_IAudioEditor3Events<CAudioEditor3>,
-                      public IAudioEditor3Internal {
+                      public IAudioEditor3Internal,
+                      public platform::ui::IWindowControlImpl<CAudioEditor3> {
 public:
     static constexpr int kMaxChannels = 18;
     static constexpr int kEffectKinds = 22;
@@ -69,6 +72,7 @@ public:
         COM_INTERFACE_ENTRY(IConnectionPointContainer)
         COM_INTERFACE_ENTRY(IObjectWithSite)
         COM_INTERFACE_ENTRY(IAudioEditor3Internal)
+        COM_INTERFACE_ENTRY(IWindowControl)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioEditor3)
@@ -80,6 +84,36 @@ public:
     void FinalRelease();
 
     STDMETHOD_(CAudioEditor3*, Editor)() override { return this; }
+
+    // The control's window (created by the host through IWindowControl, destroyed by FinalRelease).
+    BEGIN_MSG_MAP(CAudioEditor3)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnSize)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_TIMER, OnAutoScrollTimer)
+        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+        MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+        MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
+        MESSAGE_HANDLER(WM_RBUTTONDBLCLK, OnRButtonDblClk)
+        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    END_MSG_MAP()
+
+    // The paint request with the window's client area as its bounds.
+    void OnDraw(const RECT& bounds);
+    LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnKeyDown(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnAutoScrollTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnMouseMove(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnLButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnLButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnLButtonDblClk(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnRButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnRButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnRButtonDblClk(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    LRESULT OnMouseWheel(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
     // New and open (the document's first record).
     STDMETHOD(New)(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask) override;
@@ -200,6 +234,10 @@ public:
     void Redraw() {}
     void RebuildMarkerCache();
     void UpdateScales() {}
+    void RedrawCursorAndSelection() {}
+    void UpdateFonts() {}
+    void ApplyColors() {}
+    void ApplyScaleSettings() {}
     void BuildSpeakerList();
 
     // The operation channel mask from the Channel sub-object and the Playback's StereoMode.
@@ -314,9 +352,18 @@ public:
     CAudioVSTTransformCallback* m_pVSTCallback = nullptr;
     CAudioDTMFSignalsCallback* m_pDTMFCallback = nullptr;
 
-    // Peak tables (the view builds them).
+    // Peak tables (the view builds them): the screen's width and height.
     int m_PeakCapacity = 2000;
     int m_DisplayHeight = 2000;
+    // Drawing bounds of the last paint request.
+    RECT m_LayoutRect = {0, 0, 1, 1};
+    // Spectrum analysis: its length and window sin^2(pi j / N), zero from N on.
+    static constexpr int kMaxFftSize = 4096;
+    int m_FftSize = 64;
+    float m_SpectrumWindow[kMaxFftSize] = {};
+    // The spectrum images (null until made); copies of the host's when it set them.
+    std::unique_ptr<QImage> m_SpectrumBitmap;
+    std::unique_ptr<QImage> m_DarkSpectrumBitmap;
     bool m_OverviewActive = false;
 
     VARIANT_BOOL m_MouseEventsEnabled = VARIANT_TRUE;

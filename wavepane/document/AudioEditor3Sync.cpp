@@ -2,12 +2,15 @@
 #include "wavepane/document/AudioEditor3.h"
 
 #include "wavepane/document/AudioEditor3Channel.h"
+#include "wavepane/document/AudioEditor3ConvertSampleType.h"
 #include "wavepane/document/AudioEditor3FileInfo.h"
 #include "wavepane/document/AudioEditor3Playback.h"
 #include "wavepane/document/AudioEditor3Position.h"
 #include "wavepane/document/AudioEditor3Recorder.h"
+#include "wavepane/document/DeviceSettingsCopy.h"
 #include "wavepane/document/TempFileNames.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace wavepane;
@@ -27,15 +30,45 @@ void CopyScale(IAudioEditor3Scale* from, IAudioEditor3Scale* to)
     if (SUCCEEDED(from->get_Font(&font)) && font) to->put_Font(font);
 }
 
-void CopyDevice(IAudioEditor3Device* from, IAudioEditor3Device* to)
+// The colour pairs of the Colors sub-object.
+struct ColorMember {
+    HRESULT (STDMETHODCALLTYPE IAudioEditor3Colors::*get)(OLE_COLOR*);
+    HRESULT (STDMETHODCALLTYPE IAudioEditor3Colors::*put)(OLE_COLOR);
+};
+#define COLOR_MEMBER(name) {&IAudioEditor3Colors::get_##name, &IAudioEditor3Colors::put_##name}
+const ColorMember kColorMembers[] = {
+    COLOR_MEMBER(Select),          COLOR_MEMBER(FontMarker),       COLOR_MEMBER(Font),
+    COLOR_MEMBER(Scales),          COLOR_MEMBER(PlayCursor),       COLOR_MEMBER(Grid),
+    COLOR_MEMBER(DigitalWaveform), COLOR_MEMBER(Cursor),           COLOR_MEMBER(CenterLine),
+    COLOR_MEMBER(Boundary),        COLOR_MEMBER(Background),       COLOR_MEMBER(AnalogWaveform),
+    COLOR_MEMBER(CueMarker),       COLOR_MEMBER(RangeMarker),      COLOR_MEMBER(RangeMarkerBackground),
+    COLOR_MEMBER(EnvelopeWaveform), COLOR_MEMBER(EnvelopeBorder),  COLOR_MEMBER(Slider),
+    COLOR_MEMBER(UnSelectedChannel),
+};
+#undef COLOR_MEMBER
+
+void CopyColors(IAudioEditor3Colors* from, IAudioEditor3Colors* to)
 {
-    if (!from || !to) return;
+    if (!from || !to || from == to) return;
+    for (const ColorMember& m : kColorMembers) {
+        OLE_COLOR c = 0;
+        if (SUCCEEDED((from->*m.get)(&c))) (to->*m.put)(c);
+    }
     LONG v = 0;
-    if (SUCCEEDED(from->get_BufferSize(&v))) to->put_BufferSize(v);
-    if (SUCCEEDED(from->get_BufferCount(&v))) to->put_BufferCount(v);
-    if (SUCCEEDED(from->get_TimerInterval(&v))) to->put_TimerInterval(v);
-    v = 0;
-    if (SUCCEEDED(from->get_Num(&v)) && v > 0) to->put_Num(v);
+    if (SUCCEEDED(from->get_SpectralLow(&v))) to->put_SpectralLow(v);
+    if (SUCCEEDED(from->get_SpectralHigh(&v))) to->put_SpectralHigh(v);
+}
+
+// The pointer and the border and view types, put through this control's own sub-object.
+void CopyVisualization(IAudioEditor3Visualization* from, IAudioEditor3Visualization* to)
+{
+    if (!from || !to || from == to) return;
+    CComBSTR custom;
+    if (SUCCEEDED(from->get_MouseCustom(&custom))) to->put_MouseCustom(custom);
+    LONG v = 0;
+    if (SUCCEEDED(from->get_MousePointer(&v))) to->put_MousePointer(v);
+    if (SUCCEEDED(from->get_BorderType(&v))) to->put_BorderType(v);
+    if (SUCCEEDED(from->get_ViewType(&v))) to->put_ViewType(v);
 }
 
 }  // namespace
@@ -60,23 +93,31 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
     m_ChannelsInterval = src.m_ChannelsInterval;
     m_FastChannelResize = src.m_FastChannelResize;
     m_MouseEventsEnabled = src.m_MouseEventsEnabled;
+    if (m_FftSize != src.m_FftSize || !std::equal(std::begin(m_SpectrumWindow), std::end(m_SpectrumWindow), src.m_SpectrumWindow)) {
+        m_FftSize = src.m_FftSize;
+        std::copy(std::begin(src.m_SpectrumWindow), std::end(src.m_SpectrumWindow), m_SpectrumWindow);
+    }
     CopyScale(src.m_pScaleX, m_pScaleX);
     CopyScale(src.m_pScaleY, m_pScaleY);
+    CopyColors(src.m_pColors, m_pColors);
+    ApplyColors();
+    CopyVisualization(src.m_pVisualization, m_pVisualization);
 
-    if (src.m_PlayerEnabled) put_PlayerEnabled(VARIANT_TRUE);
-    if (src.m_PlaybackObj && m_PlaybackObj) {
+    if (src.m_PlayerEnabled && src.m_PlaybackObj && m_PlaybackObj) {
+        put_PlayerEnabled(VARIANT_TRUE);
         CAudioEditor3Playback& from = *src.m_PlaybackObj;
         m_PlaybackObj->put_SpeedPercent(from.m_SpeedPercent);
         m_PlaybackObj->put_SpeedEnabled(from.m_SpeedEnabled);
         m_PlaybackObj->put_Direction(from.m_Direction);
         m_PlaybackObj->put_PlayerType(from.m_Output.m_Type);
         m_PlaybackObj->put_StereoMode(from.m_StereoMode);
-        CopyDevice(from.m_pDevice, m_PlaybackObj->m_pDevice);
+        CopyDeviceSettings(from.m_pDevice, m_PlaybackObj->m_pDevice);
     }
-    if (src.m_DXRecordEnabled) put_DXRecordEnabled(VARIANT_TRUE);
-    if (src.m_RecorderObj && m_RecorderObj) {
+    if (src.m_DXRecordEnabled && src.m_RecorderObj && m_RecorderObj) {
+        put_DXRecordEnabled(VARIANT_TRUE);
         CAudioEditor3Recorder& from = *src.m_RecorderObj;
         CAudioEditor3Recorder& to = *m_RecorderObj;
+        // The type first: it picks the recorder the Accu values go to, as on the source.
         to.put_RecorderType(from.m_Input.m_Type);
         LONG v = 0;
 #define COPY_RECORDER(name) \
@@ -91,11 +132,12 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
         COPY_RECORDER(AGCAttackTime)
         COPY_RECORDER(AGCEnabled)
 #undef COPY_RECORDER
-        CopyDevice(from.m_pDevice, to.m_pDevice);
+        CopyDeviceSettings(from.m_pDevice, to.m_pDevice);
     }
     if (src.m_DXTransformEnabled) put_DXTransformEnabled(VARIANT_TRUE);
     if (src.m_VSTTransformEnabled) put_VSTTransformEnabled(VARIANT_TRUE);
     if (src.m_DTMFEnabled) put_DTMFEnabled(VARIANT_TRUE);
+    if (src.m_ConvertSampleTypeObj && m_ConvertSampleTypeObj) m_ConvertSampleTypeObj->CopySettingsFrom(*src.m_ConvertSampleTypeObj);
 }
 
 HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
@@ -172,7 +214,7 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
     if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
     BuildSpeakerList();
     UpdateOperationChannelMask();
-    UpdateScales();
+    ApplyScaleSettings();
     RebuildOverview();
     if (!SetViewRange(0, m_DataBytes)) return S_OK;
     if (type == 3) {
@@ -222,6 +264,7 @@ STDMETHODIMP CAudioEditor3::SynchronizeProperties(IUnknown* Copy, LONG Type, LON
         hr = ComBoundary([&]() -> HRESULT {
             SyncSettingsFrom(*src);
             if (Type <= 1) {
+                ApplyScaleSettings();
                 if (HasDocument() && m_Status == 0) {
                     CUndoRecord* r = CurrentRecord();
                     SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel]);
