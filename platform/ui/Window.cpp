@@ -64,11 +64,12 @@ void Window::Update()
 void Window::Paint()
 {
     if (m_painting || m_destroyed) return;
+    // Valid from here on, as with BeginPaint: what the owner invalidates while it paints stays due.
+    m_invalid = false;
+    m_invalidArea = {0, 0, 0, 0};
     m_painting = true;
     SendMessage(WM_PAINT);
     m_painting = false;
-    m_invalid = false;
-    m_invalidArea = {0, 0, 0, 0};
 }
 
 void Window::Resize(int width, int height)

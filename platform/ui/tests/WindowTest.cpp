@@ -76,6 +76,15 @@ TEST(WindowVirtual, InvalidAreasAreClippedAndJoined)
     EXPECT_FALSE(w.IsInvalid()) << "an area outside the window is nothing";
     w.Update();
     EXPECT_EQ(sink.got.back().message, UINT(WM_PAINT));
+
+    // What the owner invalidates while it paints is painted next time.
+    sink.onMessage = [&](UINT m) {
+        if (m == WM_PAINT) w.InvalidateRect({1, 1, 2, 2});
+    };
+    w.Invalidate();
+    EXPECT_TRUE(w.PaintPending());
+    EXPECT_TRUE(w.IsInvalid());
+    EXPECT_EQ(w.InvalidArea(), (RECT{1, 1, 2, 2}));
 }
 
 TEST(WindowVirtual, TimersTickByIdUntilKilled)
