@@ -231,20 +231,12 @@ void CAudioEditor3::ReleaseComponents()
 
 int CAudioEditor3::CreateEffectObjects()
 {
-    static const CLSID* const kClasses[kEffectKinds] = {
-        &CLSID_AudioFlanger3,    &CLSID_AudioDelay3,     &CLSID_AudioBandFilters3, &CLSID_AudioFIRFilter3,
-        &CLSID_AudioFFTFilter3,  &CLSID_AudioReverb3,    &CLSID_AudioVibrato3,     &CLSID_AudioInvert3,
-        &CLSID_AudioReverse3,    &CLSID_AudioSilence3,   &CLSID_AudioAmplify3,     &CLSID_AudioFade3,
-        &CLSID_AudioNormalize3,  &CLSID_AudioCompressor3, &CLSID_AudioResample3,   &CLSID_AudioPitchShift3,
-        &CLSID_AudioTimeStretch3, &CLSID_AudioEqualizer3, &CLSID_AudioGenerator3,  &CLSID_AudioNoiseRemover3,
-        &CLSID_AudioWahWah3,     &CLSID_AudioEnvelope3,
-    };
     const int from = m_EffectChannels;
     for (int ch = from; ch < m_Channels; ++ch) {
         for (int k = 0; k < kEffectKinds; ++k) {
             CComPtr<IUnknown> unk;
-            HRESULT hr = CoCreateInstance(*kClasses[k], nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
-            if (SUCCEEDED(hr) && k < 2) hr = OleRun(unk);
+            HRESULT hr = CoCreateInstance(*wavepane::kEffectClasses[k], nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
+            if (SUCCEEDED(hr) && (k == wavepane::kEffectFlanger || k == wavepane::kEffectDelay)) hr = OleRun(unk);
             if (FAILED(hr) || !unk) {
                 // Only what this call made goes: the channels below `from` keep their objects.
                 for (int c = from; c <= ch; ++c)

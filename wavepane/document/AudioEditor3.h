@@ -13,6 +13,7 @@
 #include "wavepane/document/EditorInstanceLock.h"
 #include "wavepane/document/PendingMembers.h"
 #include "wavepane/document/UndoList.h"
+#include "wavepane/transform/ChannelEffects.h"
 #include "wavepane/transform/EffectSampleConverter.h"
 
 #include <memory>
@@ -60,7 +61,7 @@ class CAudioEditor3 : public CComObjectRootEx,
                       public platform::ui::IWindowControlImpl<CAudioEditor3> {
 public:
     static constexpr int kMaxChannels = 18;
-    static constexpr int kEffectKinds = 22;
+    static constexpr int kEffectKinds = wavepane::kEffectKindCount;
 
     CAudioEditor3();
     ~CAudioEditor3();

@@ -34,6 +34,16 @@ enum EffectKind : int {
 
 constexpr int kEffectChannelSlots = 18;
 
+// The class of each kind, in the same order.
+inline constexpr const CLSID* kEffectClasses[kEffectKindCount] = {
+    &CLSID_AudioFlanger3,     &CLSID_AudioDelay3,      &CLSID_AudioBandFilters3, &CLSID_AudioFIRFilter3,
+    &CLSID_AudioFFTFilter3,   &CLSID_AudioReverb3,     &CLSID_AudioVibrato3,     &CLSID_AudioInvert3,
+    &CLSID_AudioReverse3,     &CLSID_AudioSilence3,    &CLSID_AudioAmplify3,     &CLSID_AudioFade3,
+    &CLSID_AudioNormalize3,   &CLSID_AudioCompressor3, &CLSID_AudioResample3,    &CLSID_AudioPitchShift3,
+    &CLSID_AudioTimeStretch3, &CLSID_AudioEqualizer3,  &CLSID_AudioGenerator3,   &CLSID_AudioNoiseRemover3,
+    &CLSID_AudioWahWah3,      &CLSID_AudioEnvelope3,
+};
+
 // The control's slots (CAudioEditor3::m_pEffects): one per class and channel, filled by
 // CreateEffectObjects in the order above.
 using ChannelEffectSlots = CComPtr<IUnknown>[kEffectKindCount][kEffectChannelSlots];
