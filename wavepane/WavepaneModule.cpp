@@ -36,40 +36,26 @@ HRESULT (*const kClassScripts[])(bool) = {
     &CAudioEditor3DXTransform::UpdateRegistry, &CAudioEditor3VSTTransform::UpdateRegistry,
 };
 
-HRESULT ModuleScript(bool bRegister) { return AtlRunScript(kRgs_Wavepane, bRegister, {{"APPID", kWavepaneAppId}}); }
+// Registers the classes in that order (the first failure ends it); unregisters them in the
+// reverse order, every one tried, the first failure returned.
+HRESULT RegisterClasses(bool bRegister)
+{
+    HRESULT hr = S_OK;
+    if (bRegister) {
+        for (auto* script : kClassScripts) {
+            hr = script(true);
+            if (FAILED(hr)) break;
+        }
+        return hr;
+    }
+    for (size_t i = std::size(kClassScripts); i-- > 0;) {
+        const HRESULT h = kClassScripts[i](false);
+        if (SUCCEEDED(hr)) hr = h;
+    }
+    return hr;
+}
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return AtlDllCanUnloadNow(); }
-
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
-{
-    return AtlDllGetClassObject(rclsid, riid, ppv);
-}
-
-extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
-{
-    CAtlLocaleSwitch locale;
-    HRESULT hr = ModuleScript(true);
-    for (auto* script : kClassScripts) {
-        if (FAILED(hr)) break;
-        hr = script(true);
-    }
-    if (SUCCEEDED(hr)) hr = AtlRegisterTypeLib(TypeLib_WavepaneLib(), AtlThisModulePath(), true);
-    return hr;
-}
-
-extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
-{
-    CAtlLocaleSwitch locale;
-    HRESULT hr = S_OK;
-    for (size_t i = std::size(kClassScripts); i-- > 0;) {
-        HRESULT h = kClassScripts[i](false);
-        if (SUCCEEDED(hr)) hr = h;
-    }
-    HRESULT hrLib = AtlRegisterTypeLib(TypeLib_WavepaneLib(), AtlThisModulePath(), false);
-    HRESULT hrModule = ModuleScript(false);
-    if (SUCCEEDED(hr)) hr = hrLib;
-    if (SUCCEEDED(hr)) hr = hrModule;
-    return hr;
-}
+DECLARE_SERVER_EXPORTS((AtlServerInfo{kRgs_Wavepane, {{"APPID", kWavepaneAppId}}, {&TypeLib_WavepaneLib()},
+                                      &RegisterClasses}))

@@ -445,6 +445,74 @@ inline HRESULT AtlRegisterClasses(bool bRegister)
     return S_OK;
 }
 
+// What a server library registers beside its classes: an optional module script (with its
+// replacements, e.g. the AppID), its type libraries, and optionally its own class registration
+// (by default AtlRegisterClasses over the object map).
+struct AtlServerInfo {
+    const char* script = nullptr;
+    AtlReplacements replacements;
+    std::vector<const TypeLibInfo*> typeLibs;
+    HRESULT (*registerClasses)(bool bRegister) = nullptr;
+};
+
+// Registers or unregisters every type library of the calling module; all are tried, the first
+// failure is returned.
+__attribute__((visibility("hidden"))) inline HRESULT AtlRegisterTypeLibs(const std::vector<const TypeLibInfo*>& libs,
+                                                                         bool bRegister)
+{
+    const std::string module = AtlThisModulePath();
+    HRESULT hr = S_OK;
+    for (const TypeLibInfo* lib : libs) {
+        const HRESULT h = AtlRegisterTypeLib(*lib, module, bRegister);
+        if (SUCCEEDED(hr)) hr = h;
+    }
+    return hr;
+}
+
+// DllRegisterServer: the module script, then the classes, then the type libraries; the first
+// failure ends the sequence.
+__attribute__((visibility("hidden"))) inline HRESULT AtlDllRegisterServer(const AtlServerInfo& server)
+{
+    CAtlLocaleSwitch locale;
+    HRESULT hr = server.script ? AtlRunScript(server.script, true, server.replacements) : S_OK;
+    if (SUCCEEDED(hr)) hr = server.registerClasses ? server.registerClasses(true) : AtlRegisterClasses(true);
+    if (SUCCEEDED(hr)) hr = AtlRegisterTypeLibs(server.typeLibs, true);
+    return hr;
+}
+
+// DllUnregisterServer: the classes, the type libraries and the module script are all removed;
+// the first failure (in that order) is returned.
+__attribute__((visibility("hidden"))) inline HRESULT AtlDllUnregisterServer(const AtlServerInfo& server)
+{
+    CAtlLocaleSwitch locale;
+    HRESULT hr = server.registerClasses ? server.registerClasses(false) : AtlRegisterClasses(false);
+    const HRESULT hrLib = AtlRegisterTypeLibs(server.typeLibs, false);
+    if (SUCCEEDED(hr)) hr = hrLib;
+    if (server.script) {
+        const HRESULT hrModule = AtlRunScript(server.script, false, server.replacements);
+        if (SUCCEEDED(hr)) hr = hrModule;
+    }
+    return hr;
+}
+
+// Defines the four exports of a server library; `server` is an expression of type
+// AtlServerInfo, evaluated on each registration call.
+#define DECLARE_SERVER_EXPORTS(server)                                                           \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return AtlDllCanUnloadNow(); } \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, \
+                                                                               void** ppv)       \
+    {                                                                                            \
+        return AtlDllGetClassObject(rclsid, riid, ppv);                                          \
+    }                                                                                            \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                \
+    {                                                                                            \
+        return AtlDllRegisterServer(server);                                                     \
+    }                                                                                            \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()              \
+    {                                                                                            \
+        return AtlDllUnregisterServer(server);                                                   \
+    }
+
 // Defines the module's object map and module object (hidden per library) in one source file.
 #define DECLARE_COM_MODULE()                                                                     \
     __attribute__((visibility("hidden"))) _ATL_OBJMAP_ENTRY*& AtlObjectMapHead()                 \
