@@ -5,44 +5,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/testsupport/Tools.h"
 #include "platform/testsupport/testsupport.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-extern char** environ;
-
 namespace filesfixtures {
 
-// Runs a tool; stdout goes to `stdoutPath` when given, else to /dev/null (as does stderr).
-inline int RunTool(const std::vector<std::string>& args, const std::string& stdoutPath = {})
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::ReadAll;
+using testsupport::RunTool;
+using testsupport::WavData;
 
 inline std::string Path(const std::string& name) { return testsupport::TempDir() + "/" + name; }
 
@@ -50,18 +29,6 @@ inline bool Exists(const std::string& p)
 {
     struct stat st {};
     return stat(p.c_str(), &st) == 0;
-}
-
-inline std::vector<uint8_t> ReadAll(const std::string& p)
-{
-    std::vector<uint8_t> d;
-    FILE* f = fopen(p.c_str(), "rb");
-    if (!f) return d;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
-    fclose(f);
-    return d;
 }
 
 inline void WriteAll(const std::string& p, const std::vector<uint8_t>& d)
@@ -77,38 +44,16 @@ inline std::string Tone(const std::string& name, int rate, int channels, int bit
                         const std::vector<std::string>& extra = {})
 {
     const std::string p = Path(name);
-    std::vector<std::string> a = {"sox", "-D", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels)};
-    if (bits > 0) {
-        a.push_back("-b");
-        a.push_back(std::to_string(bits));
-    }
-    a.insert(a.end(), extra.begin(), extra.end());
-    a.insert(a.end(), {p, "synth", std::to_string(seconds), "sine", std::to_string(freq), "vol", "0.5"});
-    return RunTool(a) == 0 ? p : std::string();
+    return testsupport::SoxSynth(p, rate, channels, bits, seconds, {"sine", std::to_string(freq)}, "0.5", extra)
+               ? p
+               : std::string();
 }
 
 // Encodes `src` with ffmpeg into `name` with the given codec arguments.
 inline std::string Ffmpeg(const std::string& src, const std::string& name, const std::vector<std::string>& codec)
 {
     const std::string p = Path(name);
-    std::vector<std::string> a = {"ffmpeg", "-v", "error", "-y", "-i", src};
-    a.insert(a.end(), codec.begin(), codec.end());
-    a.push_back(p);
-    return RunTool(a) == 0 ? p : std::string();
-}
-
-// The bytes of the "data" chunk of a WAV file.
-inline std::vector<uint8_t> WavData(const std::string& p)
-{
-    const std::vector<uint8_t> d = ReadAll(p);
-    size_t at = 12;
-    while (at + 8 <= d.size()) {
-        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | (uint32_t(d[at + 7]) << 24);
-        if (std::equal(d.begin() + at, d.begin() + at + 4, "data"))
-            return std::vector<uint8_t>(d.begin() + at + 8, d.begin() + std::min<size_t>(d.size(), at + 8 + size));
-        at += 8 + size + (size & 1);
-    }
-    return {};
+    return testsupport::FfmpegEncode(src, p, codec) ? p : std::string();
 }
 
 // What libavformat sees in a file.

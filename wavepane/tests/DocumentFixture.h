@@ -5,11 +5,10 @@
 
 #include "EditorFixture.h"
 
+#include "platform/testsupport/Tools.h"
+
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,29 +16,11 @@
 #include <map>
 #include <sstream>
 
-extern char** environ;
-
 namespace doctest {
 
-// Runs a tool with a fixed argument vector; its output goes to outPath (or nowhere).
-inline int Run(const std::vector<std::string>& args, const std::string& outPath = {})
-{
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.empty() ? "/dev/null" : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::ReadAll;
+using testsupport::RunTool;
+using testsupport::WavData;
 
 inline std::string Path(const std::string& name) { return testsupport::TempDir() + "/" + name; }
 
@@ -49,51 +30,20 @@ inline bool Exists(const std::string& p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-inline std::vector<uint8_t> ReadAll(const std::string& p)
-{
-    std::vector<uint8_t> d;
-    FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return d;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
-    std::fclose(f);
-    return d;
-}
-
 // A tone made by sox; the extension chooses the format.
 inline std::string Tone(const std::string& name, int rate, int channels, int bits, double seconds,
                         const std::vector<std::string>& extra = {})
 {
     const std::string p = Path(name);
-    std::vector<std::string> a = {"sox", "-D", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels)};
-    if (bits > 0) a.insert(a.end(), {"-b", std::to_string(bits)});
-    a.insert(a.end(), extra.begin(), extra.end());
-    a.insert(a.end(), {p, "synth", std::to_string(seconds), "sine", "1000", "noise", "vol", "0.5"});
-    return Run(a) == 0 ? p : std::string();
+    return testsupport::SoxSynth(p, rate, channels, bits, seconds, {"sine", "1000", "noise"}, "0.5", extra)
+               ? p
+               : std::string();
 }
 
 inline std::string Ffmpeg(const std::string& src, const std::string& name, const std::vector<std::string>& codec)
 {
     const std::string p = Path(name);
-    std::vector<std::string> a = {"ffmpeg", "-v", "error", "-y", "-i", src};
-    a.insert(a.end(), codec.begin(), codec.end());
-    a.push_back(p);
-    return Run(a) == 0 ? p : std::string();
-}
-
-// The bytes of the data chunk of a WAV file.
-inline std::vector<uint8_t> WavData(const std::string& p)
-{
-    const std::vector<uint8_t> d = ReadAll(p);
-    size_t at = 12;
-    while (at + 8 <= d.size()) {
-        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | (uint32_t(d[at + 7]) << 24);
-        if (std::equal(d.begin() + long(at), d.begin() + long(at) + 4, "data"))
-            return std::vector<uint8_t>(d.begin() + long(at) + 8, d.begin() + long(std::min<size_t>(d.size(), at + 8 + size)));
-        at += 8 + size + (size & 1);
-    }
-    return {};
+    return testsupport::FfmpegEncode(src, p, codec) ? p : std::string();
 }
 
 // ffprobe's first audio stream and container: codec_name, sample_rate, channels, format_name.
@@ -101,9 +51,9 @@ inline std::map<std::string, std::string> Probe(const std::string& p)
 {
     const std::string out = Path("probe.txt");
     std::map<std::string, std::string> r;
-    if (Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels:format=format_name", "-of", "default=nw=1", p},
-            out) != 0)
+    if (RunTool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                 "stream=codec_name,sample_rate,channels:format=format_name", "-of", "default=nw=1", p},
+                out) != 0)
         return r;
     std::istringstream in(std::string(reinterpret_cast<const char*>(ReadAll(out).data()), ReadAll(out).size()));
     std::string line;
