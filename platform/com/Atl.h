@@ -724,16 +724,16 @@ HRESULT ComBoundary(F&& body) noexcept
     }
 }
 
-// A sink for a dispinterface: answers IDispatch for the outgoing IID and unpacks each event into
-// a call of the generated <events>Handler's virtual member. Owned by its holder (not reference
-// counted to death); Advise/Unadvise against a source's connection point.
-template <class Handler>
-class IDispEventImpl : public IDispatch, public Handler {
+// The IDispatch side every event sink shares: QueryInterface answers IUnknown, IDispatch and the
+// outgoing IID given at construction (which a sink may choose at run time), and there is no type
+// information. The reference count, the names and Invoke are the sink's own.
+class CDispEventSinkBase : public IDispatch {
 public:
+    explicit CDispEventSinkBase(const IID& events) : m_events(events) {}
     STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override
     {
         if (!ppv) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == InterfaceId<Handler>::value) {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == m_events) {
             *ppv = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
@@ -741,8 +741,6 @@ public:
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_sinkRefs; }
-    STDMETHODIMP_(ULONG) Release() override { return --m_sinkRefs; }
     STDMETHODIMP GetTypeInfoCount(UINT* p) override
     {
         if (!p) return E_POINTER;
@@ -754,6 +752,22 @@ public:
         if (pp) *pp = nullptr;
         return E_NOTIMPL;
     }
+    // The outgoing interface this sink answers.
+    const IID& EventsIid() const { return m_events; }
+
+private:
+    const IID m_events;
+};
+
+// A sink for a dispinterface: answers IDispatch for the outgoing IID and unpacks each event into
+// a call of the generated <events>Handler's virtual member. Owned by its holder (not reference
+// counted to death); Advise/Unadvise against a source's connection point.
+template <class Handler>
+class IDispEventImpl : public CDispEventSinkBase, public Handler {
+public:
+    IDispEventImpl() : CDispEventSinkBase(InterfaceId<Handler>::value) {}
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_sinkRefs; }
+    STDMETHODIMP_(ULONG) Release() override { return --m_sinkRefs; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT c, LCID, DISPID* ids) override
     {
         return DispGetIDsOfNames(DispatchInfo<Handler>::Get(), names, c, ids);

@@ -6,39 +6,17 @@
 
 class CAudioEditor3;
 
-class CEventSink : public IDispatch {
+class CEventSink : public CDispEventSinkBase {
 public:
-    explicit CEventSink(const IID& events) : m_events(events) {}
+    explicit CEventSink(const IID& events) : CDispEventSinkBase(events) {}
     virtual ~CEventSink() { Unadvise(); }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == m_events) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
     STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
     STDMETHODIMP_(ULONG) Release() override
     {
         const ULONG n = --m_refs;
         if (n == 0) delete this;
         return n;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* p) override
-    {
-        if (!p) return E_POINTER;
-        *p = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** pp) override
-    {
-        if (pp) *pp = nullptr;
-        return E_NOTIMPL;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     // The events are handled by the playback, recording and plug-in code of the view.
@@ -52,7 +30,7 @@ public:
         HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
         if (FAILED(hr) || !container) return FAILED(hr) ? hr : E_NOINTERFACE;
         CComPtr<IConnectionPoint> point;
-        hr = container->FindConnectionPoint(m_events, &point);
+        hr = container->FindConnectionPoint(EventsIid(), &point);
         if (FAILED(hr) || !point) return FAILED(hr) ? hr : E_NOINTERFACE;
         hr = point->Advise(static_cast<IDispatch*>(this), &m_cookie);
         if (FAILED(hr)) return hr;
@@ -73,7 +51,6 @@ public:
     CAudioEditor3* m_pOwner = nullptr;
 
 private:
-    const IID m_events;
     ULONG m_refs = 0;
     CComPtr<IConnectionPoint> m_point;
     DWORD m_cookie = 0;
