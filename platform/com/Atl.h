@@ -63,6 +63,19 @@ public:
     }
 };
 
+// Creates a class's object for IUnknown, puts it in the running state (OleRun, whose result is
+// not looked at) and asks it for `iid` (by default I's) into `out`, released first.
+template <class I>
+HRESULT AtlCreateRunning(REFCLSID clsid, CComPtr<I>& out, REFIID iid = InterfaceId<I>::value)
+{
+    out.Release();
+    CComPtr<IUnknown> unk;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
+    if (FAILED(hr) || !unk) return FAILED(hr) ? hr : E_NOINTERFACE;
+    OleRun(unk);
+    return unk->QueryInterface(iid, reinterpret_cast<void**>(&out));
+}
+
 class CComBSTR {
 public:
     CComBSTR() = default;

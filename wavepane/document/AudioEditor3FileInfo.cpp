@@ -16,12 +16,7 @@ void CAudioEditor3FileInfo::FinalRelease()
 
 bool CAudioEditor3FileInfo::CreateAudioInformation()
 {
-    m_pInformation.Release();
-    CComPtr<IUnknown> unk;
-    if (FAILED(CoCreateInstance(CLSID_AudioInformation, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk))) || !unk)
-        return false;
-    OleRun(unk);
-    return SUCCEEDED(unk->QueryInterface(IID_IAudioInformation, reinterpret_cast<void**>(&m_pInformation))) && m_pInformation;
+    return SUCCEEDED(AtlCreateRunning(CLSID_AudioInformation, m_pInformation, IID_IAudioInformation)) && m_pInformation;
 }
 
 #define FORMAT_PROPERTY(name, field)                          \

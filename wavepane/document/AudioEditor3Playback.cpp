@@ -29,26 +29,10 @@ void CAudioEditor3Playback::FinalRelease()
     CSubObject::FinalRelease();
 }
 
-namespace {
-
-// CoCreateInstance for IUnknown, OleRun, then the interface.
-template <class I>
-HRESULT CreateRunning(REFCLSID clsid, CComPtr<I>& out)
-{
-    out.Release();
-    CComPtr<IUnknown> unk;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
-    if (FAILED(hr) || !unk) return FAILED(hr) ? hr : E_NOINTERFACE;
-    OleRun(unk);
-    return unk->QueryInterface(InterfaceId<I>::value, reinterpret_cast<void**>(&out));
-}
-
-}  // namespace
-
 HRESULT CAudioEditor3Playback::Construct(CAudioEditor3* owner)
 {
     m_pOwner = owner;
-    if (FAILED(CreateRunning(CLSID_AudioDXPlayer3, m_Output.m_pDirectX))) {
+    if (FAILED(AtlCreateRunning(CLSID_AudioDXPlayer3, m_Output.m_pDirectX))) {
         CAudioEditor3::ShowError("Brookvane is not registered.");
         return wavepane::kHrNotInstalled;
     }
@@ -72,14 +56,9 @@ HRESULT CAudioEditor3Playback::Construct(CAudioEditor3* owner)
 bool CAudioEditor3Playback::BindStandardPlayer()
 {
     CComPtr<IAudioPlayer3> player;
-    if (FAILED(CreateRunning(CLSID_AudioPlayer3, player))) return false;
-    auto* sink = new CAudioPlayerCallback(DIID__IAudioPlayer3Events);
-    sink->AddRef();
-    sink->m_pOwner = m_pOwner;
-    if (FAILED(sink->Advise(player))) {
-        sink->Release();
-        return false;
-    }
+    if (FAILED(AtlCreateRunning(CLSID_AudioPlayer3, player))) return false;
+    auto* sink = MakeAdvisedSink<CAudioPlayerCallback>(player, m_pOwner, DIID__IAudioPlayer3Events);
+    if (!sink) return false;
     ReleaseSink(m_pStandardSink);
     m_pStandardSink = sink;
     m_Output.m_pStandard = player;

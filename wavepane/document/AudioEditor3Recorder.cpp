@@ -28,36 +28,14 @@ void CAudioEditor3Recorder::FinalRelease()
     CSubObject::FinalRelease();
 }
 
-namespace {
-
-template <class I>
-HRESULT CreateRunning(REFCLSID clsid, CComPtr<I>& out)
-{
-    out.Release();
-    CComPtr<IUnknown> unk;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
-    if (FAILED(hr) || !unk) return FAILED(hr) ? hr : E_NOINTERFACE;
-    OleRun(unk);
-    return unk->QueryInterface(InterfaceId<I>::value, reinterpret_cast<void**>(&out));
-}
-
-}  // namespace
-
 HRESULT CAudioEditor3Recorder::Construct(CAudioEditor3* owner)
 {
     m_pOwner = owner;
-    if (FAILED(CreateRunning(CLSID_AudioRecord3, m_Input.m_pStandard))) {
+    if (FAILED(AtlCreateRunning(CLSID_AudioRecord3, m_Input.m_pStandard))) {
         CAudioEditor3::ShowError("Tapewell is not registered.");
         return wavepane::kHrNotInstalled;
     }
-    auto* sink = new CAudioRecordCallback(DIID__IAudioRecord3Events);
-    sink->AddRef();
-    sink->m_pOwner = owner;
-    if (FAILED(sink->Advise(m_Input.m_pStandard))) {
-        sink->Release();
-        sink = nullptr;
-    }
-    m_pStandardSink = sink;
+    m_pStandardSink = MakeAdvisedSink<CAudioRecordCallback>(m_Input.m_pStandard, owner, DIID__IAudioRecord3Events);
     m_DeviceObj->SetUp(2, nullptr, &m_Input);
     m_Input.m_pStandard->SetTimerInterval(50);
     return S_OK;
@@ -66,14 +44,9 @@ HRESULT CAudioEditor3Recorder::Construct(CAudioEditor3* owner)
 bool CAudioEditor3Recorder::BindDirectXRecorder()
 {
     CComPtr<IAudioDXRecord3> recorder;
-    if (FAILED(CreateRunning(CLSID_AudioDXRecord3, recorder))) return false;
-    auto* sink = new CAudioRecordCallback(DIID__IAudioDXRecord3Events);
-    sink->AddRef();
-    sink->m_pOwner = m_pOwner;
-    if (FAILED(sink->Advise(recorder))) {
-        sink->Release();
-        return false;
-    }
+    if (FAILED(AtlCreateRunning(CLSID_AudioDXRecord3, recorder))) return false;
+    auto* sink = MakeAdvisedSink<CAudioRecordCallback>(recorder, m_pOwner, DIID__IAudioDXRecord3Events);
+    if (!sink) return false;
     ReleaseSink(m_pDirectXSink);
     m_pDirectXSink = sink;
     m_Input.m_pDirectX = recorder;

@@ -22,17 +22,6 @@ constexpr IID IID_DtmfGenerator = MakeGuid("66CA2571-23FE-41FE-A319-D25A8BCD10F7
 constexpr CLSID CLSID_DtmfRecognizer = MakeGuid("91A9B976-D31E-49B8-BA0F-8ED36AC13E8E");
 constexpr IID IID_DtmfRecognizer = MakeGuid("74D864D1-041B-427F-AD58-51387227B59A");
 
-// CoCreateInstance for IUnknown, OleRun, then the interface of the component.
-HRESULT CreateComponent(REFCLSID clsid, REFIID iid, CComPtr<IUnknown>& out)
-{
-    out.Release();
-    CComPtr<IUnknown> unk;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
-    if (FAILED(hr) || !unk) return FAILED(hr) ? hr : E_NOINTERFACE;
-    OleRun(unk);
-    return unk->QueryInterface(iid, reinterpret_cast<void**>(&out));
-}
-
 // The drive and folder of a path: everything up to and including its last separator.
 std::string FolderOf(const std::string& path)
 {
@@ -49,7 +38,7 @@ HRESULT CAudioEditor3::EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, i
     switch (which) {
     case 0: {  // DirectX plug-ins
         CComPtr<IUnknown> host;
-        if (SUCCEEDED(CreateComponent(CLSID_Glimmerfold, IID_Glimmerfold, host))) {
+        if (SUCCEEDED(AtlCreateRunning(CLSID_Glimmerfold, host, IID_Glimmerfold))) {
             if (auto* sink = MakeAdvisedSink<CAudioDXTransformCallback>(host, this)) {
                 ReleaseSink(m_pDXCallback);
                 m_pDXCallback = sink;
@@ -62,7 +51,7 @@ HRESULT CAudioEditor3::EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, i
     }
     case 1: {  // VST plug-ins
         CComPtr<IUnknown> host;
-        if (SUCCEEDED(CreateComponent(CLSID_Hollowbrim, IID_Hollowbrim, host))) {
+        if (SUCCEEDED(AtlCreateRunning(CLSID_Hollowbrim, host, IID_Hollowbrim))) {
             if (auto* sink = MakeAdvisedSink<CAudioVSTTransformCallback>(host, this)) {
                 ReleaseSink(m_pVSTCallback);
                 m_pVSTCallback = sink;
@@ -83,8 +72,8 @@ HRESULT CAudioEditor3::EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, i
         break;
     case 4: {
         CComPtr<IUnknown> generator, recognizer;
-        if (SUCCEEDED(CreateComponent(CLSID_DtmfGenerator, IID_DtmfGenerator, generator)) &&
-            SUCCEEDED(CreateComponent(CLSID_DtmfRecognizer, IID_DtmfRecognizer, recognizer))) {
+        if (SUCCEEDED(AtlCreateRunning(CLSID_DtmfGenerator, generator, IID_DtmfGenerator)) &&
+            SUCCEEDED(AtlCreateRunning(CLSID_DtmfRecognizer, recognizer, IID_DtmfRecognizer))) {
             if (auto* sink = MakeAdvisedSink<CAudioDTMFSignalsCallback>(recognizer, this)) {
                 ReleaseSink(m_pDTMFCallback);
                 m_pDTMFCallback = sink;
@@ -123,7 +112,7 @@ HRESULT CAudioEditor3::EnsureAudioFile()
 HRESULT CAudioEditor3::EnsureAudioCompress()
 {
     if (m_pAudioCompress) return S_OK;
-    if (FAILED(CreateComponent(CLSID_AudioCompress, IID_IAudioCompress, m_pAudioCompress))) {
+    if (FAILED(AtlCreateRunning(CLSID_AudioCompress, m_pAudioCompress, IID_IAudioCompress))) {
         m_pAudioCompress.Release();
         ShowError("Knotwillow is not registered.");
         return ReportEditorError(kErrNotInstalled);

@@ -56,11 +56,11 @@ private:
     DWORD m_cookie = 0;
 };
 
-// Creates a sink with one reference and advises it; null when the advise fails.
-template <class Sink>
-Sink* MakeAdvisedSink(IUnknown* source, CAudioEditor3* owner)
+// Creates a sink (from `args`) with one reference and advises it; null when the advise fails.
+template <class Sink, class... Args>
+Sink* MakeAdvisedSink(IUnknown* source, CAudioEditor3* owner, const Args&... args)
 {
-    auto* sink = new Sink();
+    auto* sink = new Sink(args...);
     sink->AddRef();
     sink->m_pOwner = owner;
     if (FAILED(sink->Advise(source))) {
