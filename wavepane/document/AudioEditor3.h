@@ -435,6 +435,8 @@ private:
     HRESULT CheckSaveTarget(BSTR FileName, bool& proceed);
     void TakeRecordFormat(const CUndoRecord& r);
     int StepHistory(bool back);
+    // Undo (back) or Redo: one step of the history, then the document shown as that record has it.
+    HRESULT ShowHistoryStep(bool back);
     HRESULT EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, int which);
     void SyncSettingsFrom(CAudioEditor3& src);
     HRESULT SyncDocumentFrom(CAudioEditor3& src, LONG type);

@@ -269,12 +269,12 @@ int CAudioEditor3::StepHistory(bool back)
     return 1;
 }
 
-STDMETHODIMP CAudioEditor3::Undo()
+HRESULT CAudioEditor3::ShowHistoryStep(bool back)
 {
     if (Busy() || !HasDocument()) return S_OK;
     return ComBoundary([&] {
         m_ProgressScale = 100;
-        if (!StepHistory(true)) return S_OK;
+        if (!StepHistory(back)) return S_OK;
         CUndoRecord* r = CurrentRecord();
         const int z = r->m_ZoomLevel;
         r->m_Selected = r->m_SelStart[z] != r->m_SelEnd[z] ? 1 : 0;
@@ -290,26 +290,9 @@ STDMETHODIMP CAudioEditor3::Undo()
     });
 }
 
-STDMETHODIMP CAudioEditor3::Redo()
-{
-    if (Busy() || !HasDocument()) return S_OK;
-    return ComBoundary([&] {
-        m_ProgressScale = 100;
-        if (!StepHistory(false)) return S_OK;
-        CUndoRecord* r = CurrentRecord();
-        const int z = r->m_ZoomLevel;
-        r->m_Selected = r->m_SelStart[z] != r->m_SelEnd[z] ? 1 : 0;
-        TakeRecordFormat(*r);
-        m_BatchMode = VARIANT_FALSE;
-        m_BatchId = 0;
-        RebuildOverview();
-        if (SetViewRange(r->m_ViewStart[z], r->m_ViewEnd[z])) {
-            RebuildMarkerCache();
-            Redraw();
-        }
-        return S_OK;
-    });
-}
+STDMETHODIMP CAudioEditor3::Undo() { return ShowHistoryStep(true); }
+
+STDMETHODIMP CAudioEditor3::Redo() { return ShowHistoryStep(false); }
 
 STDMETHODIMP CAudioEditor3::BeginOperations()
 {
