@@ -54,11 +54,7 @@ HRESULT CAudioEditor3::Amplify(float Amplify)
         return r;
     });
     if (FAILED(hr)) return hr;
-    if (m_PreviewMode != 0) {
-        op.StartPreview();
-        return S_OK;
-    }
-    return op.Run(stage);
+    return op.PreviewOrRun(stage);
 }
 
 HRESULT CAudioEditor3::Fade(float AmpLeft, float AmpRight)
@@ -103,11 +99,7 @@ HRESULT CAudioEditor3::Normalize(float Normalization, VARIANT_BOOL DCBiasAdjust)
         return r;
     });
     if (FAILED(hr)) return hr;
-    if (m_PreviewMode != 0) {
-        op.StartPreview();
-        return S_OK;
-    }
-    return op.Run(stage);
+    return op.PreviewOrRun(stage);
 }
 
 HRESULT CAudioEditor3::Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness)
@@ -135,11 +127,7 @@ HRESULT CAudioEditor3::Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyAr
         return r;
     });
     if (FAILED(hr)) return hr;
-    if (m_PreviewMode != 0) {
-        op.StartPreview();
-        return S_OK;
-    }
-    return op.Run(stage);
+    return op.PreviewOrRun(stage);
 }
 
 namespace {
@@ -167,11 +155,7 @@ HRESULT Dynamics(CAudioEditor3& editor, int code, LONG type, float dbThreshold, 
         return r;
     });
     if (FAILED(hr)) return hr;
-    if (editor.m_PreviewMode != 0) {
-        op.StartPreview();
-        return S_OK;
-    }
-    return op.Run(stage);
+    return op.PreviewOrRun(stage);
 }
 
 }  // namespace

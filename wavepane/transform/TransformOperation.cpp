@@ -135,6 +135,15 @@ HRESULT CTransformOperation::StartPreview()
     return m_Editor.Play(1, 0);
 }
 
+HRESULT CTransformOperation::PreviewOrRun(CTransformStage& stage)
+{
+    if (m_Editor.m_PreviewMode != 0) {
+        StartPreview();
+        return S_OK;
+    }
+    return Run(stage);
+}
+
 HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
 {
     CAudioEditor3& e = m_Editor;

@@ -46,6 +46,9 @@ public:
     // was processed), error 2 when the edit cannot begin or a read, write or allocation fails,
     // error 8 when an effect refuses a value. The channel selection is restored in every case.
     HRESULT Run(CTransformStage& stage, bool fileHeader = false);
+    // After Configure: StartPreview when the control is in preview mode (S_OK whatever it
+    // returns), else Run.
+    HRESULT PreviewOrRun(CTransformStage& stage);
 
 private:
     CAudioEditor3Channel* ChannelObject() const;
