@@ -60,39 +60,46 @@ namespace {
 
 uint64_t& At(CUndoRecord& r, uint64_t (CUndoRecord::*arr)[CUndoRecord::kZoomLevels]) { return (r.*arr)[r.m_ZoomLevel]; }
 
+// Moves the start of a range to u; at or past the end, the old end becomes the start and u the end.
+void MoveStart(uint64_t& start, uint64_t& end, uint64_t u)
+{
+    if (u >= end) {
+        start = end;
+        end = u;
+    } else {
+        start = u;
+    }
+}
+
+// Moves the end of a range to u; at or before the start, the old start becomes the end and u the start.
+void MoveEnd(uint64_t& start, uint64_t& end, uint64_t u)
+{
+    if (u <= start) {
+        end = start;
+        start = u;
+    } else {
+        end = u;
+    }
+}
+
 }  // namespace
 
-STDMETHODIMP CAudioEditor3Position::get_StartSelect(LONGLONG* pVal)
+HRESULT CAudioEditor3Position::GetZoomedFrames(LONGLONG* pVal,
+                                               uint64_t (CUndoRecord::*arr)[CUndoRecord::kZoomLevels]) const
 {
     if (!pVal) return E_POINTER;
     CUndoRecord* r = m_UndoList.m_pCurrent;
-    *pVal = r ? ToFrames(At(*r, &CUndoRecord::m_SelStart)) : 0;
+    *pVal = r ? ToFrames(At(*r, arr)) : 0;
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Position::get_EndSelect(LONGLONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    CUndoRecord* r = m_UndoList.m_pCurrent;
-    *pVal = r ? ToFrames(At(*r, &CUndoRecord::m_SelEnd)) : 0;
-    return S_OK;
-}
+STDMETHODIMP CAudioEditor3Position::get_StartSelect(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_SelStart); }
 
-STDMETHODIMP CAudioEditor3Position::get_StartView(LONGLONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    CUndoRecord* r = m_UndoList.m_pCurrent;
-    *pVal = r ? ToFrames(At(*r, &CUndoRecord::m_ViewStart)) : 0;
-    return S_OK;
-}
+STDMETHODIMP CAudioEditor3Position::get_EndSelect(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_SelEnd); }
 
-STDMETHODIMP CAudioEditor3Position::get_EndView(LONGLONG* pVal)
-{
-    if (!pVal) return E_POINTER;
-    CUndoRecord* r = m_UndoList.m_pCurrent;
-    *pVal = r ? ToFrames(At(*r, &CUndoRecord::m_ViewEnd)) : 0;
-    return S_OK;
-}
+STDMETHODIMP CAudioEditor3Position::get_StartView(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_ViewStart); }
+
+STDMETHODIMP CAudioEditor3Position::get_EndView(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_ViewEnd); }
 
 STDMETHODIMP CAudioEditor3Position::get_TotalSamples(LONGLONG* pVal) { return GetFrames(pVal, &CUndoRecord::m_DataBytes); }
 
@@ -151,14 +158,8 @@ STDMETHODIMP CAudioEditor3Position::put_EndSelect(LONGLONG newVal)
     const uint64_t u = ToBytes(newVal, *r);
     uint64_t& S = At(*r, &CUndoRecord::m_SelStart);
     uint64_t& E = At(*r, &CUndoRecord::m_SelEnd);
-    if (!r->m_Selected) {
-        S = E = u;
-    } else if (u <= S) {
-        E = S;
-        S = u;
-    } else {
-        E = u;
-    }
+    if (!r->m_Selected) S = E = u;
+    else MoveEnd(S, E, u);
     ApplyPositionChange(0);
     return S_OK;
 }
@@ -182,12 +183,7 @@ STDMETHODIMP CAudioEditor3Position::put_StartView(LONGLONG newVal)
     OpenZoomLevel(*r);
     uint64_t& VS = At(*r, &CUndoRecord::m_ViewStart);
     uint64_t& VE = At(*r, &CUndoRecord::m_ViewEnd);
-    if (u >= VE) {
-        VS = VE;
-        VE = u;
-    } else {
-        VS = u;
-    }
+    MoveStart(VS, VE, u);
     ApplyPositionChange(1);
     return S_OK;
 }
@@ -201,12 +197,7 @@ STDMETHODIMP CAudioEditor3Position::put_EndView(LONGLONG newVal)
     OpenZoomLevel(*r);
     uint64_t& VS = At(*r, &CUndoRecord::m_ViewStart);
     uint64_t& VE = At(*r, &CUndoRecord::m_ViewEnd);
-    if (u <= VS) {
-        VE = VS;
-        VS = u;
-    } else {
-        VE = u;
-    }
+    MoveEnd(VS, VE, u);
     ApplyPositionChange(1);
     return S_OK;
 }
@@ -218,14 +209,8 @@ STDMETHODIMP CAudioEditor3Position::put_Current(LONGLONG newVal)
     const uint64_t u = ToBytes(newVal, *r);
     uint64_t& S = At(*r, &CUndoRecord::m_SelStart);
     uint64_t& E = At(*r, &CUndoRecord::m_SelEnd);
-    if (!r->m_Selected) {
-        S = E = u;
-    } else if (u >= E) {
-        S = E;
-        E = u;
-    } else {
-        S = u;
-    }
+    if (!r->m_Selected) S = E = u;
+    else MoveStart(S, E, u);
     if (!m_pOwner) return S_OK;
     m_pOwner->Fire_ChangePosition();
     if (m_pOwner->m_Status != 0) m_pOwner->Stop();

@@ -41,6 +41,8 @@ private:
     // Frames to bytes, limited to 0 .. the document's data.
     uint64_t ToBytes(LONGLONG frames, const CUndoRecord& r) const;
     HRESULT GetFrames(LONGLONG* pVal, uint64_t CUndoRecord::*field) const;
+    // The same for a per-zoom-level field, at the record's zoom level.
+    HRESULT GetZoomedFrames(LONGLONG* pVal, uint64_t (CUndoRecord::*arr)[CUndoRecord::kZoomLevels]) const;
     void ApplyPositionChange(int flag);
     void OpenZoomLevel(CUndoRecord& r);
 };
