@@ -60,7 +60,9 @@ TEST_F(Amplify, SameResultsThroughInvokeByDispid)
 
     std::vector<std::vector<double>> outs;
     for (int block = 0; block < 2; ++block) {
-        if (block == 1) ASSERT_EQ(fxtest::Invoke(d, 50, DISPATCH_PROPERTYPUT, {fxtest::Bool(true)}, nullptr), S_OK);
+        if (block == 1) {
+            ASSERT_EQ(fxtest::Invoke(d, 50, DISPATCH_PROPERTYPUT, {fxtest::Bool(true)}, nullptr), S_OK);
+        }
         VARIANT arg;
         VariantInit(&arg);
         arg.vt = VT_ARRAY | VT_UI1;

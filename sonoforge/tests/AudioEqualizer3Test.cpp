@@ -32,7 +32,9 @@ protected:
         std::vector<double> y;
         for (size_t pos = 0; pos < x.size(); pos += rate) {
             const size_t n = std::min<size_t>(rate, x.size() - pos);
-            if (pos + n == x.size()) EXPECT_EQ(eq->put_LastArray(VARIANT_TRUE), S_OK);
+            if (pos + n == x.size()) {
+                EXPECT_EQ(eq->put_LastArray(VARIANT_TRUE), S_OK);
+            }
             HRESULT hr = E_FAIL;
             const std::vector<double> part = fxtest::Run(eq.p, std::vector<double>(x.begin() + pos, x.begin() + pos + n), rate, 16, &hr);
             EXPECT_EQ(hr, S_OK);

@@ -38,7 +38,9 @@ protected:
     {
         std::vector<std::vector<double>> outs;
         for (size_t b = 0; b < blocks.size(); ++b) {
-            if (b + 1 == blocks.size()) EXPECT_EQ(fx->put_LastArray(VARIANT_TRUE), S_OK);
+            if (b + 1 == blocks.size()) {
+                EXPECT_EQ(fx->put_LastArray(VARIANT_TRUE), S_OK);
+            }
             HRESULT hr = E_FAIL;
             outs.push_back(fxtest::Run(fx.p, blocks[b], rate, 16, &hr));
             EXPECT_EQ(hr, S_OK);

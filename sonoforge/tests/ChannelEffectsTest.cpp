@@ -107,8 +107,9 @@ TEST_F(ChannelEffects, OneBlockOrTwoGiveBitIdenticalOutput)
             std::vector<double> y;
             size_t at = 0;
             for (size_t b = 0; b < blocks.size(); ++b) {
-                if (b + 1 == blocks.size())
+                if (b + 1 == blocks.size()) {
                     ASSERT_EQ(fxtest::Invoke(d, e.lastArray, DISPATCH_PROPERTYPUT, {fxtest::Bool(true)}, nullptr), S_OK);
+                }
                 auto part = ProcessByDispatch(d, e.process, std::vector<double>(x.begin() + at, x.begin() + at + blocks[b]), 44100);
                 ASSERT_EQ(part.size(), blocks[b]) << e.name;
                 y.insert(y.end(), part.begin(), part.end());

@@ -41,10 +41,11 @@ TEST_P(DelayImpulse, ImpulseComesBackEveryDelay)
     ASSERT_EQ(y.size(), 8000u);
     for (size_t i = 0; i < y.size(); ++i) {
         auto it = c.expect.find(i);
-        if (it != c.expect.end())
+        if (it != c.expect.end()) {
             EXPECT_DOUBLE_EQ(y[i], it->second) << c.what << " at " << i;
-        else if (i % 800 != 200 || i < 1000)
+        } else if (i % 800 != 200 || i < 1000) {
             ASSERT_EQ(y[i], 0.0) << c.what << " at " << i;
+        }
     }
     // The echoes go on halving.
     EXPECT_DOUBLE_EQ(y[4200], y[3400] / 2) << c.what;

@@ -140,9 +140,13 @@ TEST(FirDesignTest, MatchesScipyRemez) {
         const double ours = Magnitude(h, f, dc.rate), ref = Magnitude(refs[c], f, dc.rate);
         peakOurs = std::max(peakOurs, ours);
         peakRef = std::max(peakRef, ref);
-        if (b.gain > 0) ASSERT_LT(std::fabs(20 * std::log10(ours / ref)), 0.2) << "pass band at " << f << " Hz";
+        if (b.gain > 0) {
+            ASSERT_LT(std::fabs(20 * std::log10(ours / ref)), 0.2) << "pass band at " << f << " Hz";
+        }
       }
-      if (b.gain == 0) EXPECT_LT(std::fabs(20 * std::log10(peakOurs / peakRef)), 1.0) << "stop band " << b.lo;
+      if (b.gain == 0) {
+          EXPECT_LT(std::fabs(20 * std::log10(peakOurs / peakRef)), 1.0) << "stop band " << b.lo;
+      }
     }
   }
 }

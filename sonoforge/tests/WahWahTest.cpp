@@ -171,7 +171,9 @@ TEST_F(WahWah, ShortArraysComeBackUnchanged)
         SAFEARRAY* out = nullptr;
         ASSERT_EQ(fx->Process(&in, &out), S_OK) << size;
         ASSERT_EQ(EffectArray::Size(out), size);
-        if (size) EXPECT_EQ(std::memcmp(EffectArray::Bytes(out), EffectArray::Bytes(in), size), 0);
+        if (size) {
+            EXPECT_EQ(std::memcmp(EffectArray::Bytes(out), EffectArray::Bytes(in), size), 0);
+        }
         SafeArrayDestroy(out);
         SafeArrayDestroy(in);
     }

@@ -356,7 +356,9 @@ TEST_P(FilesComMp3Settings, ReachTheEncoder)
         EXPECT_NE(head.find(c.tag), std::string::npos);
     }
     const Probe p = ProbeFile(path);
-    if (c.kbps > 0) EXPECT_NEAR(p.bitRate / 1000.0, c.kbps, c.kbps * 0.05);
+    if (c.kbps > 0) {
+        EXPECT_NEAR(p.bitRate / 1000.0, c.kbps, c.kbps * 0.05);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -68,7 +68,9 @@ TEST_P(FilesEncodeSaveTypes, ReopenAsRequested)
     EXPECT_EQ(p.codec, c.codec);
     EXPECT_EQ(p.rate, c.rate);
     EXPECT_EQ(p.channels, c.channels);
-    if (c.kbps > 0) EXPECT_NEAR(p.bitRate / 1000.0, c.kbps, c.kbps * 0.1) << p.bitRate;
+    if (c.kbps > 0) {
+        EXPECT_NEAR(p.bitRate / 1000.0, c.kbps, c.kbps * 0.1) << p.bitRate;
+    }
     // The audio is there: the decoded tone has the source's frequency and about its length.
     Decoder d;
     ASSERT_TRUE(d.Open(path, {}));

@@ -16,7 +16,7 @@ std::vector<BYTE> Image(int32_t width, int32_t height, uint32_t seed)
         b[4 + k] = BYTE(uint32_t(height) >> (8 * k));
     }
     for (size_t i = 8; i + 3 < b.size(); i += 4) {
-        const uint32_t px = 0xFF000000u | (seed * 2654435761u + uint32_t(i)) & 0x00FFFFFFu;
+        const uint32_t px = 0xFF000000u | ((seed * 2654435761u + uint32_t(i)) & 0x00FFFFFFu);
         for (int k = 0; k < 4; ++k) b[i + k] = BYTE(px >> (8 * k));
     }
     return b;

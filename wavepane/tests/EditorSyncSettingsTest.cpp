@@ -80,7 +80,9 @@ TEST_F(EditorTest, SynchronizePropertiesTakesPlaybackSettingsOnlyFromASourceWith
 
     for (bool enabled : {false, true}) {
         ASSERT_EQ(src->put_PlayerEnabled(enabled ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
-        if (enabled) ASSERT_EQ(pb->put_PlayerType(1), S_OK);
+        if (enabled) {
+            ASSERT_EQ(pb->put_PlayerType(1), S_OK);
+        }
         auto dst = NewEditor();
         ASSERT_EQ(dst->SynchronizeProperties(src, 0, 0, 0), S_OK);
         CAudioEditor3* d = Impl(dst);

@@ -245,6 +245,7 @@ std::string CheckCall(I* itf, const Row& row, std::index_sequence<K...>)
                 ++i;
             };
             (put(std::get<K>(params)), ...);
+            (void)put;  // members without arguments
             DISPID named = DISPID_PROPERTYPUT;
             DISPPARAMS dp = {args, nullptr, count, 0};
             if (row.kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
@@ -274,6 +275,7 @@ std::string CheckCall(I* itf, const Row& row, std::index_sequence<K...>)
             ++i;
         };
         (compare(std::get<K>(params)), ...);
+        (void)compare;
     }
     VariantClear(&result);
     return failure;

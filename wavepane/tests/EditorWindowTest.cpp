@@ -90,7 +90,9 @@ TEST_F(EditorTest, AControlInAVirtualWindowIsSizedAndPaintedThroughItsMessages)
     for (const auto& m : kMessages) {
         LRESULT result = -1;
         EXPECT_EQ(ed->ProcessWindowMessage(window->Handle(), m.message, 0, MAKELPARAM(5, 5), result), m.handled) << m.message;
-        if (m.handled) EXPECT_EQ(result, 0) << m.message;
+        if (m.handled) {
+            EXPECT_EQ(result, 0) << m.message;
+        }
     }
     window->SetTimer(1, 50);
     EXPECT_TRUE(window->FireTimer(1));
