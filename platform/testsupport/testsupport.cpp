@@ -49,6 +49,15 @@ void MakePrivateFolder()
     }
     setenv("TERNSUITE_REGISTRY_DIR", reg.c_str(), 1);
     setenv("TMPDIR", g_tempDir.c_str(), 1);
+    // Tests never reach the machine's sound setup: unless a test names its own ALSA configuration,
+    // ALSA sees an empty one and so no device.
+    if (!std::getenv("ALSA_CONFIG_PATH")) {
+        const std::string alsa = g_root + "/alsa-none.conf";
+        if (FILE* f = std::fopen(alsa.c_str(), "w")) {
+            std::fclose(f);
+            setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
+        }
+    }
     std::atexit(RemovePrivateFolder);
     if (std::getenv("CHIMESMITH_KEEP_TEST_DIRS")) std::fprintf(stderr, "testsupport: keeping %s\n", g_root.c_str());
 }
