@@ -42,6 +42,18 @@ HRESULT DeviceCore::Fail(HRESULT hr, const std::string& text) const
 
 HRESULT DeviceCore::NoDevice() const { return Fail(E_DEVICE_NONE, kTextNoDevice); }
 
+HRESULT DeviceCore::PrepareOpen(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask,
+                                const DeviceInfo** device, PcmFormat* format)
+{
+    *device = m_devices.CurrentDevice();
+    if (!*device) return NoDevice();
+    *format = PcmFormat{int(sampleRate), int(channels), int(bitsPerSample), uint32_t(channelMask)};
+    std::string why;
+    if (!IsPlayableFormat(*format, &why)) return Fail(E_DEVICE_FORMAT, why);
+    NewSession();
+    return S_OK;
+}
+
 std::function<void()> DeviceCore::MakeNotifier()
 {
     std::shared_ptr<Token> token = m_token;

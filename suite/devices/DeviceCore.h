@@ -65,6 +65,9 @@ public:
 protected:
     HRESULT Fail(HRESULT hr, const std::string& text) const;
     HRESULT NoDevice() const;
+    // The first steps of OpenDevice: the current device, the format checked, a new session.
+    HRESULT PrepareOpen(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask,
+                        const DeviceInfo** device, PcmFormat* format);
     // A notifier for an engine of the current session (call after starting a new session).
     std::function<void()> MakeNotifier();
     uint64_t NewSession() { return ++m_session; }

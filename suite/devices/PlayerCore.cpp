@@ -20,12 +20,11 @@ PlayerCore::~PlayerCore()
 HRESULT PlayerCore::OpenDevice(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask)
 {
     CloseDevice();
-    const DeviceInfo* device = m_devices.CurrentDevice();
-    if (!device) return NoDevice();
-    PcmFormat format{int(sampleRate), int(channels), int(bitsPerSample), uint32_t(channelMask)};
+    const DeviceInfo* device = nullptr;
+    PcmFormat format;
+    if (HRESULT hr = PrepareOpen(sampleRate, channels, bitsPerSample, channelMask, &device, &format); FAILED(hr))
+        return hr;
     std::string why;
-    if (!IsPlayableFormat(format, &why)) return Fail(E_DEVICE_FORMAT, why);
-    NewSession();
     m_engine = std::make_unique<PlaybackEngine>(MakeNotifier());
     bool refused = false;
     if (!m_engine->Open(*device, format, m_bufferMs, &refused, &why)) {

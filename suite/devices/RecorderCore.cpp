@@ -20,12 +20,11 @@ RecorderCore::~RecorderCore()
 HRESULT RecorderCore::OpenDevice(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask)
 {
     CloseDevice();
-    const DeviceInfo* device = m_devices.CurrentDevice();
-    if (!device) return NoDevice();
-    PcmFormat format{int(sampleRate), int(channels), int(bitsPerSample), uint32_t(channelMask)};
+    const DeviceInfo* device = nullptr;
+    PcmFormat format;
+    if (HRESULT hr = PrepareOpen(sampleRate, channels, bitsPerSample, channelMask, &device, &format); FAILED(hr))
+        return hr;
     std::string why;
-    if (!IsPlayableFormat(format, &why)) return Fail(E_DEVICE_FORMAT, why);
-    NewSession();
     m_blockFrames = std::max<size_t>(1, size_t(int64_t(format.rate) * m_recordMs / 1000));
     // Room for five seconds, or four blocks, of audio nobody has fetched yet.
     const size_t fifoFrames = std::max(size_t(format.rate) * 5, m_blockFrames * 4);
