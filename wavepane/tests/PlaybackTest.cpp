@@ -5,8 +5,11 @@
 #include "wavepane/document/AudioEditor3Channel.h"
 #include "wavepane/document/AudioEditor3Playback.h"
 
+#include "platform/registry/registry.h"
+
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <functional>
 
 namespace {
@@ -178,6 +181,57 @@ TEST_F(PlaybackTest, PlayingASelectionWritesExactlyItsSamplesForwardAndBackward)
         TearDown();
         events.endPlays = events.positions = 0;
     }
+}
+
+TEST_F(PlaybackTest, APlayerRefusingTheDocumentsFormatIsReopenedAtTheFallbackAndGetsTheDocumentsBlocks)
+{
+    const std::string path = testsupport::LibraryPath("libwavepane_test_player.so");
+    const std::string key = "Software\\Classes\\CLSID\\" + GuidToString(CLSID_AudioDXPlayer3) + "\\InprocServer32";
+    ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, key, "", path));
+    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(lib) << dlerror();
+    using LogFn = const std::vector<std::string>* (*)();
+    using BlocksFn = const std::vector<std::vector<BYTE>>* (*)();
+    const std::vector<std::string>& log = *reinterpret_cast<LogFn>(dlsym(lib, "FakePlayerLog"))();
+    const std::vector<std::vector<BYTE>>& blocks = *reinterpret_cast<BlocksFn>(dlsym(lib, "FakePlayerBlocks"))();
+    auto raise = reinterpret_cast<void (*)(int, LONG)>(dlsym(lib, "FakePlayerRaise"));
+    reinterpret_cast<void (*)()>(dlsym(lib, "FakePlayerReset"))();
+
+    std::vector<BYTE> tone(22050);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = BYTE(std::lround(128 + 100 * std::sin(2 * M_PI * 441 * double(i) / 22050)));
+    Open(22050, 1, 8, tone);
+    ASSERT_EQ(editor->Play(1, 0), S_OK);
+    EXPECT_EQ(log, (std::vector<std::string>{"Open 22050 1 8 0 refused", "Open 44100 1 16 0"}));
+    EXPECT_EQ(Status(), 1);
+    ASSERT_EQ(blocks.size(), 2u) << "BufferCount blocks at the start";
+    for (int i = 0; i < 12; ++i) raise(4, 0);  // block requests: ten blocks in all, then nothing
+    ASSERT_EQ(blocks.size(), 10u);
+    std::vector<BYTE> pcm;
+    for (const std::vector<BYTE>& b : blocks) {
+        ASSERT_EQ(b.size(), 18u + 2205u);
+        WAVEFORMATEX wf{};
+        ASSERT_TRUE(ReadWaveFormatEx(b.data(), b.size(), &wf));
+        EXPECT_EQ(wf.wFormatTag, 1);
+        EXPECT_EQ(wf.nChannels, 1);
+        EXPECT_EQ(wf.nSamplesPerSec, 22050u) << "each block keeps the document's format";
+        EXPECT_EQ(wf.wBitsPerSample, 8);
+        pcm.insert(pcm.end(), b.begin() + 18, b.end());
+    }
+    EXPECT_EQ(pcm, tone);
+    // The device counts its own frames: half of them stand for the document's.
+    raise(3, 22050);
+    EXPECT_EQ(Record()->m_CurrentPos, 11025u);
+    EXPECT_EQ(events.positions, 1);
+    raise(3, 44100);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(events.endPlays, 1);
+    EXPECT_EQ(log.back(), "Close");
+
+    editor->Stop();
+    events.DispEventUnadvise();
+    editor.Release();
+    ASSERT_EQ(testsupport::RegisterServer("libsuite.so"), S_OK);
+    dlclose(lib);
 }
 
 TEST_F(PlaybackTest, HalfSpeedPlaysTwiceAsManyFramesAtHalfTheFrequency)
