@@ -9,6 +9,7 @@
 #include "interfaces/wavepane.h"
 #include "platform/ui/WindowControlImpl.h"
 #include "wavepane/document/AudioTempFile.h"
+#include "wavepane/document/DeviceSelectors.h"
 #include "wavepane/document/EditorErrors.h"
 #include "wavepane/document/EditorInstanceLock.h"
 #include "wavepane/document/PendingMembers.h"
@@ -418,6 +419,50 @@ public:
     // The gains of the last Fade that started a preview.
     float m_FadeAmpLeft = 0;
     float m_FadeAmpRight = 0;
+
+    // ---- Playback, recording and live preview (wavepane/view/Playback*.cpp, Record*.cpp,
+    // wavepane/transform/Preview*.cpp); the components' events arrive on the UI thread ----------
+    STDMETHOD(Play)(LONG PlayType, LONG MarkersPlayList) override;
+    STDMETHOD(Record)(LONG RecordType) override;
+    STDMETHOD(Pause)() override;
+    STDMETHOD(Continue)() override;
+    // Reads, shapes and queues the next block of normal playback.
+    void StartPlaybackBuffer();
+    // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
+    // the player's failure code.
+    HRESULT FillPlaybackBuffer();
+    void OnPlayPosition(int64_t position);
+    void OnPlayerEnd();
+    void AppendRecordedData();
+    // The end of recording (Stop while recording or paused in it).
+    void EndRecording();
+    void OnRecordPosition(int64_t position);
+    HRESULT FireGainChange(LONG value);
+    // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
+    // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
+    void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
+    void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // The preview buffer holds at least `bytes`; false when it cannot grow.
+    bool ReservePreviewBuffer(uint64_t bytes);
+    // The player and recorder in use (null without the sub-object).
+    COutputSelector* Output() const;
+    CInputSelector* Input() const;
+
+    int m_PlaySampleRate = 44100;   // the format the player was last opened with
+    int m_PlaySampleSize = 16;
+    int m_PlayChannels = 2;
+    int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    LONG m_SavedDirection = 1;          // Direction when Play started
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
+    std::unique_ptr<BYTE[]> m_PreviewBuffer;
+    uint32_t m_PreviewBufferSize = 0;
+    int m_GenerateTotal = 0;  // milliseconds of a previewed generator, and those sent
+    int m_GenerateDone = 0;
+    bool m_DtmfPending = false;
+    float m_MixMatrix[kMaxChannels][kMaxChannels] = {};  // gain of input k into output i: [i][k]
+    int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
+    // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
+    uint64_t m_ProcessTimes[4] = {};
 
 private:
     HRESULT CreateComponents();
