@@ -32,3 +32,12 @@ STDMETHODIMP CAudioCompress::Convert(SAFEARRAY** InArray, SAFEARRAY** OutArray)
     *OutArray = NewByteArray(m_out.data(), m_out.size());
     return *OutArray ? S_OK : E_OUTOFMEMORY;
 }
+
+STDMETHODIMP CAudioCompress::Finish(SAFEARRAY** OutArray)
+{
+    if (!OutArray) return E_POINTER;
+    *OutArray = nullptr;
+    return S_OK;
+}
+
+STDMETHODIMP CAudioCompress::SetReadMode(LONG) { return S_OK; }

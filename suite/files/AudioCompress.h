@@ -20,6 +20,8 @@ public:
     STDMETHOD(OpenStream)(LONG Mode) override;
     STDMETHOD(Convert)(SAFEARRAY** InArray, SAFEARRAY** OutArray) override;
     STDMETHOD(SetPCMFormat)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask) override;
+    STDMETHOD(Finish)(SAFEARRAY** OutArray) override;
+    STDMETHOD(SetReadMode)(LONG Mode) override;
 
 private:
     HRESULT Fail(const suitefiles::Status& st);
