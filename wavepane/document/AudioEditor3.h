@@ -38,6 +38,7 @@ class CAudioEditor3VSTTransform;
 class CAudioDXTransformCallback;
 class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
+class CPasteSource;
 class QImage;
 
 // The control's own interface: lets another instance of this server reach its fields
@@ -177,6 +178,18 @@ public:
     STDMETHOD(get_Status)(LONG* pVal) override;
     STDMETHOD(get_FrameRate)(float* pVal) override;
 
+    // Paste and mix, the system clipboard and streams.
+    STDMETHOD(Paste)() override;
+    STDMETHOD(PasteFromFile)(BSTR FileName) override;
+    STDMETHOD(Mix)(float AmplifySelect, float AmplifyPaste) override;
+    STDMETHOD(MixFromFile)(float AmplifySelect, BSTR fileNamePaste, float AmplifyPaste) override;
+    STDMETHOD(PasteFromClipboard)() override;
+    STDMETHOD(CopyToClipboard)() override;
+    STDMETHOD(OpenWriteStream)(LONG Mode, LONG msBlockSize) override;
+    STDMETHOD(CloseStream)() override;
+    STDMETHOD(ReadStream)(SAFEARRAY** Array) override;
+    STDMETHOD(WriteStream)(SAFEARRAY** Array) override;
+
     // Sub-objects.
     STDMETHOD(get_ScaleX)(IAudioEditor3Scale** pVal) override;
     STDMETHOD(put_ScaleX)(IAudioEditor3Scale* newVal) override;
@@ -227,6 +240,8 @@ public:
 
     // Shows an error box of the control ("Wavepane", error icon).
     static void ShowError(const char* text);
+    // The format text of a new document: "PCM 2 Channels; 44100 Hz; 16 bit".
+    static CComBSTR FormatText(int channels, int rate, int bits);
     // The format is one the control holds: 1 to 18 channels, a rate above 0, 8/16/24/32 bits.
     static bool ValidFormat(LONG rate, LONG channels, LONG bits);
 
@@ -404,6 +419,33 @@ public:
     BYTE m_WmaSupported = 0;
     double m_SampleScale = 0;
     wavepane::CPluginCarry m_PluginCarry;
+
+    // ---- Paste, mix, clipboard and streams (AudioEditor3Paste.cpp, AudioEditor3Mix.cpp,
+    // AudioEditor3Clipboard.cpp, AudioEditor3Streams.cpp) and the whole-document conversion
+    // (wavepane/pcm/AudioEditor3SampleType.cpp)
+
+    // The conversion of the whole document to another format: 0, 2 or 9.
+    int ConvertSampleType(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask);
+    void CarryMarkersScaled(double ratio);
+    // Steps 1 to 4 of pasting or mixing a file: the component holds the file open and delivers the
+    // document's format; info receives its information object.
+    HRESULT OpenPasteFile(BSTR FileName, bool rawSettings, CComPtr<IAudioInfo>& info);
+    int PasteClipboardFile();
+    HRESULT PasteDecodedFile(BSTR FileName);
+    // A mixing run over [S, end) of the current record from a source of document-format PCM.
+    int MixFrom(CPasteSource& added, double gainSelect, double gainPaste, uint64_t end, int code);
+    HRESULT MixClipboardFile(double gainSelect, double gainPaste);
+    HRESULT MixDecodedFile(double gainSelect, BSTR FileName, double gainPaste);
+    // The document file's header for blocks handed to the audio-file component: 18 bytes, or the
+    // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
+    size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
+    int CopySelectionToClipboard();
+    HRESULT AppendStreamBlock(SAFEARRAY* block);
+    void FollowStreamEnd();
+    void WriteStreamHeader(int channels, BYTE* header) const;
+    void AdoptHostFile();
+    uint32_t m_StreamBlockBytes = 0;
+    uint64_t m_ProcessTimes = 0;
 
     // ---- Effects host (wavepane/transform/) ----------------------------------------------------
     // The level and dynamics operations of IAudioEditor3Transform.
