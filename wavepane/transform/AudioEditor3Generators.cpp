@@ -98,7 +98,7 @@ HRESULT Generator(CAudioEditor3& e, int code, LONG msDuration, double scale, boo
     op.SelectChannels(true);
     HRESULT hr = op.Configure(stage, [&](IAudioGenerator3* fx) {
         HRESULT r = setup(fx);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;

@@ -16,7 +16,8 @@ struct EffectRun {
 };
 
 // `values(fx)` puts the values a live update changes; `setup(fx)` makes every set-up call but
-// Init, in the method's order. Both return the first refusal.
+// Init, in the method's order. Both return the first refusal; an Init that refuses the values
+// together (arrays of different lengths) is a refusal too.
 template <class Stage, class Values, class Setup>
 HRESULT RunEffectOperation(CAudioEditor3& editor, Stage& stage, const EffectRun& run, Values&& values, Setup&& setup)
 {
@@ -27,7 +28,7 @@ HRESULT RunEffectOperation(CAudioEditor3& editor, Stage& stage, const EffectRun&
     op.SelectChannels(run.allChannels);
     HRESULT hr = op.Configure(stage, [&](auto* fx) {
         HRESULT r = setup(fx);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
