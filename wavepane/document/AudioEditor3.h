@@ -455,6 +455,61 @@ public:
     HRESULT Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness);
     HRESULT Compressor(float dbThreshold, float CompressionRate, float RMSTime);
     HRESULT Expander(float dbThreshold, float ExpansionRate, float RMSTime);
+    // Filters and equalisers (AudioEditor3Filters.cpp).
+    HRESULT LowPassFilter(float Frequency, float Steepness);
+    HRESULT HighPassFilter(float Frequency, float Steepness);
+    HRESULT BandPassFilter(float Frequency, float Steepness);
+    HRESULT NotchFilter(float Frequency, float Steepness);
+    HRESULT PeakEQFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT LowShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT HighShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT Equalizer(SAFEARRAY** dbGainArray, SAFEARRAY** FreqArray);
+    HRESULT FFTFilter(SAFEARRAY** FFTArray);
+    HRESULT FIRFilter(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray, LONG Quality);
+    // "DeInit" to the FFT filter of every channel: after an edit and when its preview stops.
+    void DeInitFFTFilters();
+    // Resampling and noise removal (AudioEditor3Resample.cpp).
+    HRESULT Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL PostFilter, LONG ResamplingMethod);
+    HRESULT NoiseRemove(float ReduceLevel, SHORT FFTLength);
+    // Delay, modulation, pitch and tempo (AudioEditor3Modulation.cpp).
+    HRESULT PitchShift(float Rate);
+    HRESULT TimeStretch(float Rate);
+    HRESULT Vibrato(float SweepDepth, float SweepFrequency, float SweepPhase);
+    HRESULT Delay(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Phaser(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain, float ReverbrationFrequency,
+                   LONG nTapDelay);
+    HRESULT WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency, SHORT LFOStartPhase, float Resonance,
+                   BYTE WahFreqOffset);
+    // Silence, Reverse and Invert (AudioEditor3Silence.cpp).
+    HRESULT Silence();
+    HRESULT Reverse();
+    HRESULT Invert();
+    // The generators (AudioEditor3Generators.cpp).
+    HRESULT GenerateSilence(LONG msDuration);
+    HRESULT GenerateNoise(LONG msDuration, float dbLevel, LONG Type);
+    HRESULT GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading, float dbFadeLevel,
+                           LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth,
+                           LONG Type);
+    HRESULT GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd, LONGLONG ChirpTime,
+                          VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
+                          float ModulationFrequency, BYTE ModulationDepth);
+    HRESULT GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter,
+                               LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals);
+    // Trim, silence deletion and channel mixing (AudioEditor3Trim.cpp).
+    HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
+    HRESULT DeleteSilence(float dbThreshold, float RMSTime);
+    HRESULT MixChannels(SAFEARRAY** pcGains);
+    // A generator preview: the milliseconds asked for and those produced so far.
+    int m_GenerateTotal = 0;
+    int m_GenerateDone = 0;
+    // The dial string of a DTMF preview, for the generator's first call.
+    CComBSTR m_DtmfPending;
+    // MixChannels' gains: row = destination channel, column = source channel (factors for the
+    // document's channels).
+    float m_MixGains[kMaxChannels][kMaxChannels] = {};
     // The channel selection an operation started with (put back when it ends or its preview stops).
     SHORT m_SavedOperation[kMaxChannels] = {};
     int m_SavedOperationCount = 0;
