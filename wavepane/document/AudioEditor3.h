@@ -445,7 +445,7 @@ public:
     void WriteStreamHeader(int channels, BYTE* header) const;
     void AdoptHostFile();
     uint32_t m_StreamBlockBytes = 0;
-    uint64_t m_ProcessTimes = 0;
+    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
 
     // ---- Effects host (wavepane/transform/) ----------------------------------------------------
     // The level and dynamics operations of IAudioEditor3Transform.
@@ -553,10 +553,6 @@ public:
     int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
-    int m_GenerateTotal = 0;  // milliseconds of a previewed generator, and those sent
-    int m_GenerateDone = 0;
-    bool m_DtmfPending = false;
-    float m_MixMatrix[kMaxChannels][kMaxChannels] = {};  // gain of input k into output i: [i][k]
     int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
     // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
     uint64_t m_ProcessTimes[4] = {};

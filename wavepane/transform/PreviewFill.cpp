@@ -252,7 +252,7 @@ void CAudioEditor3::MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY
                 // 8-bit samples load around 128, 24-bit at the 32-bit scale: StoreSample clamps.
                 double sum = 0;
                 for (int c = 0; c < m_Channels && c < kMaxChannels; ++c)
-                    sum += CEffectSampleConverter::LoadSample(data + f * bpf + c * bps, m_SampleSize, 0) * m_MixMatrix[i][c];
+                    sum += CEffectSampleConverter::LoadSample(data + f * bpf + c * bps, m_SampleSize, 0) * m_MixGains[i][c];
                 CEffectSampleConverter::StoreSample(to + f * stride, m_SampleSize, sum, 0);
             }
             if (m_ChannelsObj) ++m_ChannelsObj->m_ProcessedChannels;
