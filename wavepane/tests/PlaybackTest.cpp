@@ -234,6 +234,15 @@ TEST_F(PlaybackTest, APlayerRefusingTheDocumentsFormatIsReopenedAtTheFallbackAnd
     dlclose(lib);
 }
 
+TEST_F(PlaybackTest, PlayWithNothingLeftToPlayEndsAtOnce)
+{
+    Open(8000, 1, 16, Mono16(8000, [](size_t) { return 100; }));
+    Select(8000, 8000);  // the cursor at the end, nothing selected
+    ASSERT_EQ(editor->Play(1, 0), S_OK);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(events.endPlays, 1);
+}
+
 TEST_F(PlaybackTest, HalfSpeedPlaysTwiceAsManyFramesAtHalfTheFrequency)
 {
     Open(44100, 1, 16, Mono16(44100, [](size_t i) { return int(std::lround(20000 * std::sin(2 * M_PI * 441 * double(i) / 44100))); }));
@@ -381,6 +390,52 @@ TEST_F(PlaybackTest, FadePreviewRisesInStraightStepsToItsEndGain)
     EXPECT_NEAR(at(4000), 5000, 15);
     EXPECT_NEAR(at(7999), 10000, 15);
     for (size_t i = 1; i < 8000; ++i) ASSERT_GE(at(i), at(i - 1)) << i;
+}
+
+TEST_F(PlaybackTest, EveryBuiltEffectPreviewsAndTheOthersAnswerNotImplemented)
+{
+    Open(8000, 2, 16, devicetest::KnownStereo16(8000));
+    Select(0, 4000);
+    CComPtr<IAudioEditor3Transform> t = Transform();
+    SAFEARRAY* times = SafeArrayCreateVector(VT_R4, 0, 2);
+    SAFEARRAY* gains = SafeArrayCreateVector(VT_R4, 0, 2);
+    static_cast<float*>(times->pvData)[1] = 500;
+    static_cast<float*>(gains->pvData)[0] = 100;
+    static_cast<float*>(gains->pvData)[1] = 50;
+    struct Case {
+        const char* name;
+        LONG code;
+        std::function<HRESULT()> call;
+    };
+    const std::vector<Case> cases = {
+        {"Amplify", 43, [&] { return t->Amplify(150); }},
+        {"Fade", 44, [&] { return t->Fade(100, 0); }},
+        {"Normalize", 45, [&] { return t->Normalize(90, VARIANT_FALSE); }},
+        {"Envelope", 47, [&] { return t->Envelope(&times, &gains, 1, 0); }},
+        {"Compressor", 48, [&] { return t->Compressor(-20, 50, 10); }},
+        {"Expander", 49, [&] { return t->Expander(-20, 50, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+        const int ends = events.endOperations;
+        EXPECT_EQ(c.call(), S_OK);
+        EXPECT_EQ(Status(), c.code);
+        ASSERT_TRUE(PumpUntil([&] { return events.endOperations > ends; }));
+        EXPECT_EQ(Status(), 0);
+        EXPECT_EQ(devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 4).size(), 4000u * 4);
+    }
+    SafeArrayDestroy(times);
+    SafeArrayDestroy(gains);
+    // Operations still to come leave the control idle.
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    const HRESULT reverb = t->Reverb(50, 0.5f, 0.5f, 0.5f, 4000, 4);
+    EXPECT_TRUE(reverb == E_NOTIMPL || reverb == S_OK);
+    if (reverb == S_OK) {
+        EXPECT_EQ(Status(), 54);
+        ASSERT_TRUE(PumpUntil([&] { return Status() == 0; }));
+    }
+    EXPECT_EQ(Status(), 0);
 }
 
 TEST_F(PlaybackTest, APreviewWithoutADeviceEndsIdleWithTheChannelSelectionRestored)
