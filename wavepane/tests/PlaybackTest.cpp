@@ -92,7 +92,9 @@ protected:
         const std::string name = testsupport::TempDir() + "/doc" + std::to_string(++serial) + ".pcm";
         CAudioTempFile file;
         ASSERT_TRUE(file.Create(name.c_str(), rate, channels, bits, channels == 2 ? 3 : 0));
-        if (!pcm.empty()) ASSERT_TRUE(file.Write(pcm.data(), pcm.size()));
+        if (!pcm.empty()) {
+            ASSERT_TRUE(file.Write(pcm.data(), pcm.size()));
+        }
         file.Close();
         editor = NewEditor();
         ASSERT_TRUE(editor);
@@ -142,7 +144,9 @@ protected:
         CAudioTempFile file;
         if (!file.Open(Record()->m_FileName, CAudioTempFile::kRead)) return bytes;
         bytes.resize(size_t(file.m_DataSize));
-        if (!bytes.empty()) EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        }
         return bytes;
     }
 
@@ -326,7 +330,9 @@ TEST_F(PlaybackTest, GetAudioArrayWhilePlayingReturnsWhatThePlayerPlayedLast)
     Select(0, 44100);
     SAFEARRAY* recent = nullptr;
     events.onPosition = [&] {
-        if (!recent && Record()->m_CurrentPos > 20000 * 4) EXPECT_EQ(editor->GetAudioArray(1000, &recent), S_OK);
+        if (!recent && Record()->m_CurrentPos > 20000 * 4) {
+            EXPECT_EQ(editor->GetAudioArray(1000, &recent), S_OK);
+        }
     };
     ASSERT_EQ(editor->Play(1, 0), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return events.endPlays > 0; }));
@@ -348,7 +354,9 @@ TEST_F(PlaybackTest, AmplifyPreviewDoublesFromTheStartAndHalvesFromTheBlockAfter
     ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
     ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
     events.onBlock = [&] {
-        if (events.blocks.size() == 3) EXPECT_EQ(t->Amplify(50.0f), S_OK);
+        if (events.blocks.size() == 3) {
+            EXPECT_EQ(t->Amplify(50.0f), S_OK);
+        }
     };
     ASSERT_EQ(t->Amplify(200.0f), S_OK);
     EXPECT_EQ(Status(), 43);
@@ -516,7 +524,9 @@ TEST_F(PlaybackTest, ANewDocumentRecordsTheInputAndGetAudioArrayGivesTheLatestFr
     SAFEARRAY* recent = nullptr;
     ASSERT_EQ(editor->Record(1), S_OK);
     ASSERT_TRUE(PumpUntil([&] {
-        if (!recent && Record()->m_DataBytes >= 8000 * 2) EXPECT_EQ(editor->GetAudioArray(100, &recent), S_OK);
+        if (!recent && Record()->m_DataBytes >= 8000 * 2) {
+            EXPECT_EQ(editor->GetAudioArray(100, &recent), S_OK);
+        }
         return Record()->m_DataBytes >= 24000 * 2;
     }));
     editor->Stop();
