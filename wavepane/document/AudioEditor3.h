@@ -9,6 +9,7 @@
 #include "interfaces/wavepane.h"
 #include "platform/ui/WindowControlImpl.h"
 #include "wavepane/document/AudioTempFile.h"
+#include "wavepane/document/DeviceSelectors.h"
 #include "wavepane/document/EditorErrors.h"
 #include "wavepane/document/EditorInstanceLock.h"
 #include "wavepane/document/PendingMembers.h"
@@ -444,7 +445,7 @@ public:
     void WriteStreamHeader(int channels, BYTE* header) const;
     void AdoptHostFile();
     uint32_t m_StreamBlockBytes = 0;
-    uint64_t m_ProcessTimes = 0;
+    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
 
     // ---- Effects host (wavepane/transform/) ----------------------------------------------------
     // The level and dynamics operations of IAudioEditor3Transform.
@@ -454,12 +455,107 @@ public:
     HRESULT Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness);
     HRESULT Compressor(float dbThreshold, float CompressionRate, float RMSTime);
     HRESULT Expander(float dbThreshold, float ExpansionRate, float RMSTime);
+    // Filters and equalisers (AudioEditor3Filters.cpp).
+    HRESULT LowPassFilter(float Frequency, float Steepness);
+    HRESULT HighPassFilter(float Frequency, float Steepness);
+    HRESULT BandPassFilter(float Frequency, float Steepness);
+    HRESULT NotchFilter(float Frequency, float Steepness);
+    HRESULT PeakEQFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT LowShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT HighShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT Equalizer(SAFEARRAY** dbGainArray, SAFEARRAY** FreqArray);
+    HRESULT FFTFilter(SAFEARRAY** FFTArray);
+    HRESULT FIRFilter(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray, LONG Quality);
+    // "DeInit" to the FFT filter of every channel: after an edit and when its preview stops.
+    void DeInitFFTFilters();
+    // Resampling and noise removal (AudioEditor3Resample.cpp).
+    HRESULT Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL PostFilter, LONG ResamplingMethod);
+    HRESULT NoiseRemove(float ReduceLevel, SHORT FFTLength);
+    // Delay, modulation, pitch and tempo (AudioEditor3Modulation.cpp).
+    HRESULT PitchShift(float Rate);
+    HRESULT TimeStretch(float Rate);
+    HRESULT Vibrato(float SweepDepth, float SweepFrequency, float SweepPhase);
+    HRESULT Delay(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Phaser(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain, float ReverbrationFrequency,
+                   LONG nTapDelay);
+    HRESULT WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency, SHORT LFOStartPhase, float Resonance,
+                   BYTE WahFreqOffset);
+    // Silence, Reverse and Invert (AudioEditor3Silence.cpp).
+    HRESULT Silence();
+    HRESULT Reverse();
+    HRESULT Invert();
+    // The generators (AudioEditor3Generators.cpp).
+    HRESULT GenerateSilence(LONG msDuration);
+    HRESULT GenerateNoise(LONG msDuration, float dbLevel, LONG Type);
+    HRESULT GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading, float dbFadeLevel,
+                           LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth,
+                           LONG Type);
+    HRESULT GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd, LONGLONG ChirpTime,
+                          VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
+                          float ModulationFrequency, BYTE ModulationDepth);
+    HRESULT GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter,
+                               LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals);
+    // Trim, silence deletion and channel mixing (AudioEditor3Trim.cpp).
+    HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
+    HRESULT DeleteSilence(float dbThreshold, float RMSTime);
+    HRESULT MixChannels(SAFEARRAY** pcGains);
+    // A generator preview: the milliseconds asked for and those produced so far.
+    int m_GenerateTotal = 0;
+    int m_GenerateDone = 0;
+    // The dial string of a DTMF preview, for the generator's first call.
+    CComBSTR m_DtmfPending;
+    // MixChannels' gains: row = destination channel, column = source channel (factors for the
+    // document's channels).
+    float m_MixGains[kMaxChannels][kMaxChannels] = {};
     // The channel selection an operation started with (put back when it ends or its preview stops).
     SHORT m_SavedOperation[kMaxChannels] = {};
     int m_SavedOperationCount = 0;
     // The gains of the last Fade that started a preview.
     float m_FadeAmpLeft = 0;
     float m_FadeAmpRight = 0;
+
+    // ---- Playback, recording and live preview (wavepane/view/Playback*.cpp, Record*.cpp,
+    // wavepane/transform/Preview*.cpp); the components' events arrive on the UI thread ----------
+    STDMETHOD(Play)(LONG PlayType, LONG MarkersPlayList) override;
+    STDMETHOD(Record)(LONG RecordType) override;
+    STDMETHOD(Pause)() override;
+    STDMETHOD(Continue)() override;
+    // Reads, shapes and queues the next block of normal playback.
+    void StartPlaybackBuffer();
+    // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
+    // the player's failure code.
+    HRESULT FillPlaybackBuffer();
+    void OnPlayPosition(int64_t position);
+    void OnPlayerEnd();
+    void AppendRecordedData();
+    // The end of recording (Stop while recording or paused in it).
+    void EndRecording();
+    void OnRecordPosition(int64_t position);
+    HRESULT FireGainChange(LONG value);
+    // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
+    // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
+    void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
+    void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // The preview buffer holds at least `bytes`; false when it cannot grow.
+    bool ReservePreviewBuffer(uint64_t bytes);
+    // The player and recorder in use (null without the sub-object).
+    COutputSelector* Output() const;
+    CInputSelector* Input() const;
+
+    int m_PlaySampleRate = 44100;   // the format the player was last opened with
+    int m_PlaySampleSize = 16;
+    int m_PlayChannels = 2;
+    int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    LONG m_SavedDirection = 1;          // Direction when Play started
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
+    std::unique_ptr<BYTE[]> m_PreviewBuffer;
+    uint32_t m_PreviewBufferSize = 0;
+    int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
+    // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
+    uint64_t m_ProcessTimes[4] = {};
 
 private:
     HRESULT CreateComponents();

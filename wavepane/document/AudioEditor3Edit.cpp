@@ -313,14 +313,6 @@ STDMETHODIMP CAudioEditor3::EndOperations()
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3::Stop()
-{
-    // Cancels a running block loop; playback and recording add their own ending.
-    m_StopRequest = 1;
-    m_Status = 0;
-    return S_OK;
-}
-
 // ---- New, adoption and close ------------------------------------------------------------------
 
 CComBSTR CAudioEditor3::FormatText(int channels, int rate, int bits)

@@ -112,7 +112,7 @@ STDMETHODIMP CAudioEditor3::OpenReadStream(LONG SampleRate, LONG nChannels, LONG
         if (FAILED(hr)) return hr;
         CComPtr<IAudioCompress> codec = Codec(m_pAudioCompress);
         if (!codec) return ReportEditorError(kErrNotInstalled);
-        m_ProcessTimes = ProcessTimes();
+        m_StreamProcessTime = ProcessTimes();
         m_RecordDisplay = m_RecordType;
         CUndoRecord record;
         if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
@@ -189,11 +189,11 @@ STDMETHODIMP CAudioEditor3::ReadStream(SAFEARRAY** Array)
     return ComBoundary([&]() -> HRESULT {
         // The view follows the blocks only while the process keeps up.
         const uint64_t now = ProcessTimes();
-        const uint32_t t = uint32_t(now - m_ProcessTimes);
+        const uint32_t t = uint32_t(now - m_StreamProcessTime);
         const LONG buffer = m_RecorderObj && m_RecorderObj->m_DeviceObj ? m_RecorderObj->m_DeviceObj->m_BufferSize : 0;
         const uint32_t load = buffer > 0 ? t / uint32_t(buffer) / 100u : 0;
         m_RecordDisplay = load < kHighLoad ? m_RecordType : kRecordDisplayFollow;
-        m_ProcessTimes = now;
+        m_StreamProcessTime = now;
 
         CComPtr<IAudioCompress> codec = Codec(m_pAudioCompress);
         if (!codec) return ReportEditorError(kErrNotInstalled);

@@ -141,44 +141,12 @@ public:
 
 class IAudioEditor3TransformPending : public IDispatchImpl<IAudioEditor3Transform> {
 public:
-    STDMETHOD(Resample)(float, VARIANT_BOOL, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(PitchShift)(float) override { return E_NOTIMPL; }
-    STDMETHOD(TimeStretch)(float) override { return E_NOTIMPL; }
-    STDMETHOD(Trim)(float, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(DeleteSilence)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(NoiseRemove)(float, SHORT) override { return E_NOTIMPL; }
-    STDMETHOD(MixChannels)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(WahWah)(VARIANT_BOOL, BYTE, float, SHORT, float, BYTE) override { return E_NOTIMPL; }
-    STDMETHOD(Silence)() override { return E_NOTIMPL; }
-    STDMETHOD(Reverse)() override { return E_NOTIMPL; }
-    STDMETHOD(Invert)() override { return E_NOTIMPL; }
     STDMETHOD(Amplify)(float) override { return E_NOTIMPL; }
     STDMETHOD(Fade)(float, float) override { return E_NOTIMPL; }
     STDMETHOD(Normalize)(float, VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Vibrato)(float, float, float) override { return E_NOTIMPL; }
     STDMETHOD(Envelope)(SAFEARRAY**, SAFEARRAY**, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Compressor)(float, float, float) override { return E_NOTIMPL; }
     STDMETHOD(Expander)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateSilence)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateNoise)(LONG, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateSignal)(LONG, float, float, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateChirp)(LONG, float, float, float, LONGLONG, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE) override { return E_NOTIMPL; }
-    STDMETHOD(Delay)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Flanger)(float, float, float, float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Chorus)(float, float, float, float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Phaser)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Reverb)(float, float, float, float, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(LowPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(HighPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(BandPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(NotchFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(PeakEQFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(LowShelfFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(HighShelfFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Equalizer)(SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(FFTFilter)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(FIRFilter)(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateDTMFSignal)(BSTR, LONG, LONG, BSTR, LONG, LONG, LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
