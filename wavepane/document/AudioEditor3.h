@@ -135,6 +135,8 @@ public:
     STDMETHOD(Copy)() override;
     STDMETHOD(DeleteSelect)() override;
     STDMETHOD(GetAudioArray)(LONG nSamples, SAFEARRAY** Buffer) override;
+    STDMETHOD(RecognizeDTMFSignal)(LONG Method, LONG Quality) override;
+    STDMETHOD(GetRecognizedSymbols)(BSTR* Symbols) override;
     STDMETHOD(PutAudioArray)(SAFEARRAY** Array) override;
     STDMETHOD(BeginOperations)() override;
     STDMETHOD(EndOperations)() override;
@@ -459,6 +461,10 @@ public:
     HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
     HRESULT DeleteSilence(float dbThreshold, float RMSTime);
     HRESULT MixChannels(SAFEARRAY** pcGains);
+    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
+    // symbol index (0..15) reported by the recogniser.
+    CComBSTR m_DTMFSymbols;
+    void AppendDTMFSymbol(int index);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;

@@ -370,8 +370,6 @@ public:
     STDMETHOD(Continue)() override { return E_NOTIMPL; }
     STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(RecognizeDTMFSignal)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetRecognizedSymbols)(BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(ZoomIn)() override { return E_NOTIMPL; }
     STDMETHOD(ZoomOut)() override { return E_NOTIMPL; }
     STDMETHOD(ZoomFull)() override { return E_NOTIMPL; }

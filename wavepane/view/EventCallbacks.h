@@ -19,9 +19,11 @@ public:
     CAudioVSTTransformCallback() : CEventSink(DIID_VSTTransformEvents) {}
 };
 
+// DISPID 1 carries the index (0..15) of a recognised symbol; other indexes are no symbol.
 class CAudioDTMFSignalsCallback final : public CEventSink {
 public:
     CAudioDTMFSignalsCallback() : CEventSink(DIID_DTMFSignalsEvents) {}
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 };
 
 // Player sinks listen to the player's event interface (standard or DirectX).
