@@ -17,18 +17,6 @@ constexpr DISPID kSymbolEvent = 1;
 constexpr OLECHAR kSymbolTable[] = u"0123456789*#abcd";
 constexpr int kSymbolCount = 16;
 
-void PutWord(BYTE* at, unsigned v)
-{
-    at[0] = BYTE(v);
-    at[1] = BYTE(v >> 8);
-}
-
-void PutDword(BYTE* at, uint32_t v)
-{
-    PutWord(at, v & 0xFFFF);
-    PutWord(at + 2, v >> 16);
-}
-
 }  // namespace
 
 STDMETHODIMP CAudioDTMFSignalsCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
@@ -106,13 +94,14 @@ STDMETHODIMP CAudioEditor3::RecognizeDTMFSignal(LONG Method, LONG Quality)
             SAFEARRAY* block = SafeArrayCreateVector(VT_UI1, 0, ULONG(18 + m * outChannels * bps));
             if (!block) break;
             BYTE* p = static_cast<BYTE*>(block->pvData);
-            PutWord(p, 1);
-            PutWord(p + 2, unsigned(outChannels));
-            PutDword(p + 4, uint32_t(m_SampleRate));
-            PutDword(p + 8, uint32_t(m_SampleRate * outChannels * bps));
-            PutWord(p + 12, unsigned(outChannels * bps));
-            PutWord(p + 14, unsigned(m_SampleSize));
-            PutWord(p + 16, 0);
+            WAVEFORMATEX wf = {};
+            wf.wFormatTag = WAVE_FORMAT_PCM;
+            wf.nChannels = WORD(outChannels);
+            wf.nSamplesPerSec = DWORD(m_SampleRate);
+            wf.nBlockAlign = WORD(outChannels * bps);
+            wf.nAvgBytesPerSec = DWORD(m_SampleRate) * wf.nBlockAlign;
+            wf.wBitsPerSample = WORD(m_SampleSize);
+            WriteWaveFormatEx(wf, p);
             BYTE* out = p + 18;
             for (int64_t j = 0; j < m; ++j)
                 for (int c : picked) {
