@@ -198,24 +198,6 @@ public:
     STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
 };
 
-class IAudioEditor3ConvertSampleTypePending : public IDispatchImpl<IAudioEditor3ConvertSampleType> {
-public:
-    STDMETHOD(Process)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetHighQualityResampling)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerAsIsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerDelayPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerLFEEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerLFEFrequency)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerDbGainPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerReverbPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringNoiseShapingEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringNoiseShapingType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerCalibratePosition)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerRoomWidthHeight)(LONG, LONG) override { return E_NOTIMPL; }
-};
-
 class IAudioEditor3ChannelPending : public IDispatchImpl<IAudioEditor3Channel> {
 public:
     STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
@@ -356,12 +338,6 @@ public:
     STDMETHOD(New)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(OpenFile)(BSTR) override { return E_NOTIMPL; }
     STDMETHOD(SaveFile)(BSTR, VARIANT_BOOL, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetReadStreamName)(LONG, LONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(OpenReadStream)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(OpenWriteStream)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(CloseStream)() override { return E_NOTIMPL; }
-    STDMETHOD(ReadStream)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(WriteStream)(SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(Close)() override { return E_NOTIMPL; }
     STDMETHOD(Play)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Record)(LONG) override { return E_NOTIMPL; }
@@ -380,12 +356,6 @@ public:
     STDMETHOD(Redo)() override { return E_NOTIMPL; }
     STDMETHOD(Copy)() override { return E_NOTIMPL; }
     STDMETHOD(Cut)() override { return E_NOTIMPL; }
-    STDMETHOD(Paste)() override { return E_NOTIMPL; }
-    STDMETHOD(PasteFromFile)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(Mix)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(MixFromFile)(float, BSTR, float) override { return E_NOTIMPL; }
-    STDMETHOD(PasteFromClipboard)() override { return E_NOTIMPL; }
-    STDMETHOD(CopyToClipboard)() override { return E_NOTIMPL; }
     STDMETHOD(DeleteSelect)() override { return E_NOTIMPL; }
     STDMETHOD(GetIAudioFile)(IUnknown**) override { return E_NOTIMPL; }
     STDMETHOD(GetIAudioCompress)(IUnknown**) override { return E_NOTIMPL; }

@@ -1,6 +1,7 @@
 // The effects host through IAudioEditor3Transform: conversions, the block frame, progress, cancel,
 // undo, the level and dynamics operations and their refusals.
 #include "TransformFixture.h"
+#include "suite/tests/DeviceTestEnv.h"
 #include "platform/registry/registry.h"
 #include "wavepane/document/AudioEditor3Channel.h"
 #include "wavepane/transform/ChannelEffects.h"
@@ -643,6 +644,9 @@ TEST_F(RecordingTest, TwentyFourBitLevelsFollowTheSampleScale)
 
 TEST_F(RecordingTest, PreviewTakesLiveValuesOnlyForItsOwnOperation)
 {
+    // The preview plays: a device that takes the blocks.
+    devicetest::UiApartment();
+    devicetest::UseTestAlsa();
     CComPtr<IAudioEditor3> e = Document(8000, 2, 16, Pcm16(std::vector<int>(2 * 1000, 1000)), 3);
     Select(e, 0, 1000);
     CComPtr<IAudioEditor3Transform> t = Transform(e);
@@ -650,7 +654,9 @@ TEST_F(RecordingTest, PreviewTakesLiveValuesOnlyForItsOwnOperation)
     m_Reset(0);
     t->Amplify(150.0f);
     EXPECT_EQ(Status(e), 43);
-    EXPECT_EQ(Calls("Amplify0"), (std::vector<std::string>{"SmoothEnabled=-1", "SmoothTime=10", "pcAmplify=150", "Init"}));
+    // Playback starts with two blocks of 100 ms of the 125 ms selection.
+    EXPECT_EQ(Calls("Amplify0"), (std::vector<std::string>{"SmoothEnabled=-1", "SmoothTime=10", "pcAmplify=150", "Init",
+                                                           "Process 800", "LastArray=-1", "Process 200"}));
     m_Reset(0);
     EXPECT_EQ(t->Amplify(75.0f), S_OK);
     EXPECT_EQ(t->Fade(0.0f, 100.0f), S_OK);
