@@ -534,6 +534,7 @@ public:
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
     // the player's failure code.
     HRESULT FillPlaybackBuffer();
+    HRESULT FillPreviewBlock();
     void OnPlayPosition(int64_t position);
     void OnPlayerEnd();
     void AppendRecordedData();
@@ -545,6 +546,11 @@ public:
     // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
     void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
     void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // DeleteSilence's preview block: every channel through the one worker (AudioEditor3Trim.cpp).
+    void DeleteSilencePreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // A DTMF preview's one block: the whole dial string, sent with the first request
+    // (AudioEditor3Generators.cpp); 0, or the player's failure code.
+    HRESULT FillDtmfPreview();
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
     // The player and recorder in use (null without the sub-object).
