@@ -140,6 +140,8 @@ public:
     STDMETHOD(Copy)() override;
     STDMETHOD(DeleteSelect)() override;
     STDMETHOD(GetAudioArray)(LONG nSamples, SAFEARRAY** Buffer) override;
+    STDMETHOD(RecognizeDTMFSignal)(LONG Method, LONG Quality) override;
+    STDMETHOD(GetRecognizedSymbols)(BSTR* Symbols) override;
     STDMETHOD(PutAudioArray)(SAFEARRAY** Array) override;
     STDMETHOD(BeginOperations)() override;
     STDMETHOD(EndOperations)() override;
@@ -592,6 +594,10 @@ public:
     HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
     HRESULT DeleteSilence(float dbThreshold, float RMSTime);
     HRESULT MixChannels(SAFEARRAY** pcGains);
+    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
+    // symbol index (0..15) reported by the recogniser.
+    CComBSTR m_DTMFSymbols;
+    void AppendDTMFSymbol(int index);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;
@@ -618,6 +624,7 @@ public:
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
     // the player's failure code.
     HRESULT FillPlaybackBuffer();
+    HRESULT FillPreviewBlock();
     void OnPlayPosition(int64_t position);
     void OnPlayerEnd();
     void AppendRecordedData();
@@ -629,6 +636,11 @@ public:
     // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
     void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
     void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // DeleteSilence's preview block: every channel through the one worker (AudioEditor3Trim.cpp).
+    void DeleteSilencePreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // A DTMF preview's one block: the whole dial string, sent with the first request
+    // (AudioEditor3Generators.cpp); 0, or the player's failure code.
+    HRESULT FillDtmfPreview();
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
     // The player and recorder in use (null without the sub-object).

@@ -249,8 +249,6 @@ public:
     STDMETHOD(Continue)() override { return E_NOTIMPL; }
     STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(RecognizeDTMFSignal)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetRecognizedSymbols)(BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(Undo)() override { return E_NOTIMPL; }
     STDMETHOD(Redo)() override { return E_NOTIMPL; }
     STDMETHOD(Copy)() override { return E_NOTIMPL; }
