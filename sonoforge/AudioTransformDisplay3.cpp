@@ -327,8 +327,7 @@ STDMETHODIMP CAudioTransformDisplay3::Load(IPropertyBag* pPropBag, IErrorLog*)
 
 void CAudioTransformDisplay3::MakeLayout()
 {
-    const RECT r = m_pWindow ? m_pWindow->ClientRect() : RECT{0, 0, 0, 0};
-    m_layout.Make(r.left, r.top, r.right - r.left, r.bottom - r.top, m_axes);
+    m_layout.Make(0, 0, m_clientSize.cx, m_clientSize.cy, m_axes);
 }
 
 void CAudioTransformDisplay3::Redraw()
@@ -348,7 +347,9 @@ void CAudioTransformDisplay3::OnDraw(const RECT& bounds)
 
 LRESULT CAudioTransformDisplay3::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    m_sizeExtent = {Himetric(LOWORD(uintptr_t(lParam))), Himetric(HIWORD(uintptr_t(lParam)))};
+    // (The window sends its first size while it is being made, before m_pWindow is set.)
+    m_clientSize = {LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam))};
+    m_sizeExtent = {Himetric(m_clientSize.cx), Himetric(m_clientSize.cy)};
     MakeLayout();
     return 0;
 }
@@ -393,7 +394,7 @@ void CAudioTransformDisplay3::HidePointTip()
 
 bool CAudioTransformDisplay3::FarOutside(int x, int y) const
 {
-    const RECT r = m_pWindow ? m_pWindow->ClientRect() : RECT{0, 0, 0, 0};
+    const RECT r = {0, 0, m_clientSize.cx, m_clientSize.cy};
     return x < r.left - kRemoveDistance || y < r.top - kRemoveDistance || x > r.right + kRemoveDistance ||
            y > r.bottom + kRemoveDistance;
 }

@@ -158,7 +158,8 @@ private:
     HRESULT PutColor(uint32_t& field, OLE_COLOR value);
     HRESULT PutCaption(CComBSTR& caption, std::string& shown, BSTR value);
 
-    // The layout of the window's client area for the current ranges and strips.
+    // The layout of the window's client area (empty without a window) for the current ranges
+    // and strips.
     void MakeLayout();
     // Paints the window now when the control has one.
     void Redraw();
@@ -184,7 +185,8 @@ private:
     CComPtr<IFontDisp> m_pScaleFont;
     CurveLayout m_layout;
     CurvePainter m_painter;
-    SIZE m_sizeExtent = {5080, 5080};
+    SIZE m_sizeExtent = {5080, 5080};  // HIMETRIC
+    SIZE m_clientSize = {0, 0};        // the window's client area, pixels
     int m_dragged = -1;
     int m_selected = -1;
     bool m_ownCursor = false;

@@ -15,7 +15,8 @@ size_t MyList::AddPoint(double x, double y)
 {
     const Point p = {Limit(x, m_xMin, m_xMax), Limit(y, m_yMin, m_yMax)};
     const auto at = std::find_if(m_points.begin(), m_points.end(), [&](const Point& q) { return q.x > p.x; });
-    return size_t(m_points.insert(at, p) - m_points.begin());
+    const auto inserted = m_points.insert(at, p);
+    return size_t(inserted - m_points.begin());
 }
 
 bool MyList::SetPoint(size_t index, double x, double y)

@@ -5,6 +5,9 @@
 #include "sonoforge/AudioTransformDisplay3.h"
 #include "sonoforge/FloatArray.h"
 
+// Qt's headers after the control's.
+#include "platform/ui/WindowVirtual.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
