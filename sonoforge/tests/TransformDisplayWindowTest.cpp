@@ -3,7 +3,10 @@
 #include "TransformDisplayFixture.h"
 #include "platform/testsupport/testsupport.h"
 
-#include <QGuiApplication>
+#include "platform/ui/WindowWidget.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <random>
@@ -14,16 +17,16 @@ using platform::ui::WindowVirtual;
 namespace {
 
 // The process's GUI application on the offscreen platform.
-QGuiApplication* GuiApplication()
+QApplication* GuiApplication()
 {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return app;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
     if (QCoreApplication::instance()) return nullptr;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
     static int argc = 1;
     static char name[] = "sonoforge_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    static QApplication* app = new QApplication(argc, argv);
     return app;
 }
 
@@ -230,6 +233,39 @@ TEST_F(DisplayWindow, DraggingOutOfTheControlRemovesInnerPointsOnly)
     }
     EXPECT_EQ(Points(), (PointList{{0, 20}, {22050, 20}}));
     EXPECT_TRUE(ListInvariantsHold(impl->Points()));
+}
+
+TEST(DisplayInAWidget, AHostPlacesTheControlInAQtWidgetAndTheMouseEditsIt)
+{
+    ASSERT_TRUE(GuiApplication());
+    CComPtr<IAudioTransformDisplay3> display;
+    CComObject<CAudioTransformDisplay3>* p = nullptr;
+    ASSERT_EQ(CComObject<CAudioTransformDisplay3>::CreateInstance(&p), S_OK);
+    display = static_cast<IAudioTransformDisplay3*>(p);
+    QWidget form;
+    form.resize(400, 300);
+    CComQIPtr<IWindowControl> control(display);
+    ASSERT_TRUE(control);
+    const RECT at = {10, 20, 10 + kWidth, 20 + kHeight};
+    ASSERT_EQ(control->CreateControlWindow(&form, &at), S_OK);
+    auto* widget = dynamic_cast<platform::ui::WindowWidget*>(control->ControlWindow());
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->parentWidget(), &form);
+    EXPECT_EQ(widget->geometry(), QRect(10, 20, kWidth, kHeight));
+    const QImage shown = widget->grab().toImage();
+    EXPECT_EQ(shown.pixel(100, 100), kBack);
+    EXPECT_EQ(shown.pixel(263, 40), kStrip);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(130, 45), QPointF(140, 65), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(130, 45), QPointF(140, 65), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+    EXPECT_EQ(p->Points().Count(), 3u);
+    EXPECT_EQ(widget->grab().toImage().pixel(130, 45), kBlack) << "the new point's square";
+    EXPECT_EQ(control->DestroyControlWindow(), S_OK);
+    EXPECT_EQ(control->ControlWindow(), nullptr);
 }
 
 // Everything the effects library offers, in a process without a GUI application; the child
