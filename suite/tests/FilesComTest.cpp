@@ -646,7 +646,7 @@ TEST(FilesCom, StreamCodecReadsAndWritesPcm)
     EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     SafeArrayDestroy(in);
     SafeArrayDestroy(out);
-    EXPECT_TRUE(FAILED(CallSlot(codec.p, 8, LONG(2))));
+    EXPECT_TRUE(FAILED(CallSlot(codec.p, 8, LONG(99))));
     EXPECT_NE(LastError().find("20"), std::string::npos);
 }
 
