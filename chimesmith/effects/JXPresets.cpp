@@ -11,6 +11,7 @@ namespace effects {
 JXPresets::JXPresets(TXMLprofileType profile, QWidget* list, QMenu* menu, ClickHandler onClick)
     : m_onClick(std::move(onClick)), m_list(list), m_menu(menu), m_profile(profile)
 {
+    m_profile.Presets();  // a bound profile always has its Presets element
     if (m_menu) {
         m_group = new QActionGroup(m_menu);
         m_group->setExclusive(true);

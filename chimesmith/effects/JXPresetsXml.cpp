@@ -1,5 +1,7 @@
 #include "chimesmith/effects/JXPresetsXml.h"
 
+#include <QList>
+
 #include <cerrno>
 #include <cstdlib>
 #include <climits>
@@ -62,6 +64,23 @@ int IntAttribute(pugi::xml_node n, const char* name) { return ParseWholeNumber(n
 void SetIntAttribute(pugi::xml_node n, const char* name, int value)
 {
     SetAttribute(n, name, QString::number(value));
+}
+
+// Upper case by the simple (one to one) mapping of each code point, as Windows compares names.
+QString SimpleUpper(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (char32_t c : s.toUcs4()) {
+        const char32_t u = QChar::toUpper(c);
+        if (QChar::requiresSurrogates(u)) {
+            out.append(QChar(QChar::highSurrogate(u)));
+            out.append(QChar(QChar::lowSurrogate(u)));
+        } else {
+            out.append(QChar(char16_t(u)));
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -134,10 +153,10 @@ TXMLPresetType TXMLPresetsType::Insert(int index) { return TXMLPresetType(Insert
 
 int TXMLPresetsType::FindByName(const QString& name) const
 {
-    const QString key = name.toUpper();
+    const QString key = SimpleUpper(name);
     int i = 0;
     for (pugi::xml_node n = m_node.child(kPreset); n; n = n.next_sibling(kPreset), ++i)
-        if (Attribute(n, kName).toUpper() == key) return i;
+        if (SimpleUpper(Attribute(n, kName)) == key) return i;
     return -1;
 }
 
