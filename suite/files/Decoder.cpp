@@ -19,57 +19,6 @@ namespace {
 
 constexpr int kMaxConsecutiveErrors = 64;
 
-std::string LowerExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
-// Demuxer names a file of a known extension may have; nullptr for extensions without a rule.
-const char* const* ExpectedDemuxers(const std::string& ext)
-{
-    static const char* const wav[] = {"wav", nullptr};
-    static const char* const mpeg[] = {"mp3", nullptr};
-    static const char* const ogg[] = {"ogg", nullptr};
-    static const char* const asf[] = {"asf", nullptr};
-    static const char* const aac[] = {"aac", "mov", nullptr};
-    static const char* const mp4[] = {"mov", nullptr};
-    static const char* const amr[] = {"amr", "amrnb", "amrwb", nullptr};
-    static const char* const flac[] = {"flac", nullptr};
-    static const char* const aiff[] = {"aiff", nullptr};
-    struct Rule {
-        const char* ext;
-        const char* const* names;
-    };
-    static const Rule rules[] = {{".wav", wav},  {".mp3", mpeg}, {".mp2", mpeg}, {".mpa", mpeg}, {".ogg", ogg},
-                                 {".oga", ogg},  {".wma", asf},  {".asf", asf},  {".aac", aac},  {".m4a", mp4},
-                                 {".mp4", mp4},  {".3gp", mp4},  {".amr", amr},  {".awb", amr},  {".flac", flac},
-                                 {".aif", aiff}, {".aiff", aiff}, {".aifc", aiff}};
-    for (const Rule& r : rules)
-        if (ext == r.ext) return r.names;
-    return nullptr;
-}
-
-bool DemuxerMatches(const char* names, const char* const* expected)
-{
-    // `names` is a comma-separated list ("mov,mp4,m4a,3gp,3g2,mj2").
-    std::string list = names ? names : "";
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t comma = list.find(',', start);
-        const std::string one = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        for (const char* const* e = expected; *e; ++e)
-            if (one == *e) return true;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return false;
-}
-
 bool IsPcmCodec(AVCodecID id) { return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT; }
 
 bool IsPcmFloat(AVCodecID id)
@@ -216,13 +165,6 @@ Status Decoder::Open(const std::string& path, const RawInput& raw)
     if (rc < 0 || m_format == nullptr) {
         m_format = nullptr;
         return Status::Fail(kErrUnreadable, "The file " + shown + " is not an audio file that can be read.");
-    }
-    if (raw.kind == RawInput::None) {
-        const char* const* expected = ExpectedDemuxers(LowerExtension(path));
-        if (expected != nullptr && !DemuxerMatches(m_format->iformat->name, expected)) {
-            Close();
-            return Status::Fail(kErrWrongType, "The content of " + shown + " does not match its file type.");
-        }
     }
     if (avformat_find_stream_info(m_format, nullptr) < 0) {
         Close();

@@ -237,19 +237,38 @@ TEST(FilesDecode, RefusesBadFilesWithText)
     const std::string text = Path("text.wav");
     const std::string words = "This is not a WAV file at all, only some words.";
     WriteAll(text, std::vector<uint8_t>(words.begin(), words.end()));
-    const std::string renamed = Path("renamed.mp3");
-    WriteAll(renamed, ReadAll(wav));
     struct Case {
         std::string path;
         int32_t hr;
     };
     for (const Case& c : {Case{Path("missing.wav"), kErrFileNotFound}, Case{empty, kErrUnreadable},
-                          Case{text, kErrUnreadable}, Case{renamed, kErrWrongType}}) {
+                          Case{text, kErrUnreadable}}) {
         Decoder d;
         const Status st = d.Open(c.path, {});
         EXPECT_EQ(st.hr, c.hr) << c.path;
         EXPECT_FALSE(st.text.empty());
         EXPECT_FALSE(d.IsOpen());
+    }
+}
+
+TEST(FilesDecode, OpensByContentWhateverTheExtensionSays)
+{
+    const std::string wav = Tone("content_src.wav", 22050, 2, 16, 0.5, 1000);
+    struct Case {
+        const char* name;
+        std::vector<std::string> codec;
+        const char* container;  // the demuxer that must have read it
+    };
+    for (const Case& c : {Case{"wav_called.mp3", {}, "wav"}, Case{"aac_called.mp3", {"-c:a", "aac", "-f", "adts"}, "aac"},
+                          Case{"flac_called.aiff", {"-c:a", "flac", "-f", "flac"}, "flac"},
+                          Case{"ogg_called.wav", {"-c:a", "libvorbis", "-f", "ogg"}, "ogg"}}) {
+        const std::string path = Path(c.name);
+        if (c.codec.empty()) WriteAll(path, ReadAll(wav));
+        else ASSERT_FALSE(Ffmpeg(wav, c.name, c.codec).empty()) << c.name;
+        const Decoded r = DecodeAll(path);
+        ASSERT_TRUE(r.status) << c.name << ": " << r.status.text;
+        EXPECT_EQ(r.info.container, c.container) << c.name;
+        EXPECT_NEAR(double(r.pcm.size()) / r.format.FrameBytes(), 11025, 1100) << c.name;
     }
 }
 
