@@ -191,7 +191,9 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
     int64_t bytes = consumed;
     int bits = inBits;
     int channels = inChannels;
+    bool failed = false;  // a stage could not allocate its output
     auto advance = [&](uint8_t* next, int64_t n) {
+        if (!next && bytes > 0) failed = true;
         if (current != input && current != next) std::free(current);
         current = next;
         bytes = n;
@@ -226,6 +228,12 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
         const int64_t n = Requantize(current, &next, bytes);
         advance(next, n);
         bits = outBits;
+    }
+    if (failed) {
+        if (current != input) std::free(current);
+        *output = nullptr;
+        if (outputLength) *outputLength = 0;
+        return -1;
     }
     *output = current;
     if (outputLength) *outputLength = bytes;

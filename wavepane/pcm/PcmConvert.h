@@ -29,7 +29,8 @@ public:
 
     // Converts length bytes; *output designates the converted bytes (the input itself when no stage
     // had anything to do, else a block to release with FreeBlock) and outputLength their count.
-    // Returns the input bytes consumed: the length rounded down to whole input samples.
+    // Returns the input bytes consumed: the length rounded down to whole input samples; -1 when a
+    // stage ran out of memory (nothing is output then).
     int64_t Convert(const uint8_t* input, uint8_t** output, int64_t length, int64_t* outputLength);
     static void FreeBlock(void* block);
 
