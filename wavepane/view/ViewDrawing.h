@@ -41,6 +41,5 @@ int DecibelLabel(double v, double G);
 
 inline void wavepane::view::Line(QPainter& p, uint32_t argb, int x1, int y1, int x2, int y2)
 {
-    p.setPen(platform::ui::SolidPen(argb));
-    p.drawLine(x1, y1, x2, y2);
+    platform::ui::DrawAxisLine(p, argb, x1, y1, x2, y2);
 }
