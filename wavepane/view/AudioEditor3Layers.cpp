@@ -267,7 +267,9 @@ void DrawPeakColumns(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int c
         if (M < m) continue;
         const int top = g.Offset(M);
         const int bottom = int(std::clamp(std::trunc(g.half * double(m) / g.A + 1), -double(g.half), double(g.half)));
-        Line(p, pen, g.x + j, g.yc - top, g.x + j, top == bottom ? g.yc - bottom - 1 : g.yc - bottom);
+        uint32_t color = pen;
+        if (e.m_MarkerType >= 2) e.MarkerColorAt(j, color);
+        Line(p, color, g.x + j, g.yc - top, g.x + j, top == bottom ? g.yc - bottom - 1 : g.yc - bottom);
     }
 }
 
@@ -416,14 +418,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             else t = B - ChannelHeight(e, 1) - T0 - E - 1;
         }
     }
-    auto triangle = [&](QPoint a, QPoint bb, QPoint c) {
-        const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(bb.x(), L, R), bb.y()),
-                               QPoint(std::clamp(c.x(), L, R), c.y())};
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(cursor));
-        p.drawPolygon(pts, 3);
-        p.setBrush(Qt::NoBrush);
-    };
+    auto triangle = [&](QPoint a, QPoint bb, QPoint c) { FillTriangle(e, p, a, bb, c, cursor); };
     const bool startInView = vs <= ss && ss <= ve;
     if (!r->m_Selected || ss == se) {
         if (startInView) {
@@ -450,6 +445,16 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }
+}
+
+void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, uint32_t argb)
+{
+    const int L = e.m_WaveLeft, R = std::max(e.m_WaveRight, e.m_WaveLeft);
+    const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(b.x(), L, R), b.y()), QPoint(std::clamp(c.x(), L, R), c.y())};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(argb));
+    p.drawPolygon(pts, 3);
+    p.setBrush(Qt::NoBrush);
 }
 
 void DrawChannelIcons(CAudioEditor3& e, QPainter& p)
