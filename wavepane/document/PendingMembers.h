@@ -302,7 +302,6 @@ public:
     STDMETHOD(get_Visualization)(IAudioEditor3Visualization**) override { return E_NOTIMPL; }
     STDMETHOD(get_Status)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(get_FrameRate)(float*) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralResolution)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(SetAdditionalParam)(BSTR, VARIANT) override { return E_NOTIMPL; }
     STDMETHOD(GetAdditionalParam)(BSTR, VARIANT*) override { return E_NOTIMPL; }
     STDMETHOD(Save)(BSTR, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
