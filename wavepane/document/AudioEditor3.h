@@ -426,6 +426,8 @@ public:
     STDMETHOD(Record)(LONG RecordType) override;
     STDMETHOD(Pause)() override;
     STDMETHOD(Continue)() override;
+    // Continue's work: playback or recording reopened where it paused.
+    HRESULT Resume();
     // Reads, shapes and queues the next block of normal playback.
     void StartPlaybackBuffer();
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or

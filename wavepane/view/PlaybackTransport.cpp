@@ -131,6 +131,12 @@ STDMETHODIMP CAudioEditor3::Pause()
 
 STDMETHODIMP CAudioEditor3::Continue()
 {
+    CComPtr<IAudioEditor3> keep(this);
+    return ComBoundary([&] { return Resume(); });
+}
+
+HRESULT CAudioEditor3::Resume()
+{
     CUndoRecord* r = CurrentRecord();
     if (m_Status == kPaused && r && Output()) {
         m_Status = kIdle;
