@@ -446,6 +446,62 @@ TEST_F(PlaybackTest, EveryBuiltEffectPreviewsAndTheOthersAnswerNotImplemented)
     EXPECT_EQ(Status(), 0);
 }
 
+TEST_F(PlaybackTest, DtmfPreviewPlaysWhatTheEditWouldWrite)
+{
+    const CComBSTR dial("159#"), pause(",");
+    Open(8000, 1, 16, Mono16(8000, [](size_t) { return 0; }));
+    // The edit on a control of its own gives the reference.
+    const std::string empty = testsupport::TempDir() + "/dtmf-reference.pcm";
+    {
+        CAudioTempFile file;
+        ASSERT_TRUE(file.Create(empty.c_str(), 8000, 1, 16, 0));
+    }
+    CComPtr<IAudioEditor3> reference = NewEditor();
+    ASSERT_EQ(reference->OpenFileFromTmp(CComBSTR(empty.c_str()), 8000, 16, 1, 0), S_OK);
+    ASSERT_EQ(reference->put_DTMFEnabled(VARIANT_TRUE), S_OK);
+    CComPtr<IAudioEditor3Transform> rt;
+    ASSERT_EQ(reference->get_Transform(&rt), S_OK);
+    ASSERT_EQ(rt->GenerateDTMFSignal(dial, 50, 40, pause, 300, 70, 1, nullptr), S_OK);
+    std::vector<BYTE> expected;
+    {
+        CAudioTempFile file;
+        ASSERT_TRUE(file.Open(Impl(reference)->CurrentRecord()->m_FileName, CAudioTempFile::kRead));
+        expected.resize(size_t(file.m_DataSize));
+        ASSERT_EQ(file.Read(expected.data(), expected.size()), int(expected.size()));
+    }
+    ASSERT_EQ(expected.size(), size_t(8000 * (4 * 70 + 3 * 40) / 1000 * 2));
+
+    Select(0, 8000);
+    ASSERT_EQ(editor->put_DTMFEnabled(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    ASSERT_EQ(Transform()->GenerateDTMFSignal(dial, 50, 40, pause, 300, 70, 1, nullptr), S_OK);
+    EXPECT_EQ(Status(), 72);
+    ASSERT_TRUE(PumpUntil([&] { return events.endOperations > 0; }));
+    EXPECT_EQ(Status(), 0);
+    // Both from the first sound on: the tones start at a zero sample, like the priming silence.
+    const std::vector<BYTE> played = devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 2);
+    expected = devicetest::AfterLeadingSilence(expected, 2);
+    ASSERT_GE(played.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
+    EXPECT_EQ(DocumentBytes(), Mono16(8000, [](size_t) { return 0; }));
+}
+
+TEST_F(PlaybackTest, DeleteSilencePreviewPlaysTheSoundWithoutTheSilence)
+{
+    // One second of tone, one of silence, one of tone.
+    const auto value = [](size_t i) { return i / 8000 == 1 ? 0 : int(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000)); };
+    Open(8000, 1, 16, Mono16(3 * 8000, value));
+    Select(0, 3 * 8000);
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    ASSERT_EQ(Transform()->DeleteSilence(-40.0f, 50.0f), S_OK);
+    EXPECT_EQ(Status(), 36);
+    ASSERT_TRUE(PumpUntil([&] { return events.endOperations > 0; }));
+    const std::vector<BYTE> played = Played(2);
+    // The silent second is gone (the tone's zero crossings at the block edges may shave a frame).
+    EXPECT_NEAR(double(played.size()) / 2, 2 * 8000, 2);
+    EXPECT_EQ(DocumentBytes(), Mono16(3 * 8000, value));
+}
+
 TEST_F(PlaybackTest, APreviewWithoutADeviceEndsIdleWithTheChannelSelectionRestored)
 {
     Open(8000, 2, 16, Mono16(2 * 8000, [](size_t) { return 1000; }));
