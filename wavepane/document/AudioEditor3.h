@@ -655,7 +655,6 @@ public:
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
     uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
-    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
     int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured

@@ -196,7 +196,7 @@ void CAudioEditor3::AppendRecordedData()
         input->CloseDevice();
         m_Status = kIdle;
         ShowError(EditorErrorMessage(code));
-        if (SetViewRange(0, m_DataBytes)) Redraw();
+        if (SetViewRange(0, m_DataBytes)) InvalidateView();
     };
     if (int(wf.nSamplesPerSec) != m_SampleRate || wf.nChannels != m_Channels || wf.wBitsPerSample != m_SampleSize) {
         fail(kErrFileFormat);
@@ -241,8 +241,8 @@ void CAudioEditor3::AppendRecordedData()
     const int z = r->m_ZoomLevel;
     r->m_ViewEnd[z] = m_DataBytes;
     r->m_ViewStart[z] = m_DataBytes - std::min(m_DataBytes, second);
-    if (r->m_ViewStart[z] < r->m_ViewEnd[z]) UpdateScales();
-    if (m_RecordDisplay == kLastSecond) Redraw();
+    if (r->m_ViewStart[z] < r->m_ViewEnd[z]) UpdateTimeScale();
+    if (m_RecordDisplay == kLastSecond) InvalidateView();
 }
 
 void CAudioEditor3::EndRecording()
@@ -250,8 +250,8 @@ void CAudioEditor3::EndRecording()
     AppendRecordedData();
     m_Status = kIdle;
     if (CUndoRecord* r = CurrentRecord()) r->m_Selected = 0;
-    RebuildOverview();
-    if (SetViewRange(0, m_DataBytes)) Redraw();
+    BuildOverviewPeaks();
+    if (SetViewRange(0, m_DataBytes)) InvalidateView();
 }
 
 void CAudioEditor3::OnRecordPosition(int64_t position)
@@ -271,7 +271,7 @@ void CAudioEditor3::OnRecordPosition(int64_t position)
         if (CInputSelector* input = Input(); input && SUCCEEDED(input->GetRecentArray(m_SampleRate / 5, &recent)) && recent)
             SafeArrayDestroy(recent);
     }
-    Redraw();
+    InvalidateView();
     Fire_ChangePlayPosition();
 }
 
