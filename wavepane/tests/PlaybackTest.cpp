@@ -598,6 +598,33 @@ TEST_F(PlaybackTest, ANewDocumentRecordsTheInputAndGetAudioArrayGivesTheLatestFr
     for (size_t i = 0; i < 100; ++i) EXPECT_EQ(Sample16(b.pcm, i), last - 99 + int(i));
 }
 
+TEST_F(PlaybackTest, RecentRecordedAudioFillsThePeakTablesAcrossTheWaveform)
+{
+    Open(8000, 2, 16, {});
+    CAudioEditor3* c = Control();
+    c->m_WaveWidth = 4;
+    // Eight stereo frames: left 1..8, right -1..-8; two frames a column.
+    std::vector<uint8_t> pcm;
+    for (int f = 1; f <= 8; ++f)
+        for (int v : {f, -f}) {
+            pcm.push_back(uint8_t(v));
+            pcm.push_back(uint8_t(uint16_t(v) >> 8));
+        }
+    SAFEARRAY* block = devicetest::MakeBlock(8000, 2, 16, pcm.data(), pcm.size());
+    EXPECT_EQ(c->BuildRecordPeaks(block), 1);
+    SafeArrayDestroy(block);
+    ASSERT_EQ(c->m_PeakTable.Columns(), 5);
+    for (int col = 0; col < 4; ++col) {
+        SCOPED_TRACE(col);
+        EXPECT_TRUE(c->m_PeakTable.Filled(col));
+        EXPECT_EQ(c->m_PeakTable.Max(0, col), 2 * col + 2);
+        EXPECT_EQ(c->m_PeakTable.Min(0, col), 2 * col + 1);
+        EXPECT_EQ(c->m_PeakTable.Max(1, col), -(2 * col + 1));
+        EXPECT_EQ(c->m_PeakTable.Min(1, col), -(2 * col + 2));
+    }
+    EXPECT_FALSE(c->m_PeakTable.Filled(4));
+}
+
 // ---- Many cycles -------------------------------------------------------------------------------
 
 TEST_F(PlaybackTest, ManyCyclesOfPlayPauseAndRecordEndCleanly)
