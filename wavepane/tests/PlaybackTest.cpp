@@ -158,12 +158,21 @@ protected:
 
 // ---- Playback ----------------------------------------------------------------------------------
 
-TEST_F(PlaybackTest, PlayingASelectionWritesExactlyItsSamplesForwardAndBackward)
+TEST_F(PlaybackTest, BothPlayersWriteExactlyTheSelectionsSamplesForwardAndBackward)
 {
     const std::vector<BYTE> pcm = devicetest::KnownStereo16(5 * 44100);
-    for (LONG direction : {1, 2}) {
-        SCOPED_TRACE(direction);
+    // Bellcourt (type 1, once enabled) and Brookvane (type 2), each forward and backward.
+    for (int run = 0; run < 4; ++run) {
+        const LONG player = 1 + run / 2, direction = 1 + run % 2;
+        SCOPED_TRACE("player " + std::to_string(player) + " direction " + std::to_string(direction));
         Open(44100, 2, 16, pcm);
+        if (player == 1) {
+            ASSERT_EQ(editor->put_PlayerEnabled(VARIANT_TRUE), S_OK);
+            ASSERT_EQ(Playback()->put_PlayerType(1), S_OK);
+            LONG type = 0;
+            Playback()->get_PlayerType(&type);
+            ASSERT_EQ(type, 1);
+        }
         Select(44100, 4 * 44100);
         ASSERT_EQ(Playback()->put_Direction(direction), S_OK);
         ASSERT_EQ(editor->Play(1, 0), S_OK);
