@@ -370,6 +370,7 @@ TEST_F(PlaybackTest, AmplifyPreviewDoublesFromTheStartAndHalvesFromTheBlockAfter
     Select(0, 44100);
     CComPtr<IAudioEditor3Transform> t = Transform();
     ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(Playback()->put_Direction(2), S_OK);  // a preview plays forward, and gives it back
     ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
     events.onBlock = [&] {
         if (events.blocks.size() == 3) {
@@ -383,6 +384,10 @@ TEST_F(PlaybackTest, AmplifyPreviewDoublesFromTheStartAndHalvesFromTheBlockAfter
     LONG mode = -1;
     editor->get_PreviewMode(&mode);
     EXPECT_EQ(mode, 0);
+    EXPECT_EQ(editor->put_PreviewMode(0), S_OK);
+    LONG direction = 0;
+    Playback()->get_Direction(&direction);
+    EXPECT_EQ(direction, 2);
     EXPECT_EQ(events.blocks.back(), 100);
 
     // Three blocks of 100 ms went out at 200 %, the rest at 50 %; the document is unchanged.
