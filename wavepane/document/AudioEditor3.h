@@ -649,6 +649,8 @@ public:
     STDMETHOD(Record)(LONG RecordType) override;
     STDMETHOD(Pause)() override;
     STDMETHOD(Continue)() override;
+    // Continue's work: playback or recording reopened where it paused.
+    HRESULT Resume();
     // Reads, shapes and queues the next block of normal playback.
     void StartPlaybackBuffer();
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
@@ -661,6 +663,8 @@ public:
     // The end of recording (Stop while recording or paused in it).
     void EndRecording();
     void OnRecordPosition(int64_t position);
+    // The peak tables of the waveform width from recent recorded audio (display mode 2): 1.
+    int BuildRecordPeaks(SAFEARRAY* array);
     HRESULT FireGainChange(LONG value);
     // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
     // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
@@ -683,10 +687,11 @@ public:
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
     uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
-    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
-    int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
+    // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
+    // (m_RecordType holds the display mode the Visualization's RecordType configures.)
+    LONG m_RecordArgument = 1;
     // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
     uint64_t m_ProcessTimes[4] = {};
 
