@@ -143,6 +143,7 @@ void CPcmConvert::Prepare()
 
     for (auto& r : m_Resample)
         if (r) r->Reset();
+    for (auto& r : m_Poly) r.reset();
 
     const int inBits = m_InputFormat.wBitsPerSample;
     const int outBits = m_OutputFormat.wBitsPerSample;
@@ -215,21 +216,59 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
         const int64_t n = Resample(current, &next, bytes, channels, bits);
         advance(next, n);
     }
+    bytes = LateStages(input, current, bytes, bits, mixFirst);
+    *output = current;
+    if (outputLength) *outputLength = bytes;
+    return consumed;
+}
+
+int64_t CPcmConvert::LateStages(const uint8_t* input, uint8_t*& current, int64_t bytes, int bits, bool mixFirst)
+{
+    auto advance = [&](uint8_t* next, int64_t n) {
+        if (current != input && current != next) std::free(current);
+        current = next;
+        bytes = n;
+    };
     if (!mixFirst) {
         uint8_t* next = nullptr;
         const int64_t n = m_Mixer.Mix(current, &next, bytes, bits);
         advance(next, n);
-        channels = outChannels;
     }
-    if (outBits != bits) {
+    if (m_OutputFormat.wBitsPerSample != bits) {
         uint8_t* next = nullptr;
         const int64_t n = Requantize(current, &next, bytes);
         advance(next, n);
-        bits = outBits;
     }
+    return bytes;
+}
+
+int64_t CPcmConvert::Flush(uint8_t** output)
+{
+    *output = nullptr;
+    if (m_HighQuality || !m_Polyphase || m_OutputFormat.nSamplesPerSec == m_InputFormat.nSamplesPerSec) return 0;
+    const int inBits = m_InputFormat.wBitsPerSample, outBits = m_OutputFormat.wBitsPerSample;
+    const bool mixFirst = m_OutputFormat.nChannels < m_InputFormat.nChannels;
+    const int bits = (outBits > inBits || inBits % 8 != 0) ? outBits : inBits;
+    const int channels = mixFirst ? m_OutputFormat.nChannels : m_InputFormat.nChannels;
+    const int bps = bits / 8;
+    int64_t most = 0;
+    for (int c = 0; c < channels; ++c)
+        if (m_Poly[c]) most = std::max(most, m_Poly[c]->MaxFlushSamples());
+    if (most == 0 || bps <= 0) return 0;
+    std::vector<uint8_t> one(static_cast<size_t>(most * bps));
+    uint8_t* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(most * bps * channels), 1));
+    if (!block) return 0;
+    int64_t frames = most;
+    for (int c = 0; c < channels; ++c) {
+        const int64_t n = m_Poly[c] ? m_Poly[c]->Flush(one.data(), bits) / bps : 0;
+        frames = std::min(frames, n);
+        for (int64_t f = 0; f < n && f < most; ++f)
+            std::memcpy(block + (f * channels + c) * bps, &one[static_cast<size_t>(f * bps)], static_cast<size_t>(bps));
+    }
+    uint8_t* current = block;
+    const int64_t bytes = LateStages(nullptr, current, frames * channels * bps, bits, mixFirst);
     *output = current;
-    if (outputLength) *outputLength = bytes;
-    return consumed;
+    return bytes;
 }
 
 int64_t CPcmConvert::Resample(const uint8_t* block, uint8_t** output, int64_t bytes, int channels, int bits)
@@ -272,6 +311,11 @@ int64_t CPcmConvert::ResampleChannel(const uint8_t* input, uint8_t* output, int6
         if (!m_Resample[channel]) m_Resample[channel] = std::make_unique<CAudioResample>();
         return m_Resample[channel]->Process(input, output, n, m_InputFormat.nSamplesPerSec,
                                             m_OutputFormat.nSamplesPerSec, bits);
+    }
+    if (m_Polyphase) {
+        if (!m_Poly[channel])
+            m_Poly[channel] = std::make_unique<CPolyphaseResample>(m_InputFormat.nSamplesPerSec, m_OutputFormat.nSamplesPerSec);
+        return m_Poly[channel]->Process(input, output, n, bits);
     }
     // The interpolators read whole samples: a block behind a header may start unaligned.
     std::vector<uint8_t> aligned;
