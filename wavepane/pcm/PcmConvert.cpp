@@ -313,8 +313,11 @@ int64_t CPcmConvert::ResampleChannel(const uint8_t* input, uint8_t* output, int6
                                             m_OutputFormat.nSamplesPerSec, bits);
     }
     if (m_Polyphase) {
-        if (!m_Poly[channel])
-            m_Poly[channel] = std::make_unique<CPolyphaseResample>(m_InputFormat.nSamplesPerSec, m_OutputFormat.nSamplesPerSec);
+        if (!m_Poly[channel]) {
+            // Copies of the packed header fields: a reference may not bind to them.
+            const uint32_t inRate = m_InputFormat.nSamplesPerSec, outRate = m_OutputFormat.nSamplesPerSec;
+            m_Poly[channel] = std::make_unique<CPolyphaseResample>(inRate, outRate);
+        }
         return m_Poly[channel]->Process(input, output, n, bits);
     }
     // The interpolators read whole samples: a block behind a header may start unaligned.
