@@ -201,7 +201,7 @@ void CAudioEditor3::FollowStreamEnd()
     if (m_RecordDisplay == kRecordDisplayFollow) {
         r->m_ViewEnd[r->m_ZoomLevel] = E;
         r->m_ViewStart[r->m_ZoomLevel] = S;
-        if (S < E) UpdateScales();
+        if (S < E) UpdateTimeScale();
     } else {
         SetViewRange(S, E);
         UpdateScales();
@@ -235,6 +235,7 @@ STDMETHODIMP CAudioEditor3::OpenWriteStream(LONG Mode, LONG msBlockSize)
             RedrawCursorAndSelection();
         }
         r->m_StreamPos = r->m_CurrentPos = SS;
+        m_PlayCursorX = m_AnchorX + 1;
         m_Status = kStatusWriteStream;
         return S_OK;
     });
@@ -324,6 +325,7 @@ STDMETHODIMP CAudioEditor3::WriteStream(SAFEARRAY** Array)
             if (tail) SafeArrayDestroy(tail);
         }
         if (FAILED(hr)) return hr;
+        m_PlayCursorX = PositionToPixel(r->m_CurrentPos);
         RedrawCursorAndSelection();
         const double part = SE > SS ? double(r->m_StreamPos - SS) / double(SE - SS) : 1.0;
         Fire_BlockOperation(LONG(std::clamp(std::trunc(part * 100.0), 0.0, 100.0)));
@@ -345,9 +347,9 @@ STDMETHODIMP CAudioEditor3::CloseStream()
                 if (tail) SafeArrayDestroy(tail);
             }
             r->m_Selected = 0;
-            RebuildOverview();
+            BuildOverviewPeaks();
             if (!SetViewRange(0, r->m_DataBytes)) return S_OK;
-            Redraw();
+            InvalidateView();
         }
         if (m_Status == kStatusWriteStream) RedrawCursorAndSelection();
         if (m_Status != kStatusHostFile) {
@@ -375,9 +377,9 @@ void CAudioEditor3::AdoptHostFile()
     r->m_StreamPos = 0;
     m_DataBytes = size;
     m_TotalSamples = m_DataBytes / uint64_t(m_BlockAlign);
-    RebuildOverview();
+    BuildOverviewPeaks();
     if (SetViewRange(0, m_DataBytes)) {
-        Redraw();
+        InvalidateView();
         m_Status = 0;
     }
 }
