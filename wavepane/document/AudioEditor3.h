@@ -531,7 +531,7 @@ public:
     // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
     size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
     int CopySelectionToClipboard();
-    HRESULT StartStreamDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
+    HRESULT StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
                                 int status);
     HRESULT AppendStreamBlock(SAFEARRAY* block);
     void FollowStreamEnd();

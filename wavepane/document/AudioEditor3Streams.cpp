@@ -64,37 +64,6 @@ HRESULT AppendBytes(SAFEARRAY** array, SAFEARRAY* tail)
 
 // ---- Documents of a stream --------------------------------------------------------------------
 
-// The empty document of a stream in that format, its one record pushed; `status` is the state the
-// stream runs in. S_OK, or error 9 when the effect objects cannot be made (the document stays).
-HRESULT CAudioEditor3::StartStreamDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize,
-                                           LONG ChannelsMask, int status)
-{
-    m_SampleRate = m_OpenedSampleRate = SampleRate;
-    m_Channels = m_OpenedChannels = nChannels;
-    m_SampleSize = m_OpenedSampleSize = SampleSize;
-    m_ChannelsMask = m_OpenedChannelsMask = ChannelsMask;
-    m_BlockAlign = nChannels * (SampleSize / 8);
-    m_DataBytes = 0;
-    m_TotalSamples = 0;
-    record.m_Format[0] = SampleRate;
-    record.m_Format[1] = nChannels;
-    record.m_Format[2] = SampleSize;
-    record.m_Format[3] = ChannelsMask;
-    History()->Push(record);
-    m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
-    CurrentRecord()->m_StreamPos = 0;
-    UpdateChannelCounts();
-    RebuildMarkerCache();
-    m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
-    if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
-    BuildSpeakerList();
-    if (SetViewRange(0, CurrentRecord()->m_DataBytes)) {
-        UpdateScales();
-        m_Status = status;
-    }
-    return S_OK;
-}
-
 STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask, BSTR* TmpFileName)
 {
     if (!TmpFileName) return E_POINTER;
@@ -106,7 +75,7 @@ STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG SampleRate, LONG nChannels, L
         CUndoRecord record;
         if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
         *TmpFileName = CComBSTR(record.m_FileName).Detach();
-        return StartStreamDocument(record, SampleRate, nChannels, SampleSize, ChannelsMask, kStatusHostFile);
+        return StartEmptyDocument(record, SampleRate, nChannels, SampleSize, ChannelsMask, kStatusHostFile);
     });
 }
 
@@ -136,7 +105,7 @@ STDMETHODIMP CAudioEditor3::OpenReadStream(LONG SampleRate, LONG nChannels, LONG
             DeleteOwnFile(record.m_FileName);
             return hr;
         }
-        return StartStreamDocument(record, SampleRate, nChannels, SampleSize, ChannelsMask, kStatusReadStream);
+        return StartEmptyDocument(record, SampleRate, nChannels, SampleSize, ChannelsMask, kStatusReadStream);
     });
 }
 
