@@ -562,6 +562,8 @@ public:
     // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
     size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
     int CopySelectionToClipboard();
+    HRESULT StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
+                                int status);
     HRESULT AppendStreamBlock(SAFEARRAY* block);
     void FollowStreamEnd();
     void WriteStreamHeader(int channels, BYTE* header) const;
