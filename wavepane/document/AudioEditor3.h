@@ -504,6 +504,8 @@ public:
     HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
     HRESULT DeleteSilence(float dbThreshold, float RMSTime);
     HRESULT MixChannels(SAFEARRAY** pcGains);
+    // Batch processing through the suite's batch components (AudioEditor3Batch.cpp).
+    HRESULT BatchProcess(BSTR EffectsXml);
     // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
     // symbol index (0..15) reported by the recogniser.
     CComBSTR m_DTMFSymbols;
@@ -551,6 +553,9 @@ public:
     // A DTMF preview's one block: the whole dial string, sent with the first request
     // (AudioEditor3Generators.cpp); 0, or the player's failure code.
     HRESULT FillDtmfPreview();
+    // A batch preview's next block through the batch components (AudioEditor3Batch.cpp): 0, 3
+    // (the document file cannot be opened) or the player's failure code.
+    HRESULT FillBatchPreview();
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
     // The player and recorder in use (null without the sub-object).

@@ -151,7 +151,6 @@ public:
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothTime)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(BatchProcess)(BSTR) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3DXTransformPending : public IDispatchImpl<IAudioEditor3DXTransform> {

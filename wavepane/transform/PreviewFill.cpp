@@ -112,7 +112,7 @@ HRESULT CAudioEditor3::FillPreviewBlock()
 
     // Only operations with a preview of their own reach the player.
     if (code == kDtmfGenerator) return FillDtmfPreview();
-    if (code == kBatchProcess) return 0;
+    if (code == kBatchProcess) return FillBatchPreview();
     if (code != kMixChannels && code != kDeleteSilence && !preview::FindPreviewCode(code)) return 0;
 
     int64_t n = 0;
