@@ -626,10 +626,21 @@ public:
     HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
     HRESULT DeleteSilence(float dbThreshold, float RMSTime);
     HRESULT MixChannels(SAFEARRAY** pcGains);
+    // Batch processing through the suite's batch components (AudioEditor3Batch.cpp).
+    HRESULT BatchProcess(BSTR EffectsXml);
     // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
     // symbol index (0..15) reported by the recogniser.
     CComBSTR m_DTMFSymbols;
     void AppendDTMFSymbol(int index);
+    // The plug-in host of DXTransform (wavepane/view/AudioEditor3DXHost.cpp): the plug-ins the
+    // host reported, how many this control switched on since the last load, and the run.
+    int m_DXPluginCount = 0;
+    int m_DXActiveCount = 0;
+    CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
+    HRESULT DXProcess();
+    HRESULT DXLoadLibraries(LONG method);
+    // Fired by the host before it loads a plug-in; the control's host may change Cancel.
+    void OnDXLoading(LONG num, BSTR name, SHORT* cancel);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;
@@ -677,6 +688,11 @@ public:
     // A DTMF preview's one block: the whole dial string, sent with the first request
     // (AudioEditor3Generators.cpp); 0, or the player's failure code.
     HRESULT FillDtmfPreview();
+    // A batch preview's next block through the batch components (AudioEditor3Batch.cpp): 0, 3
+    // (the document file cannot be opened) or the player's failure code.
+    HRESULT FillBatchPreview();
+    // A plug-in preview's block through the channels' processing objects (AudioEditor3DXHost.cpp).
+    void PluginPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
     // The player and recorder in use (null without the sub-object).

@@ -54,24 +54,10 @@ public:
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothTime)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(BatchProcess)(BSTR) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3DXTransformPending : public IDispatchImpl<IAudioEditor3DXTransform> {
 public:
-    STDMETHOD(Process)() override { return E_NOTIMPL; }
-    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Name)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Active)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Active)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPage)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibraries)() override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPageEx)(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibrariesEx)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(put_XMLFileName)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPageName)(BSTR*) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3VSTTransformPending : public IDispatchImpl<IAudioEditor3VSTTransform> {
