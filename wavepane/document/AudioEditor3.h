@@ -353,7 +353,6 @@ public:
     double m_ChannelShare[kMaxChannels] = {};
     int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
-    int m_PlayCursorX = 0;  // set by playback, drawn by the view
     int m_AnchorX = 0;
     int m_DragMode = 0;  // what the mouse drags: 0 nothing
     int m_SmoothingLevel = 0;

@@ -433,7 +433,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             triangle({xe, B - E}, {xe, B + 1}, {xe - E - 1, B + 1});
         }
     }
-    if (e.m_Status == 1 || e.m_Status == 5 || e.m_Status == 14) {
+    if ((e.m_Status == 1 || e.m_Status == 5 || e.m_Status == 14) && e.m_PlayCursorX >= 0) {
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }
