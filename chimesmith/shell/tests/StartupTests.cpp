@@ -92,10 +92,13 @@ TEST(Startup, AnExceptionInAHandlerIsShownAndTheLoopGoesOn)
 
 TEST(Startup, TheProgramStartsOffscreenAndExits0WhenAskedToClose)
 {
+    for (const char* server : {"libsonoforge.so", "libsuite.so", "libwavepane.so"})
+        ASSERT_EQ(testsupport::RegisterServer(server), S_OK);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("CHIMESMITH_STARTUP_TIMES", "1");
+    env.insert("HOME", QString::fromStdString(testsupport::TempDir()));
     program.setProcessEnvironment(env);
     program.setReadChannel(QProcess::StandardError);
     program.start(QStringLiteral(CHIMESMITH_PROGRAM), {});
