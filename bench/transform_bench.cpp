@@ -1,7 +1,8 @@
 // Operations over a whole 3-minute 44.1 kHz stereo document through the editor control, each
 // against the nearest sox effect on the same audio in the same run (Amplify / `vol 2`, Reverb /
 // `reverb`, TimeStretch / `tempo`, PitchShift / `pitch`, NoiseRemove / `noisered`, Resample /
-// `rate`); prints both times and the ratio (targets: Amplify at most 1.5, the others 1.0).
+// `rate`); prints both times and the ratio (targets: Amplify at most 1.5, the others 1.0), then
+// the real-time factor of DTMF recognition over 10 minutes of mono 8 kHz tones.
 #include "bench/BenchSupport.h"
 #include "interfaces/wavepane.h"
 
@@ -125,6 +126,34 @@ int main()
                     sox < 1e29 ? control / sox : -1.0, row.target);
     }
     std::remove(profile.c_str());
+
+    // DTMF recognition over 10 minutes of mono 8 kHz audio: a tone pair every 120 ms.
+    {
+        const int drate = 8000, dseconds = 600;
+        std::vector<short> tones(size_t(drate) * dseconds);
+        const double rows[4] = {697, 770, 852, 941}, cols[4] = {1209, 1336, 1477, 1633};
+        for (size_t i = 0; i < tones.size(); ++i) {
+            const size_t key = i / 960, within = i % 960;
+            if (within >= 560) continue;  // 70 ms tone, 50 ms gap
+            const double t = double(i) / drate;
+            tones[i] = short(6000 * (std::sin(2 * M_PI * rows[key % 4] * t) + std::sin(2 * M_PI * cols[(key / 4) % 4] * t)));
+        }
+        const std::string dtmf = bench::TempPath("dtmf.wav");
+        if (!bench::WriteWav16(dtmf, tones, 1, drate) || FAILED(editor->OpenFile(CComBSTR(dtmf.c_str())))) return 1;
+        editor->put_DTMFEnabled(VARIANT_TRUE);
+        position->get_TotalSamples(&total);
+        position->put_Selected(VARIANT_TRUE);
+        position->put_StartSelect(0);
+        position->put_EndSelect(total);
+        const auto t0 = Clock::now();
+        editor->RecognizeDTMFSignal(40, 2);
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        CComBSTR symbols;
+        editor->GetRecognizedSymbols(&symbols);
+        std::printf("%-44s %10.3f %10s %7.0fx %8s  (%u symbols)\n", "RecognizeDTMFSignal, 10 min 8 kHz mono", t, "-",
+                    double(dseconds) / t, "real time", symbols.Length());
+        std::remove(dtmf.c_str());
+    }
     editor->Close();
     editor.Release();
 

@@ -16,6 +16,8 @@
 #include "wavepane/document/UndoList.h"
 #include "wavepane/transform/ChannelEffects.h"
 #include "wavepane/transform/EffectSampleConverter.h"
+#include "wavepane/view/PeakTable.h"
+#include "wavepane/view/ViewResources.h"
 
 #include <memory>
 #include <string>
@@ -40,6 +42,7 @@ class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
 class CPasteSource;
 class QImage;
+class QPainter;
 
 // The control's own interface: lets another instance of this server reach its fields
 // (SynchronizeProperties). Not in the type library.
@@ -137,6 +140,8 @@ public:
     STDMETHOD(Copy)() override;
     STDMETHOD(DeleteSelect)() override;
     STDMETHOD(GetAudioArray)(LONG nSamples, SAFEARRAY** Buffer) override;
+    STDMETHOD(RecognizeDTMFSignal)(LONG Method, LONG Quality) override;
+    STDMETHOD(GetRecognizedSymbols)(BSTR* Symbols) override;
     STDMETHOD(PutAudioArray)(SAFEARRAY** Array) override;
     STDMETHOD(BeginOperations)() override;
     STDMETHOD(EndOperations)() override;
@@ -245,16 +250,7 @@ public:
     // The format is one the control holds: 1 to 18 channels, a rate above 0, 8/16/24/32 bits.
     static bool ValidFormat(LONG rate, LONG channels, LONG bits);
 
-    // Redraw and view steps of the view (no drawing yet).
-    int SetViewRange(uint64_t start, uint64_t end);
-    void RebuildOverview() {}
-    void Redraw() {}
     void RebuildMarkerCache();
-    void UpdateScales() {}
-    void RedrawCursorAndSelection() {}
-    void UpdateFonts() {}
-    void ApplyColors() {}
-    void ApplyScaleSettings() {}
     void BuildSpeakerList();
 
     // The operation channel mask from the Channel sub-object and the Playback's StereoMode.
@@ -283,12 +279,107 @@ public:
     void UpdateChannelCounts();
     void FreeOverview();
 
-    // The whole-document overview built while a long file is decoded.
+    // The whole-document overview (built while a long file is decoded, or by BuildOverviewPeaks).
     std::vector<int32_t> m_OverviewMin[kMaxChannels];
     std::vector<int32_t> m_OverviewMax[kMaxChannels];
-    int m_OverviewCount = 0;
+    std::vector<uint8_t> m_OverviewFilled;  // per entry: a sample fell into it
+    uint64_t m_OverviewCount = 0;
     int m_OverviewPercent = 0;
     int64_t m_DurationMs = 0;  // of the file opened last
+
+    // ---- The waveform view (wavepane/view/) ----------------------------------------------------
+    // Redraw steps, cheapest first: repaint the window from the wave layer with the cursor,
+    // selection and play cursor; rebuild the wave layer; the scale layer; all three layers.
+    void RedrawCursorAndSelection();
+    void InvalidateView();
+    void RebuildScaleLayer();
+    int UpdateScales();
+    // What a change of the document or the view needs.
+    void Redraw() { InvalidateView(); }
+    // Geometry, channel layout and both scales' steps.
+    int UpdateFonts();
+    void LayoutChannels();
+    void LayoutChannelHeights();
+    // The channels' Visible switches changed.
+    void VisibleChannelsChanged(bool countChanged);
+    void ApplyColors();
+    void ApplyScaleSettings();
+    // The one entry that moves the view: 1, or 0 when the peak tables cannot be built.
+    int SetViewRange(uint64_t start, uint64_t end);
+    // Display positions of the selection from the current view, a repaint, ChangePosition.
+    void UpdateDisplayRange();
+    // The tail of every Position setter: with `flag` the view of the current level again.
+    void ApplyPositionChange(int flag);
+    // Byte positions of the current view and columns 0 .. m_WaveWidth of the waveform area.
+    int PositionToPixel(uint64_t pos) const;
+    int64_t PixelToPosition(int x) const;
+
+    // Scales.
+    void UpdateTimeScale();
+    void UpdateAmplitudeScale(int channel);
+    void UpdateAmplitudeScales();
+    // The clock-time text of `seconds` with 0 .. 7 decimals.
+    std::string FormatTimeLabel(double seconds, int decimals) const;
+
+    // Peak tables and the overview.
+    int BuildPeakTable(uint64_t start, uint64_t end);
+    int BuildPeaksFromOverview(uint64_t first, uint64_t last);
+    void SmoothPeaks();
+    void BuildOverviewPeaks();
+    void RebuildOverview() { BuildOverviewPeaks(); }
+    // Markers in the wave layer: the range backgrounds (under the bands), then the lines,
+    // handles and labels (over them).
+    void DrawRangeMarkerBackgrounds(QPainter& p);
+    void DrawMarkers(QPainter& p);
+    // The spectrum of the current view into the spectral and dark pictures: 1, or 0 on failure.
+    int BuildSpectrum();
+    // Shows [s, e) bytes on a new zoom level.
+    void ZoomBytes(int64_t s, int64_t e);
+
+    STDMETHOD(ZoomIn)() override;
+    STDMETHOD(ZoomOut)() override;
+    STDMETHOD(ZoomFull)() override;
+    STDMETHOD(Zoom)(LONG Start, LONG End) override;
+    STDMETHOD(Refresh)() override;
+    STDMETHOD(ZoomVertical)(LONG Procent) override;
+    STDMETHOD(put_FrameRate)(float newVal) override;
+
+    // Geometry (pixels of the layout rectangle).
+    int m_WaveLeft = 0, m_WaveTop = 0, m_WaveRight = 0, m_WaveBottom = 0;
+    int m_WaveWidth = 0, m_WaveHeight = 0;
+    int m_StripHeight = 8, m_EdgeBand = 8;
+    int m_ScaleXHeight = 0, m_ScaleYWidth = 0;
+    int m_SliderLeft = 0, m_SliderWidth = 0;
+    double m_ChannelShare[kMaxChannels] = {};
+    int m_ChannelSpace = 0;
+    int m_SelStartX = 0, m_SelEndX = 0;
+    int m_AnchorX = 0;
+    int m_DragMode = 0;  // what the mouse drags: 0 nothing
+    int m_SmoothingLevel = 0;
+    double m_Headroom = 0.07;
+    std::vector<int> m_PlaceholderWave;
+    // The cached layers, W x H premultiplied ARGB; null until built.
+    std::unique_ptr<QImage> m_FrameLayer, m_ScaleLayer, m_WaveLayer;
+    wavepane::CViewPens m_Pens;
+    std::unique_ptr<wavepane::CViewFont> m_TimeFont, m_AmpFont, m_InfinityFont;
+    // Scales.
+    double m_TimeViewStart = 0, m_TimeViewEnd = 10, m_TimeFirstTick = 0, m_TimeStep = 0;
+    int m_TimeMinor = 1;
+    int64_t m_AmpRange = 0x7FFF;
+    int64_t m_AmpStep[kMaxChannels] = {};
+    int m_AmpMinor[kMaxChannels] = {};
+    // Peak tables of the current view.
+    wavepane::CPeakTable m_PeakTable;
+    int m_VerticalZoom = 100;
+    int m_BorderType = 1;
+    int m_ViewType = 0;
+    int m_MousePointer = 0;
+    CComBSTR m_MouseCustom;
+    // The default mouse pointer (MousePointer, MouseCustom): a cursor id, or the custom image.
+    void LoadDefaultPointer();
+    void LoadCustomPointer(BSTR path);
+    int m_DefaultCursor = IDC_ARROW;
+    std::unique_ptr<QImage> m_CustomCursor;
 
     // ---- Fields ------------------------------------------------------------------------------
 
@@ -502,6 +593,10 @@ public:
     HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
     HRESULT DeleteSilence(float dbThreshold, float RMSTime);
     HRESULT MixChannels(SAFEARRAY** pcGains);
+    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
+    // symbol index (0..15) reported by the recogniser.
+    CComBSTR m_DTMFSymbols;
+    void AppendDTMFSymbol(int index);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;
@@ -528,6 +623,7 @@ public:
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
     // the player's failure code.
     HRESULT FillPlaybackBuffer();
+    HRESULT FillPreviewBlock();
     void OnPlayPosition(int64_t position);
     void OnPlayerEnd();
     void AppendRecordedData();
@@ -539,6 +635,11 @@ public:
     // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
     void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
     void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // DeleteSilence's preview block: every channel through the one worker (AudioEditor3Trim.cpp).
+    void DeleteSilencePreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // A DTMF preview's one block: the whole dial string, sent with the first request
+    // (AudioEditor3Generators.cpp); 0, or the player's failure code.
+    HRESULT FillDtmfPreview();
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
     // The player and recorder in use (null without the sub-object).
@@ -549,6 +650,7 @@ public:
     int m_PlaySampleSize = 16;
     int m_PlayChannels = 2;
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
     int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
     std::unique_ptr<BYTE[]> m_PreviewBuffer;

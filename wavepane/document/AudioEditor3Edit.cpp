@@ -403,7 +403,8 @@ STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG
         if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
         BuildSpeakerList();
         UpdateOperationChannelMask();
-        SetViewRange(0, m_DataBytes);
+        RebuildOverview();
+        if (SetViewRange(0, m_DataBytes)) InvalidateView();
         return S_OK;
     });
 }

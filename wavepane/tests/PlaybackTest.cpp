@@ -92,7 +92,9 @@ protected:
         const std::string name = testsupport::TempDir() + "/doc" + std::to_string(++serial) + ".pcm";
         CAudioTempFile file;
         ASSERT_TRUE(file.Create(name.c_str(), rate, channels, bits, channels == 2 ? 3 : 0));
-        if (!pcm.empty()) ASSERT_TRUE(file.Write(pcm.data(), pcm.size()));
+        if (!pcm.empty()) {
+            ASSERT_TRUE(file.Write(pcm.data(), pcm.size()));
+        }
         file.Close();
         editor = NewEditor();
         ASSERT_TRUE(editor);
@@ -142,7 +144,9 @@ protected:
         CAudioTempFile file;
         if (!file.Open(Record()->m_FileName, CAudioTempFile::kRead)) return bytes;
         bytes.resize(size_t(file.m_DataSize));
-        if (!bytes.empty()) EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        }
         return bytes;
     }
 
@@ -234,6 +238,15 @@ TEST_F(PlaybackTest, APlayerRefusingTheDocumentsFormatIsReopenedAtTheFallbackAnd
     dlclose(lib);
 }
 
+TEST_F(PlaybackTest, PlayWithNothingLeftToPlayEndsAtOnce)
+{
+    Open(8000, 1, 16, Mono16(8000, [](size_t) { return 100; }));
+    Select(8000, 8000);  // the cursor at the end, nothing selected
+    ASSERT_EQ(editor->Play(1, 0), S_OK);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(events.endPlays, 1);
+}
+
 TEST_F(PlaybackTest, HalfSpeedPlaysTwiceAsManyFramesAtHalfTheFrequency)
 {
     Open(44100, 1, 16, Mono16(44100, [](size_t i) { return int(std::lround(20000 * std::sin(2 * M_PI * 441 * double(i) / 44100))); }));
@@ -317,7 +330,9 @@ TEST_F(PlaybackTest, GetAudioArrayWhilePlayingReturnsWhatThePlayerPlayedLast)
     Select(0, 44100);
     SAFEARRAY* recent = nullptr;
     events.onPosition = [&] {
-        if (!recent && Record()->m_CurrentPos > 20000 * 4) EXPECT_EQ(editor->GetAudioArray(1000, &recent), S_OK);
+        if (!recent && Record()->m_CurrentPos > 20000 * 4) {
+            EXPECT_EQ(editor->GetAudioArray(1000, &recent), S_OK);
+        }
     };
     ASSERT_EQ(editor->Play(1, 0), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return events.endPlays > 0; }));
@@ -339,7 +354,9 @@ TEST_F(PlaybackTest, AmplifyPreviewDoublesFromTheStartAndHalvesFromTheBlockAfter
     ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
     ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
     events.onBlock = [&] {
-        if (events.blocks.size() == 3) EXPECT_EQ(t->Amplify(50.0f), S_OK);
+        if (events.blocks.size() == 3) {
+            EXPECT_EQ(t->Amplify(50.0f), S_OK);
+        }
     };
     ASSERT_EQ(t->Amplify(200.0f), S_OK);
     EXPECT_EQ(Status(), 43);
@@ -381,6 +398,108 @@ TEST_F(PlaybackTest, FadePreviewRisesInStraightStepsToItsEndGain)
     EXPECT_NEAR(at(4000), 5000, 15);
     EXPECT_NEAR(at(7999), 10000, 15);
     for (size_t i = 1; i < 8000; ++i) ASSERT_GE(at(i), at(i - 1)) << i;
+}
+
+TEST_F(PlaybackTest, EveryBuiltEffectPreviewsAndTheOthersAnswerNotImplemented)
+{
+    Open(8000, 2, 16, devicetest::KnownStereo16(8000));
+    Select(0, 4000);
+    CComPtr<IAudioEditor3Transform> t = Transform();
+    SAFEARRAY* times = SafeArrayCreateVector(VT_R4, 0, 2);
+    SAFEARRAY* gains = SafeArrayCreateVector(VT_R4, 0, 2);
+    static_cast<float*>(times->pvData)[1] = 500;
+    static_cast<float*>(gains->pvData)[0] = 100;
+    static_cast<float*>(gains->pvData)[1] = 50;
+    struct Case {
+        const char* name;
+        LONG code;
+        std::function<HRESULT()> call;
+    };
+    const std::vector<Case> cases = {
+        {"Amplify", 43, [&] { return t->Amplify(150); }},
+        {"Fade", 44, [&] { return t->Fade(100, 0); }},
+        {"Normalize", 45, [&] { return t->Normalize(90, VARIANT_FALSE); }},
+        {"Envelope", 47, [&] { return t->Envelope(&times, &gains, 1, 0); }},
+        {"Compressor", 48, [&] { return t->Compressor(-20, 50, 10); }},
+        {"Expander", 49, [&] { return t->Expander(-20, 50, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+        const int ends = events.endOperations;
+        EXPECT_EQ(c.call(), S_OK);
+        EXPECT_EQ(Status(), c.code);
+        ASSERT_TRUE(PumpUntil([&] { return events.endOperations > ends; }));
+        EXPECT_EQ(Status(), 0);
+        EXPECT_EQ(devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 4).size(), 4000u * 4);
+    }
+    SafeArrayDestroy(times);
+    SafeArrayDestroy(gains);
+    // Operations still to come leave the control idle.
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    const HRESULT reverb = t->Reverb(50, 0.5f, 0.5f, 0.5f, 4000, 4);
+    EXPECT_TRUE(reverb == E_NOTIMPL || reverb == S_OK);
+    if (reverb == S_OK) {
+        EXPECT_EQ(Status(), 54);
+        ASSERT_TRUE(PumpUntil([&] { return Status() == 0; }));
+    }
+    EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(PlaybackTest, DtmfPreviewPlaysWhatTheEditWouldWrite)
+{
+    const CComBSTR dial("159#"), pause(",");
+    Open(8000, 1, 16, Mono16(8000, [](size_t) { return 0; }));
+    // The edit on a control of its own gives the reference.
+    const std::string empty = testsupport::TempDir() + "/dtmf-reference.pcm";
+    {
+        CAudioTempFile file;
+        ASSERT_TRUE(file.Create(empty.c_str(), 8000, 1, 16, 0));
+    }
+    CComPtr<IAudioEditor3> reference = NewEditor();
+    ASSERT_EQ(reference->OpenFileFromTmp(CComBSTR(empty.c_str()), 8000, 16, 1, 0), S_OK);
+    ASSERT_EQ(reference->put_DTMFEnabled(VARIANT_TRUE), S_OK);
+    CComPtr<IAudioEditor3Transform> rt;
+    ASSERT_EQ(reference->get_Transform(&rt), S_OK);
+    ASSERT_EQ(rt->GenerateDTMFSignal(dial, 50, 40, pause, 300, 70, 1, nullptr), S_OK);
+    std::vector<BYTE> expected;
+    {
+        CAudioTempFile file;
+        ASSERT_TRUE(file.Open(Impl(reference)->CurrentRecord()->m_FileName, CAudioTempFile::kRead));
+        expected.resize(size_t(file.m_DataSize));
+        ASSERT_EQ(file.Read(expected.data(), expected.size()), int(expected.size()));
+    }
+    ASSERT_EQ(expected.size(), size_t(8000 * (4 * 70 + 3 * 40) / 1000 * 2));
+
+    Select(0, 8000);
+    ASSERT_EQ(editor->put_DTMFEnabled(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    ASSERT_EQ(Transform()->GenerateDTMFSignal(dial, 50, 40, pause, 300, 70, 1, nullptr), S_OK);
+    EXPECT_EQ(Status(), 72);
+    ASSERT_TRUE(PumpUntil([&] { return events.endOperations > 0; }));
+    EXPECT_EQ(Status(), 0);
+    // Both from the first sound on: the tones start at a zero sample, like the priming silence.
+    const std::vector<BYTE> played = devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 2);
+    expected = devicetest::AfterLeadingSilence(expected, 2);
+    ASSERT_GE(played.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
+    EXPECT_EQ(DocumentBytes(), Mono16(8000, [](size_t) { return 0; }));
+}
+
+TEST_F(PlaybackTest, DeleteSilencePreviewPlaysTheSoundWithoutTheSilence)
+{
+    // One second of tone, one of silence, one of tone.
+    const auto value = [](size_t i) { return i / 8000 == 1 ? 0 : int(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000)); };
+    Open(8000, 1, 16, Mono16(3 * 8000, value));
+    Select(0, 3 * 8000);
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    ASSERT_EQ(Transform()->DeleteSilence(-40.0f, 50.0f), S_OK);
+    EXPECT_EQ(Status(), 36);
+    ASSERT_TRUE(PumpUntil([&] { return events.endOperations > 0; }));
+    const std::vector<BYTE> played = Played(2);
+    // The silent second is gone (the tone's zero crossings at the block edges may shave a frame).
+    EXPECT_NEAR(double(played.size()) / 2, 2 * 8000, 2);
+    EXPECT_EQ(DocumentBytes(), Mono16(3 * 8000, value));
 }
 
 TEST_F(PlaybackTest, APreviewWithoutADeviceEndsIdleWithTheChannelSelectionRestored)
@@ -461,7 +580,9 @@ TEST_F(PlaybackTest, ANewDocumentRecordsTheInputAndGetAudioArrayGivesTheLatestFr
     SAFEARRAY* recent = nullptr;
     ASSERT_EQ(editor->Record(1), S_OK);
     ASSERT_TRUE(PumpUntil([&] {
-        if (!recent && Record()->m_DataBytes >= 8000 * 2) EXPECT_EQ(editor->GetAudioArray(100, &recent), S_OK);
+        if (!recent && Record()->m_DataBytes >= 8000 * 2) {
+            EXPECT_EQ(editor->GetAudioArray(100, &recent), S_OK);
+        }
         return Record()->m_DataBytes >= 24000 * 2;
     }));
     editor->Stop();

@@ -8,6 +8,7 @@
 #include "wavepane/transform/EffectSmoothing.h"
 #include "wavepane/transform/EffectStage.h"
 #include "wavepane/transform/OperationCodes.h"
+#include "wavepane/view/PlaybackSteps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -273,4 +274,40 @@ HRESULT CAudioEditor3::GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LON
         SafeArrayDestroy(tones);
     }
     return op.Finish(target, source, outcome, resume);
+}
+
+HRESULT CAudioEditor3::FillDtmfPreview()
+{
+    // The whole sequence goes out with the first request; later requests get nothing.
+    if (!m_DtmfPending.m_str) return 0;
+    CComBSTR dial;
+    dial.Attach(m_DtmfPending.Detach());
+    CComPtr<IDtmfGenerator3> generator;
+    if (!m_pDtmfGenerator || FAILED(m_pDtmfGenerator->QueryInterface(IID_IDtmfGenerator3, reinterpret_cast<void**>(&generator))))
+        return 0;
+    SAFEARRAY* tones = nullptr;
+    if (FAILED(generator->Generate(dial, &tones)) || !tones) return 0;
+    const int bps = m_SampleSize / 8;
+    const int channels = std::clamp(m_Channels, 1, kMaxChannels);
+    const ULONGLONG elements = SafeArrayElementCount(tones);
+    const uint64_t frames = elements > kEffectHeaderSize ? (elements - kEffectHeaderSize) / uint64_t(bps) : 0;
+    const uint64_t T = frames * uint64_t(channels) * uint64_t(bps);
+    HRESULT hr = 0;
+    if (frames > 0 && T + kEffectHeaderSize <= 0xFFFFFFFFull && ReservePreviewBuffer(T + kEffectHeaderSize)) {
+        BYTE* data = m_PreviewBuffer.get();
+        const BYTE* mono = static_cast<const BYTE*>(tones->pvData) + kEffectHeaderSize;
+        BYTE* at = data + kEffectHeaderSize;
+        for (uint64_t j = 0; j < frames; ++j, mono += bps)
+            for (int c = 0; c < channels; ++c, at += bps) {
+                std::memcpy(at, mono, size_t(bps));
+                if (bps == 1) at[0] = BYTE(at[0] + 128);
+            }
+        wavepane::playback::WritePcmHeader(data, channels, m_SampleRate, m_SampleSize);
+        SAFEARRAY* out = SafeArrayCreateBorrowed(VT_UI1, data, ULONG(T + kEffectHeaderSize));
+        hr = wavepane::playback::SendBlock(*this, &out);
+        if (SUCCEEDED(hr)) Fire_BlockOperation(100);
+        SafeArrayDestroy(out);  // the descriptor only: the data is the preview buffer
+    }
+    SafeArrayDestroy(tones);
+    return SUCCEEDED(hr) ? 0 : hr;
 }

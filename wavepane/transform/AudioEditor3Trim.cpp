@@ -322,3 +322,32 @@ HRESULT CAudioEditor3::MixChannels(SAFEARRAY** pcGains)
     }
     return op.Finish(target, source, outcome, op.SelectionStart() + uint64_t(d) * uint64_t(bpf));
 }
+
+void CAudioEditor3::DeleteSilencePreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out)
+{
+    if (!out) return;
+    *out = nullptr;
+    CTransformOperation op(*this, kCodeDeleteSilence);
+    const int channels = op.Channels();
+    const int bpf = op.BytesPerFrame();
+    if (!m_pDeleteSilenceEffect || bpf <= 0) return;
+    const int64_t frames = bytes / bpf;
+    // The preview's arrays carry the plain header (cbSize 0).
+    BYTE header[kEffectHeaderSize];
+    op.MakeHeader(header, uint32_t(m_SampleRate), 0, channels);
+    CChannelArrays in, outputs;
+    if (!in.MakeAll(channels, frames, header)) return;
+    SampleLayout layout = Layout();
+    layout.previewMode = 0;  // every channel takes part
+    CEffectSampleConverter::ConvertSamples(layout, data, frames, in.a, 1, m_SampleScale);
+    if (m_Status == 0 || FAILED(m_pDeleteSilenceEffect->Process(in.a, outputs.a)) || !outputs.a[0]) return;
+    int64_t k = int64_t(CEffectSampleConverter::SampleCount(outputs.a[0]));
+    for (int c = 1; c < channels; ++c)
+        k = outputs.a[c] ? std::min<int64_t>(k, CEffectSampleConverter::SampleCount(outputs.a[c])) : 0;
+    if (k <= 0) return;
+    const uint64_t T = uint64_t(k) * uint64_t(bpf);
+    if (!ReservePreviewBuffer(T + kEffectHeaderSize)) return;
+    BYTE* pcm = m_PreviewBuffer.get();
+    CEffectSampleConverter::ConvertSamples(layout, pcm + kEffectHeaderSize, k, outputs.a, 2, m_SampleScale);
+    *out = SafeArrayCreateBorrowed(VT_UI1, pcm, ULONG(T + kEffectHeaderSize));
+}

@@ -19,6 +19,7 @@ namespace {
 
 enum PreviewCode : int {
     kTimeStretch = 32,
+    kDeleteSilence = 36,
     kMixChannels = 39,
     kReverse = 41,
     kFade = 44,
@@ -88,6 +89,14 @@ bool CAudioEditor3::ReservePreviewBuffer(uint64_t bytes)
 
 HRESULT CAudioEditor3::FillPlaybackBuffer()
 {
+    // DeleteSilence drops silent blocks whole: the next block goes out in their place.
+    HRESULT hr = FillPreviewBlock();
+    while (hr == kFillNoOutput && m_Status == kDeleteSilence) hr = FillPreviewBlock();
+    return hr;
+}
+
+HRESULT CAudioEditor3::FillPreviewBlock()
+{
     if (m_Status == kIdle || m_PreviewMode == 0) return 0;
     CUndoRecord* r = CurrentRecord();
     CAudioEditor3Device* device = PlayerDevice(*this);
@@ -102,8 +111,9 @@ HRESULT CAudioEditor3::FillPlaybackBuffer()
     const uint64_t S0 = r->m_SelStart[z], S1 = std::min(r->m_SelEnd[z], r->m_DataBytes);
 
     // Only operations with a preview of their own reach the player.
-    if (code == kDtmfGenerator || code == kBatchProcess) return 0;
-    if (code != kMixChannels && !preview::FindPreviewCode(code)) return 0;
+    if (code == kDtmfGenerator) return FillDtmfPreview();
+    if (code == kBatchProcess) return 0;
+    if (code != kMixChannels && code != kDeleteSilence && !preview::FindPreviewCode(code)) return 0;
 
     int64_t n = 0;
     double progress = 0;
@@ -142,6 +152,8 @@ HRESULT CAudioEditor3::FillPlaybackBuffer()
     SAFEARRAY* out = nullptr;
     if (code == kMixChannels)
         MixChannelsPreviewBlock(m_PreviewBuffer.get(), n, &out);
+    else if (code == kDeleteSilence)
+        DeleteSilencePreviewBlock(m_PreviewBuffer.get(), n, &out);
     else
         ApplyEffectToBlock(m_PreviewBuffer.get(), n, &out, last ? 1 : 0);
 
@@ -154,7 +166,7 @@ HRESULT CAudioEditor3::FillPlaybackBuffer()
     }
     if (!out) {
         // Look-ahead effects give nothing for their first blocks: playback still moves on.
-        if (code == kFFTFilter || code == kNoiseRemove) r->m_StreamPos += uint64_t(n);
+        if (code == kFFTFilter || code == kNoiseRemove || code == kDeleteSilence) r->m_StreamPos += uint64_t(n);
         return kFillNoOutput;
     }
     WritePcmHeader(static_cast<BYTE*>(out->pvData), channels, m_SampleRate, m_SampleSize);

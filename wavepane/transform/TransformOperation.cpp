@@ -142,14 +142,19 @@ int CTransformOperation::OperationCount() const
 
 void CTransformOperation::MakeHeader(BYTE* header, const CAudioTempFile& source, int channels) const
 {
+    MakeHeader(header, source.SampleRate(), source.CbSize(), channels);
+}
+
+void CTransformOperation::MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const
+{
     const unsigned align = unsigned(m_Editor.m_SampleSize / 8 * channels);
     PutWord(header, kDoubleArrayTag);
     PutWord(header + 2, unsigned(channels));
-    PutDword(header + 4, source.SampleRate());
-    PutDword(header + 8, source.SampleRate() * align);
+    PutDword(header + 4, rate);
+    PutDword(header + 8, rate * align);
     PutWord(header + 12, align);
     PutWord(header + 14, unsigned(m_Editor.m_SampleSize));
-    PutWord(header + 16, source.CbSize());
+    PutWord(header + 16, cbSize);
 }
 
 void CTransformOperation::FireProgress(double part)

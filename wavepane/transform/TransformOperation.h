@@ -65,6 +65,7 @@ public:
     bool Cancelled() const;
     // The effect-array header of the frame: tag 0x9999, `channels` channels of the source's format.
     void MakeHeader(BYTE* header, const CAudioTempFile& source, int channels = 1) const;
+    void MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const;
     // BlockOperation for `part` (0..1) of the selection, on the scale the copies use.
     void FireProgress(double part);
     // The selection start as a data offset.

@@ -19,9 +19,11 @@ public:
     CAudioVSTTransformCallback() : CEventSink(DIID_VSTTransformEvents) {}
 };
 
+// DISPID 1 carries the index (0..15) of a recognised symbol; other indexes are no symbol.
 class CAudioDTMFSignalsCallback final : public CEventSink {
 public:
     CAudioDTMFSignalsCallback() : CEventSink(DIID_DTMFSignalsEvents) {}
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 };
 
 // The argument `index` of an event (in calling order) converted to `type` (VT_I4 or VT_I8); 0 when

@@ -107,12 +107,16 @@ HRESULT SendBlock(CAudioEditor3& e, SAFEARRAY** block)
     COutputSelector* out = e.Output();
     if (!out) return E_POINTER;
     HRESULT hr = out->PlayArray(block);
-    if (SUCCEEDED(hr)) return hr;
+    if (SUCCEEDED(hr)) {
+        ++e.m_BlocksSent;
+        return hr;
+    }
     e.m_PlaySampleRate = kFallbackRate;
     e.m_PlaySampleSize = kFallbackBits;
     out->CloseDevice();
     hr = out->OpenDevice(kFallbackRate, e.m_PlayChannels, kFallbackBits, PlayChannelMask(e));
     if (SUCCEEDED(hr)) hr = out->PlayArray(block);
+    if (SUCCEEDED(hr)) ++e.m_BlocksSent;
     // A device that takes nothing more would leave playback running without an end.
     if (FAILED(hr)) e.Stop();
     return hr;

@@ -100,6 +100,7 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
         m_SmoothingMode = 1;
         if (!preview) m_Status = kPlaying;
 
+        const uint64_t sent = m_BlocksSent;
         const int count = std::max<LONG>(device->m_BufferCount, 1);
         for (int i = 0; i < count; ++i) {
             if (!preview) {
@@ -110,6 +111,8 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
             for (int retry = 0; filled == 8 && NeedsLookAhead(m_Status) && retry < kLookAheadRetries; ++retry)
                 filled = FillPlaybackBuffer();
         }
+        // Nothing to play (the cursor at the end): no request would ever come to end it.
+        if (m_Status != kIdle && m_BlocksSent == sent) Stop();
         return S_OK;
     });
 }
