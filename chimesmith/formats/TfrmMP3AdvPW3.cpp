@@ -222,10 +222,12 @@ int TfrmMP3AdvPW3::IndexOfSampleRate(int hz)
 
 int TfrmMP3AdvPW3::IndexOfBitrate(int kbps) const
 {
+    // A row's terminating 0 is no bitrate: 0 (or any value not in the row) is not found and gives
+    // the row's highest bitrate, or position 8 in the one full row.
     const int* row = Row();
     for (int i = 0; i < kRowLength; ++i) {
-        if (row[i] == kbps) return i;
         if (row[i] == 0) return i - 1;
+        if (row[i] == kbps) return i;
     }
     return 8;
 }

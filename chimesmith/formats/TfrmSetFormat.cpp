@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "chimesmith/controls/DiskSpace.h"
+#include "chimesmith/controls/FormWidgets.h"
 #include "chimesmith/formats/FormatRegistry.h"
 #include "chimesmith/formats/ModalRunner.h"
 #include "chimesmith/formats/OutputFormats.h"
@@ -31,15 +32,6 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int 
     r->setProperty(TFormatClass::kTagProperty, tag);
     r->setGeometry(x, y, 70, 20);
     return r;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A panel with a header label over a one-column list.
@@ -105,7 +97,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     txtFileName->setGeometry(8, 24, 476, 22);
-    btnBrowse = Button(this, "btnBrowse", QStringLiteral("..."), QRect(488, 24, 25, 22));
+    btnBrowse = formwidgets::NamedButton(this, "btnBrowse", QStringLiteral("..."), QRect(488, 24, 25, 22));
 
     gbFormat = new QGroupBox(QStringLiteral("Format"), this);
     gbFormat->setObjectName(QStringLiteral("gbFormat"));
@@ -146,7 +138,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     pnlBitrate = ListPanel(this, "pnlBitrate", "ListView2", "Bitrate", &lblBitrateHeader, &ListView2);
     pnlBitrate->move(395, 52);
 
-    btnAdv = Button(this, "btnAdv", QStringLiteral("Advanced MP3"), QRect(8, 286, 110, 23));
+    btnAdv = formwidgets::NamedButton(this, "btnAdv", QStringLiteral("Advanced MP3"), QRect(8, 286, 110, 23));
     lblFormat = new QLabel(QStringLiteral("Format String"), this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     QFont bold = lblFormat->font();
@@ -159,9 +151,9 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     sldProgress->setRange(0, 100);
     sldProgress->setGeometry(124, 286, 389, 20);
     sldProgress->hide();
-    btnHelp = Button(this, "btnHelp", QStringLiteral("Formats Overview"), QRect(8, 310, 130, 23));
-    btnSave = Button(this, "btnSave", m_saveText, QRect(318, 310, 95, 23));
-    btnUpload = Button(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
+    btnHelp = formwidgets::NamedButton(this, "btnHelp", QStringLiteral("Formats Overview"), QRect(8, 310, 130, 23));
+    btnSave = formwidgets::NamedButton(this, "btnSave", m_saveText, QRect(318, 310, 95, 23));
+    btnUpload = formwidgets::NamedButton(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
 
     m_saveDialogFolder = MusicFolder() + QLatin1Char('/');
     m_launcher = [](const QString& program, const QStringList& arguments) { return !StartProcess(program, arguments).isEmpty(); };

@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 
+#include "chimesmith/controls/FormWidgets.h"
 #include "chimesmith/formats/CheckedCall.h"
 #include "chimesmith/formats/TLumAmpBarS.h"
 #include "chimesmith/formats/TfrmAdv.h"
@@ -25,15 +26,6 @@ QSlider* Slider(QWidget* parent, const char* name, int max, int value, QRect geo
     return s;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TfrmSetRecord::TfrmSetRecord(QWidget* parent) : QDialog(parent)
@@ -52,7 +44,7 @@ TfrmSetRecord::TfrmSetRecord(QWidget* parent) : QDialog(parent)
     tbBalance = Slider(this, "tbBalance", 10, 5, QRect(80, 196, 356, 22));
     Label(this, "Gain", 12, 224);
     tbVolume = Slider(this, "tbVolume", 65535, 6553, QRect(80, 222, 356, 22));
-    btnAdvanced = Button(this, "btnAdvanced", QStringLiteral("Advanced..."), QRect(12, 252, 100, 23));
+    btnAdvanced = formwidgets::NamedButton(this, "btnAdvanced", QStringLiteral("Advanced..."), QRect(12, 252, 100, 23));
     AmpBar1 = new TLumAmpBarS(this);
     AmpBar1->setObjectName(QStringLiteral("AmpBar1"));
     AmpBar1->setGeometry(12, 166, 209, 10);
@@ -65,9 +57,9 @@ TfrmSetRecord::TfrmSetRecord(QWidget* parent) : QDialog(parent)
         bar->SetBorderStyle(1);
         bar->hide();
     }
-    btnTest = Button(this, "btnTest", m_testText, QRect(336, 252, 100, 23));
-    btnOk = Button(this, "btnOk", QStringLiteral("OK"), QRect(256, 282, 85, 23));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("Cancel"), QRect(351, 282, 85, 23));
+    btnTest = formwidgets::NamedButton(this, "btnTest", m_testText, QRect(336, 252, 100, 23));
+    btnOk = formwidgets::NamedButton(this, "btnOk", QStringLiteral("OK"), QRect(256, 282, 85, 23));
+    btnCancel = formwidgets::NamedButton(this, "btnCancel", QStringLiteral("Cancel"), QRect(351, 282, 85, 23));
 
     AtlCreateRunning(CLSID_AudioRecord3, m_recorder);
     if (m_recorder) m_recorder->SetAdditionalParam(CComBSTR("LevelEnabled"), CComVariant(true));

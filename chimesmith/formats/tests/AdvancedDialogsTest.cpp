@@ -143,6 +143,7 @@ TEST_F(AdvancedDialogsTest, Mp3DialogTables)
     mp3.SetSampleRate(44100);
     EXPECT_EQ(mp3.IndexOfBitrate(999), 9);  // the row's highest
     EXPECT_EQ(mp3.IndexOfBitrate(192), 6);
+    EXPECT_EQ(mp3.IndexOfBitrate(0), 9);  // the terminating 0 is not a bitrate
     mp3.SetSampleRate(7000);
     EXPECT_EQ(mp3.GetSampleRate(), 44100);
     mp3.SetSampleRate(8000);

@@ -10,27 +10,23 @@
 #include <map>
 #include <sstream>
 
+#include "chimesmith/controls/tests/GuiTest.h"
 #include "chimesmith/formats/TfrmSetFormat.h"
 #include "platform/testsupport/Tools.h"
 #include "platform/testsupport/testsupport.h"
 
 namespace formatstest {
 
+// The test application, with HOME in the test folder so that My Music is private.
 inline QApplication* App()
 {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    const QString home = QString::fromStdString(testsupport::TempDir()) + QStringLiteral("/home");
-    QDir().mkpath(home + QStringLiteral("/Music"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    static int argc = 1;
-    static char name[] = "chimesmith-formats-test";
-    static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    return app;
+    if (!QCoreApplication::instance()) {
+        const QString home = QString::fromStdString(testsupport::TempDir()) + QStringLiteral("/home");
+        QDir().mkpath(home + QStringLiteral("/Music"));
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    }
+    return guitest::App();
 }
 
 inline std::string Temp(const std::string& name)
@@ -79,9 +75,7 @@ protected:
             boxes.push_back({t, type});
             return answer;
         });
-        HKEY key = nullptr;
         RegDeleteTree(HKEY_CURRENT_USER, "Software\\Ternsuite");
-        (void)key;
         ASSERT_EQ(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&editor)), S_OK);
         ASSERT_EQ(editor->OpenFile(CComBSTR(Temp("tone30.wav"))), S_OK);
         CComPtr<IUnknown> unk;
