@@ -18,6 +18,7 @@ struct Mp3Frame {
     int bitrateIndex = -1;
     std::string tag;     // "Xing" (variable bitrate) or "Info" (constant)
     int vbrMethod = -1;  // the LAME tag's: 1 CBR, 2 ABR, 3 VBR old, 4 VBR new
+    int quality = -1;    // the Xing tag's quality indicator: 100 - 10 x VBR quality - encoder quality
 };
 
 Mp3Frame ReadFirstFrame(const std::string& path)
@@ -33,8 +34,15 @@ Mp3Frame ReadFirstFrame(const std::string& path)
     f.bitrateIndex = d[at + 2] >> 4;
     f.channelMode = d[at + 3] >> 6;
     const std::string frame(d.begin() + long(at), d.begin() + long(std::min(d.size(), at + 1500)));
-    for (const char* t : {"Xing", "Info"})
-        if (frame.find(t) != std::string::npos) f.tag = t;
+    for (const char* t : {"Xing", "Info"}) {
+        const size_t x = frame.find(t);
+        if (x == std::string::npos) continue;
+        f.tag = t;
+        auto be32 = [&](size_t i) { return uint8_t(frame[i]) << 24 | uint8_t(frame[i + 1]) << 16 | uint8_t(frame[i + 2]) << 8 | uint8_t(frame[i + 3]); };
+        const uint32_t flags = be32(x + 4);
+        size_t q = x + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0);
+        if ((flags & 8) && q + 4 <= frame.size()) f.quality = int(be32(q));
+    }
     const size_t lame = frame.find("LAME");
     if (lame != std::string::npos && lame + 9 < frame.size()) f.vbrMethod = uint8_t(frame[lame + 9]) & 0x0F;
     return f;
@@ -88,6 +96,7 @@ TEST_F(AdvancedDialogsTest, Mp3SettingsReachTheEncoder)
             mp3.cmbCodingMethod->setCurrentIndex(c.coding);
             mp3.cmbChannels->setCurrentIndex(c.channels);
             mp3.udVbrQ->setValue(2);
+            mp3.slEncoderQuality->setValue(5);
             mp3.chWriteVBRHeader->setChecked(true);
             mp3.chCRCChecksums->setChecked(c.crc);
             mp3.btnOk->click();
@@ -103,6 +112,9 @@ TEST_F(AdvancedDialogsTest, Mp3SettingsReachTheEncoder)
         EXPECT_EQ(f.crc, c.crc) << c.name;
         EXPECT_EQ(f.tag, c.expectedTag) << c.name;
         EXPECT_EQ(f.vbrMethod, c.expectedMethod) << c.name;
+        if (c.coding == 2 || c.coding == 3) {
+            EXPECT_EQ(f.quality, 100 - 10 * 2 - 5) << c.name;
+        }
         if (c.coding == 0) {
             EXPECT_EQ(f.bitrateIndex, 11) << c.name;  // 192 kbit/s
         }

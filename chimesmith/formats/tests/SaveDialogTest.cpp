@@ -113,12 +113,54 @@ TEST_F(SaveDialogTest, EveryOfferedFormatWritesWhatTheDialogShows)
                          : c.button == std::string("rbAMR") ? 16000
                                                             : OutputFormats::EntryNumber(Selected(d.ListView1));
         EXPECT_EQ(probe.count("sample_rate") ? probe.at("sample_rate") : "", std::to_string(rate)) << c.button;
-        if (c.button == std::string("rbMP3")) {
-            EXPECT_EQ(probe.at("bit_rate"), std::to_string(OutputFormats::EntryNumber(Selected(d.ListView2)) * 1000));
+        const std::string kind = c.button;
+        const double chosen = kind == "rbPCM"   ? double(rate) * OutputFormats::EntryNumber(Selected(d.ListView2)) * channels
+                              : kind == "rbWMA" ? 128000.0
+                              : kind == "rbAMR" ? Selected(d.ListView2).section(QLatin1Char(' '), 0, 0).toDouble() * 1000
+                                                  : OutputFormats::EntryNumber(Selected(d.ListView2)) * 1000.0;
+        const double bitrate = probe.count("bit_rate") ? std::stod(probe.at("bit_rate")) : 0;
+        if (kind == "rbMP3" || kind == "rbPCM" || kind == "rbWMA") {
+            EXPECT_EQ(bitrate, chosen) << c.button;
+        } else {
+            EXPECT_NEAR(bitrate, chosen, 0.03 * chosen) << c.button;
         }
         const int64_t size = FileSize(saved.toStdString());
         EXPECT_NEAR(estimate, double(size), 0.1 * double(size)) << c.button << " size " << size;
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        dialog.reset();
+    }
+}
+
+TEST_F(SaveDialogTest, TheFormatsWithoutARadioButtonWriteTheirCodec)
+{
+    struct Case {
+        int32_t format;
+        const char* codec;
+        const char* container;
+        int channels, rate, bitrate;  // bitrate 0: not checked
+    };
+    const Case cases[] = {
+        {ofMP2, "mp2", "mp3", 2, 44100, 128000},
+        {ofOGG, "vorbis", "ogg", 2, 44100, 0},
+        {ofWAV4, "adpcm_ima_wav", "wav", 2, 44100, 0},
+    };
+    for (const Case& c : cases) {
+        TfrmSetFormat& d = Open();
+        QRadioButton button;
+        button.setProperty(TFormatClass::kTagProperty, int(c.format));
+        d.Model()->OnFormatClick(&button);
+        Name(Temp("other-" + std::to_string(c.format)));
+        const QString saved = d.SaveToFile();
+        ASSERT_FALSE(saved.isEmpty()) << c.format << (boxes.empty() ? "" : boxes.front().text);
+        EXPECT_TRUE(saved.endsWith(OutputFormats::Extension(c.format, 0)));
+        const auto probe = Probe(saved.toStdString());
+        EXPECT_EQ(probe.at("codec_name"), c.codec) << c.format;
+        EXPECT_NE(probe.at("format_name").find(c.container), std::string::npos) << c.format;
+        EXPECT_EQ(probe.at("channels"), std::to_string(c.channels)) << c.format;
+        EXPECT_EQ(probe.at("sample_rate"), std::to_string(c.rate)) << c.format;
+        if (c.bitrate) {
+            EXPECT_EQ(probe.at("bit_rate"), std::to_string(c.bitrate)) << c.format;
+        }
         dialog.reset();
     }
 }
