@@ -65,11 +65,6 @@ QString MusicFolder()
     return music.isEmpty() ? QDir::homePath() : music;
 }
 
-QString StartProcess(const QString& program, const QStringList& arguments)
-{
-    return QProcess::startDetached(program, arguments) ? program : QString();
-}
-
 // The description of the failed call's error information, or `fallback`.
 QString ErrorText(const QString& fallback)
 {
@@ -156,7 +151,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     btnUpload = formwidgets::NamedButton(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
 
     m_saveDialogFolder = MusicFolder() + QLatin1Char('/');
-    m_launcher = [](const QString& program, const QStringList& arguments) { return !StartProcess(program, arguments).isEmpty(); };
+    m_launcher = [](const QString& program, const QStringList& arguments) { return QProcess::startDetached(program, arguments); };
     wireEvents();
 }
 
@@ -418,7 +413,6 @@ void TfrmSetFormat::btnUploadClick()
 {
     m_uploading = true;
     const QString n = SaveToFile();
-    m_uploading = false;
     if (n.isEmpty()) return;
     const QString program = TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey)).ReadString("PathToExe", QString());
     const QFileInfo exe(program);
