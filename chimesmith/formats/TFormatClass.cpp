@@ -347,14 +347,17 @@ void TFormatClass::ShowControlsForFormat(int32_t format)
     m_c.pnlBitrate->setEnabled(!wma);
     m_c.pnlBitrate->setVisible(!wma);
     m_c.gbChannels->setTitle(m_captions[wma ? kWmaFilter : kChannels]);
+    // The channel group sits beside the lists, or below the wider WMA profile list.
+    if (!m_channelsGeometry.isValid()) m_channelsGeometry = m_c.gbChannels->geometry();
     if (wma) {
         m_c.pnlFrequency->setFixedSize(242, 133);
-        m_c.gbChannels->setFixedWidth(503);
+        const int top = m_c.pnlFrequency->y() + 133 + 4;
+        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), top, 503, std::max(80, m_channelsGeometry.bottom() - top));
     } else {
         m_c.pnlFrequency->setFixedSize(115, 197);
         m_c.pnlBitrate->setFixedSize(115, 197);
         m_c.ChannelsBox1->setGeometry(9, 24, 233, m_c.ChannelsBox1->height());
-        m_c.gbChannels->setFixedWidth(252);
+        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), m_channelsGeometry.top(), 252, m_channelsGeometry.height());
     }
     m_c.ChannelsBox1->setVisible(!wma);
     for (QWidget* w : std::initializer_list<QWidget*>{m_c.ChannelsBox, m_c.FreqBox, m_c.BitrateBox, m_c.lblChannels, m_c.lblBit, m_c.lblFreq}) w->setVisible(wma);

@@ -296,3 +296,24 @@ TEST_F(Screenshots, SaveDialog)
     Choose(d.rbWMA);
     EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/save-dialog-wma.png")));
 }
+
+TEST_F(SaveDialogTest, TheWmaFilterNarrowsTheProfiles)
+{
+    TfrmSetFormat& d = Open();
+    Choose(d.rbWMA);
+    const int all = d.ListView1->count();
+    ASSERT_GT(all, 1);
+    EXPECT_FALSE(d.ChannelsBox1->isVisible());
+    EXPECT_TRUE(d.FreqBox->isVisible());
+    d.FreqBox->setCurrentText(QStringLiteral("44100 Hz"));
+    d.ChannelsBox->setCurrentText(QStringLiteral("Stereo"));
+    d.BitrateBox->setCurrentText(QStringLiteral("128 kbps"));
+    d.Model()->OnFilterChange();
+    ASSERT_EQ(d.ListView1->count(), 1);
+    EXPECT_EQ(d.ListView1->item(0)->text(), QStringLiteral("WMA2 128 kbps, 44100 Hz, Stereo"));
+    EXPECT_EQ(d.ListView1->currentRow(), 0);
+    d.BitrateBox->setCurrentIndex(0);
+    d.Model()->OnFilterChange();
+    EXPECT_GT(d.ListView1->count(), 1);
+    EXPECT_LT(d.ListView1->count(), all);
+}
