@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "chimesmith/formats/CheckedCall.h"
-#include "chimesmith/formats/ModalRunner.h"
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/Mp3Properties.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -469,7 +469,7 @@ void TFormatClass::OnAdvancedClick()
         const int altPreset = m_mp3Options->ReadInteger("AltPreset", 0);
         if (preset != 0) m_mp3Dialog->SetPresetIndex(preset);
         else if (altPreset != 0) m_mp3Dialog->SetAltPresetIndex(altPreset);
-        if (formats::RunModal(*m_mp3Dialog) == QDialog::Accepted) {
+        if (effects::ShowModal(*m_mp3Dialog) == QDialog::Accepted) {
             const int channelPosition = m_mp3Dialog->cmbChannels->currentIndex();
             const bool mono = channelPosition >= 0 && m_mp3Dialog->cmbChannels->currentText() == QLatin1String("Mono");
             if (channelPosition >= 0) {
@@ -499,7 +499,7 @@ void TFormatClass::OnAdvancedClick()
         m_oggDialog->SetMaxBitrate(m_oggOptions->ReadInteger("MaxBitrate", 192));
         m_oggDialog->SetQuality(m_oggOptions->ReadInteger("Quality", 500));
         m_oggDialog->SetBitrate(SelectedBitrate());
-        if (formats::RunModal(*m_oggDialog) == QDialog::Accepted) {
+        if (effects::ShowModal(*m_oggDialog) == QDialog::Accepted) {
             m_oggOptions->WriteInteger("MinBitrate", m_oggDialog->GetMinBitrate());
             m_oggOptions->WriteInteger("MaxBitrate", m_oggDialog->GetMaxBitrate());
             m_oggOptions->WriteInteger("Quality", m_oggDialog->GetQuality());

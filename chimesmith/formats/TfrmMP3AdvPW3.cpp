@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/CheckedCall.h"
 #include "chimesmith/formats/Mp3Properties.h"
 
@@ -476,7 +477,7 @@ void TfrmMP3AdvPW3::showEvent(QShowEvent* event)
 void TfrmMP3AdvPW3::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (m_help) m_help(QString::fromLatin1(kHelpTopic));
+        effects::ShowHelp(QString::fromLatin1(kHelpTopic));
         return;
     }
     QDialog::keyPressEvent(event);  // Escape: Cancel

@@ -11,8 +11,8 @@
 
 #include "chimesmith/controls/DiskSpace.h"
 #include "chimesmith/controls/FormWidgets.h"
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/FormatRegistry.h"
-#include "chimesmith/formats/ModalRunner.h"
 #include "chimesmith/formats/OutputFormats.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -296,7 +296,7 @@ void TfrmSetFormat::txtFileNameButtonClick()
     if (m_filterIndex >= 1) dialog.selectNameFilter(filters[m_filterIndex - 1]);
     dialog.setDefaultSuffix(m_defaultExt.mid(1));
     dialog.selectFile(m_fileName);
-    if (formats::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (effects::ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     m_fileName = dialog.selectedFiles().front();
     txtFileName->setText(m_fileName);
     m_saveDialogFileName = m_fileName;
@@ -363,7 +363,7 @@ QString TfrmSetFormat::SaveToFile()
     QString n = m_fileName.trimmed();
     const QFileInfo target(n);
     if (n.isEmpty() || (n.contains(QLatin1Char('/')) && target.isDir())) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
         return {};
     }
     if (!n.contains(QLatin1Char('/'))) {
@@ -378,20 +378,20 @@ QString TfrmSetFormat::SaveToFile()
         txtFileName->setText(n);
     }
     if (QFileInfo(n).isDir()) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
         return {};
     }
     if (!m_nameConfirmed && QFileInfo::exists(n) &&
-        MessageBox(nullptr, m_overwriteText.toUtf8().constData(), "Warning", MB_YESNO | MB_ICONWARNING) != IDYES)
+        effects::ShowMessageDlg(m_overwriteText, effects::mtWarning, effects::mbYesNo) != effects::mrYes)
         return {};
     if (m_format) m_format->ApplyFormat(m_format->Format());
     if (!RoomFor(n)) {
-        MessageBox(nullptr, m_noSpaceText.toUtf8().constData(), "Warning", MB_OK | MB_ICONWARNING);
+        effects::ShowMessageDlg(m_noSpaceText, effects::mtWarning, effects::mbOK);
         return {};
     }
     // The folder is made now, at the save.
     if (!QDir().mkpath(QFileInfo(n).absolutePath())) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
         return {};
     }
     if (!m_editor) return {};
@@ -403,7 +403,7 @@ QString TfrmSetFormat::SaveToFile()
     EnableControls(true);
     if (hr == E_ABORT) return {};
     if (FAILED(hr)) {
-        MessageBox(nullptr, ErrorText(m_badNameText).toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(ErrorText(m_badNameText), effects::mtError, effects::mbOK);
         return {};
     }
     return n;

@@ -2,7 +2,6 @@
 
 #include "FormatsFixture.h"
 #include "chimesmith/formats/FormatRegistry.h"
-#include "chimesmith/formats/ModalRunner.h"
 #include "chimesmith/formats/Mp3Properties.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -59,15 +58,6 @@ std::vector<LONG> Values(IAudioFormatMP3* s)
     return v;
 }
 
-class RunnerScope {
-public:
-    explicit RunnerScope(formats::ModalRunner runner) : m_previous(formats::SetModalRunner(std::move(runner))) {}
-    ~RunnerScope() { formats::SetModalRunner(m_previous); }
-
-private:
-    formats::ModalRunner m_previous;
-};
-
 class AdvancedDialogsTest : public SaveDialogTest {};
 
 }  // namespace
@@ -91,7 +81,7 @@ TEST_F(AdvancedDialogsTest, Mp3SettingsReachTheEncoder)
     };
     for (const Case& c : cases) {
         TfrmSetFormat& d = Open();
-        RunnerScope runner([&](QDialog& dialog) {
+        dialogStep = [&](QDialog& dialog) {
             auto& mp3 = static_cast<TfrmMP3AdvPW3&>(dialog);
             mp3.cmbCodingMethod->setCurrentIndex(c.coding);
             mp3.cmbChannels->setCurrentIndex(c.channels);
@@ -101,7 +91,7 @@ TEST_F(AdvancedDialogsTest, Mp3SettingsReachTheEncoder)
             mp3.chCRCChecksums->setChecked(c.crc);
             mp3.btnOk->click();
             return dialog.result();
-        });
+        };
         d.btnAdv->click();
         EXPECT_EQ(d.ChannelsBox1->currentText(), c.channels == 4 ? QStringLiteral("Mono") : QStringLiteral("Stereo")) << c.name;
         Name(Temp(c.name));
@@ -131,7 +121,7 @@ TEST_F(AdvancedDialogsTest, CancelAfterAPresetChangeRestoresTheSettings)
     TfrmSetFormat& d = Open();
     IAudioFormatMP3* settings = d.Model()->Mp3Settings();
     std::vector<LONG> opened, inside;
-    RunnerScope runner([&](QDialog& dialog) {
+    dialogStep = [&](QDialog& dialog) {
         auto& mp3 = static_cast<TfrmMP3AdvPW3&>(dialog);
         dialog.show();  // the values as the dialog opens
         opened = Values(settings);
@@ -139,7 +129,7 @@ TEST_F(AdvancedDialogsTest, CancelAfterAPresetChangeRestoresTheSettings)
         inside = Values(settings);
         mp3.btnCancel->click();
         return dialog.result();
-    });
+    };
     d.btnAdv->click();
     EXPECT_EQ(d.Mp3Dialog()->Settings(), settings);  // the dialog edits the model's object
     EXPECT_NE(inside, opened);
@@ -181,7 +171,7 @@ TEST_F(AdvancedDialogsTest, OggNominalBitrateInTheFileIsTheChosenRow)
         ogg.setProperty(TFormatClass::kTagProperty, int(ofOGG));
         d.Model()->OnFormatClick(&ogg);
         EXPECT_TRUE(d.btnAdv->isEnabled());
-        RunnerScope runner([&](QDialog& dialog) {
+        dialogStep = [&](QDialog& dialog) {
             auto& o = static_cast<TfrmOggAdvGN3&>(dialog);
             o.chQuality->setChecked(false);
             o.chVbr->setChecked(c.vbr);
@@ -192,7 +182,7 @@ TEST_F(AdvancedDialogsTest, OggNominalBitrateInTheFileIsTheChosenRow)
             o.SetBitrate(c.kbps);
             o.btnOk->click();
             return dialog.result();
-        });
+        };
         d.btnAdv->click();
         EXPECT_EQ(d.ListView2->currentItem()->text(), OutputFormats::BitrateText(c.kbps));
         Name(Temp("ring-" + std::to_string(c.kbps) + ".ogg"));

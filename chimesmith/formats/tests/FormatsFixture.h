@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "chimesmith/controls/tests/GuiTest.h"
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/TfrmSetFormat.h"
 #include "platform/testsupport/Tools.h"
 #include "platform/testsupport/testsupport.h"
@@ -55,7 +56,7 @@ inline std::map<std::string, std::string> Probe(const std::string& path)
 
 struct Box {
     std::string text;
-    UINT type;
+    int kind;
 };
 
 class SaveDialogTest : public ::testing::Test {
@@ -71,8 +72,11 @@ protected:
     }
     void SetUp() override
     {
-        previous = SetMessageBoxHandler([this](HWND, const std::string& t, const std::string&, UINT type) {
-            boxes.push_back({t, type});
+        // Every message and modal dialog comes here: messages are recorded and answered with
+        // `answer`, dialogs are handed to `dialogStep` (Cancel without one).
+        previous = effects::SetAnswerer([this](const effects::TQuestion& q) {
+            if (q.dialog) return dialogStep ? dialogStep(*q.dialog) : int(effects::mrCancel);
+            boxes.push_back({q.text.toStdString(), q.kind});
             return answer;
         });
         RegDeleteTree(HKEY_CURRENT_USER, "Software\\Ternsuite");
@@ -86,7 +90,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        SetMessageBoxHandler(previous);
+        effects::SetAnswerer(previous);
     }
     // A dialog bound to the editor, shown with the initial name.
     TfrmSetFormat& Open(const QString& initialName = QString())
@@ -121,8 +125,9 @@ protected:
     CComPtr<IAudioFile3> audioFile;
     std::unique_ptr<TfrmSetFormat> dialog;
     std::vector<Box> boxes;
-    int answer = IDOK;
-    MessageBoxHandler previous;
+    int answer = effects::mrOk;
+    std::function<int(QDialog&)> dialogStep;
+    effects::TAnswerer previous;
     QStringList launched;
 };
 

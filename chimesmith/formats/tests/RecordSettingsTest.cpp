@@ -4,7 +4,7 @@
 #include <QSlider>
 
 #include "FormatsFixture.h"
-#include "chimesmith/formats/ModalRunner.h"
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/TLumAmpBarS.h"
 #include "chimesmith/formats/TfrmAdv.h"
 #include "chimesmith/formats/TfrmSetRecord.h"
@@ -129,8 +129,8 @@ TEST_F(RecordSettingsTest, AdvancedControlsAreBuiltAndReachTheMixer)
 {
     dialog->Devices()->CheckInput(InputIndex(QStringLiteral("Mic")));
     QStringList rows;
-    const formats::ModalRunner previous = formats::SetModalRunner([&](QDialog& d) {
-        auto& adv = static_cast<TfrmAdv&>(d);
+    const effects::TAnswerer previous = effects::SetAnswerer([&](const effects::TQuestion& q) {
+        auto& adv = static_cast<TfrmAdv&>(*q.dialog);
         adv.show();
         for (QCheckBox* box : adv.PanelOther->findChildren<QCheckBox*>()) {
             rows << QStringLiteral("check ") + box->text();
@@ -143,10 +143,10 @@ TEST_F(RecordSettingsTest, AdvancedControlsAreBuiltAndReachTheMixer)
         EXPECT_EQ(adv.PanelOther->height(), 2 * TfrmAdv::kRowHeight + 113);
         EXPECT_EQ(adv.windowTitle(), QStringLiteral("Advanced properties for Mic"));
         adv.btnClose->click();
-        return d.result();
+        return adv.result();
     });
     dialog->btnAdvanced->click();
-    formats::SetModalRunner(previous);
+    effects::SetAnswerer(previous);
     rows.sort();
     ASSERT_EQ(rows.size(), 2);
     for (int id = 0; id < 2; ++id) {

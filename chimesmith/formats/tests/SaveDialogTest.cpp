@@ -196,7 +196,7 @@ TEST_F(SaveDialogTest, AFailedSaveIsReportedLeavesNoFileAndStartsNoUpload)
     d.btnUploadClick();
     SetDiskSpaceProbe(before);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].type & MB_ICONERROR, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].kind, int(effects::mtError));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/ring.mp3")));
     EXPECT_TRUE(launched.isEmpty());
     EXPECT_TRUE(d.txtFileName->isEnabled());
@@ -229,13 +229,13 @@ TEST_F(SaveDialogTest, NamesThatAreFoldersOrExistingFiles)
     EXPECT_TRUE(boxes.empty());
     const int64_t size = FileSize(Temp("again.mp3"));
     SelectRow(d.ListView2, QStringLiteral("64 Kbps"));
-    answer = IDNO;
+    answer = effects::mrNo;
     Name(Temp("again.mp3"));
     EXPECT_TRUE(d.SaveToFile().isEmpty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, d.m_overwriteText.toStdString());
     EXPECT_EQ(FileSize(Temp("again.mp3")), size);
-    answer = IDYES;
+    answer = effects::mrYes;
     EXPECT_FALSE(d.SaveToFile().isEmpty());
     EXPECT_LT(FileSize(Temp("again.mp3")), size);  // 64 instead of 192 kbit/s
 }
