@@ -317,3 +317,40 @@ TEST_F(SaveDialogTest, TheWmaFilterNarrowsTheProfiles)
     EXPECT_GT(d.ListView1->count(), 1);
     EXPECT_LT(d.ListView1->count(), all);
 }
+
+namespace {
+
+// Presses a button of the save dialog at the first progress event of the save, as a user does
+// while the main window lets the message loop run.
+struct PressDuringSave : IDispEventImpl<_IAudioEditor3EventsHandler> {
+    std::function<void()> press;
+    int blocks = 0;
+    HRESULT BlockOperation(LONG) override
+    {
+        if (blocks++ == 0 && press) press();
+        return S_OK;
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveDialogTest, ASecondPressDuringTheSaveStopsItAndSavesNothing)
+{
+    TfrmSetFormat& d = Open();
+    Choose(d.rbPCM);
+    Name(Temp("stopped.wav"));
+    PressDuringSave sink;
+    sink.press = [&] {
+        EXPECT_FALSE(d.txtFileName->isEnabled());
+        d.btnSave->click();
+    };
+    ASSERT_EQ(sink.DispEventAdvise(editor), S_OK);
+    EXPECT_TRUE(d.SaveToFile().isEmpty());
+    sink.DispEventUnadvise();
+    EXPECT_GE(sink.blocks, 1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Temp("stopped.wav"))));
+    EXPECT_TRUE(d.txtFileName->isEnabled());
+    EXPECT_TRUE(boxes.empty());
+    // The next save goes through.
+    EXPECT_FALSE(d.SaveToFile().isEmpty());
+}
