@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// gtest prints Qt strings as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace effectstest {
 
@@ -60,7 +64,7 @@ public:
     }
     void Dialog(DialogStep step) { steps.push_back(std::move(step)); }
 
-    std::vector<QString> messages;
+    QStringList messages;
     std::deque<DialogStep> steps;
 
 private:
