@@ -2,8 +2,9 @@
 #include "platform/com/com.h"
 
 #include "interfaces/suite_devices.h"
+#include "interfaces/suite_dtmf.h"
 #include "interfaces/suite_files.h"
 
 DECLARE_COM_MODULE()
 
-DECLARE_SERVER_EXPORTS((AtlServerInfo{nullptr, {}, {&TypeLib_SuiteFilesLib(), &TypeLib_SuiteDevicesLib()}}))
+DECLARE_SERVER_EXPORTS((AtlServerInfo{nullptr, {}, {&TypeLib_SuiteFilesLib(), &TypeLib_SuiteDevicesLib(), &TypeLib_SuiteDtmfLib()}}))

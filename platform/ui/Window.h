@@ -43,6 +43,10 @@ public:
     RECT InvalidArea() const { return m_invalidArea; }
     // Delivers a pending paint now.
     void Update();
+    // The owner drew into the surface outside a paint: show it (no WM_PAINT follows).
+    void Present();
+    // A WM_PAINT is being delivered.
+    bool Painting() const { return m_painting; }
 
     void SetCapture();
     void ReleaseCapture();
@@ -85,6 +89,7 @@ protected:
     void Destroyed();
 
     virtual void OnInvalidated() {}
+    virtual void OnPresented() {}
     virtual void OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running) {}
     virtual void OnCursorChanged(int id) {}
     virtual void OnCaptureChanged(bool captured) {}

@@ -103,7 +103,8 @@ void WindowWidget::resizeEvent(QResizeEvent*) { Resize(width(), height()); }
 
 void WindowWidget::paintEvent(QPaintEvent*)
 {
-    Paint();
+    // The surface keeps what the owner drew: only an invalid area asks the owner again.
+    if (IsInvalid()) Paint();
     QPainter painter(this);
     painter.drawImage(0, 0, Surface());
 }
@@ -167,6 +168,8 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 }
 
 void WindowWidget::OnInvalidated() { update(); }
+
+void WindowWidget::OnPresented() { update(); }
 
 void WindowWidget::OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running)
 {

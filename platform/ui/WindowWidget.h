@@ -31,6 +31,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
     void OnInvalidated() override;
+    void OnPresented() override;
     void OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running) override;
     void OnCursorChanged(int id) override;
     void OnCaptureChanged(bool captured) override;

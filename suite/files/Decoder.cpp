@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -139,6 +140,22 @@ std::string ChannelsText(int channels)
     return std::to_string(channels) + " Channels";
 }
 
+// The most frames a file of its size can hold: the container's duration is only an estimate,
+// and a header may claim far more than the file carries. A codec of fixed sample size stores at
+// least that per sample; no other packs more than kMaxFramesPerByte frames into a byte (digital
+// silence in FLAC comes to a few hundred).
+constexpr int64_t kMaxFramesPerByte = 4096;
+
+int64_t PlausibleFrames(const std::string& path, AVCodecID codec, int channels)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || st.st_size <= 0) return 0;
+    const int64_t bytes = int64_t(st.st_size);
+    const int bits = av_get_bits_per_sample(codec);
+    if (bits >= 8) return bytes / (int64_t(bits / 8) * std::max(1, channels));
+    return bytes > INT64_MAX / kMaxFramesPerByte ? INT64_MAX : bytes * kMaxFramesPerByte;
+}
+
 }  // namespace
 
 Decoder::Decoder() = default;
@@ -257,6 +274,7 @@ Status Decoder::Open(const std::string& path, const RawInput& raw)
         frames = av_rescale_q(st->duration, st->time_base, AVRational{1, f.rate});
     else if (m_format->duration > 0)
         frames = av_rescale(m_format->duration, f.rate, AV_TIME_BASE);
+    frames = std::min(frames, PlausibleFrames(path, m_codec->codec_id, f.channels));
     // ADTS cannot carry the encoder delay: drop the usual 1024 priming frames of AAC.
     if (m_info.container == "aac" && m_codec->codec_id == AV_CODEC_ID_AAC) {
         m_skipFrames = 1024;

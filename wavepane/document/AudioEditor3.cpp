@@ -81,7 +81,7 @@ HRESULT CAudioEditor3::CreateComponents()
 {
     auto fail = [](const char* text) {
         ShowError(text);
-        return kHrNotInstalled;
+        return ReportEditorError(kErrNotInstalled);
     };
     // The fourteen sub-objects, in order, each holding one reference.
     if (FAILED(CreateSubObject(CLSID_AudioEditor3Visualization, m_pVisualization, m_VisualizationObj)))
@@ -150,6 +150,7 @@ HRESULT CAudioEditor3::CreateComponents()
     m_WmaSupported = 1;
     m_pBatchMediaBuffer.Release();
     m_pBatchTransform.Release();
+    ApplyColors();
     m_ChannelsObj->SelectAll(m_Channels);
     UpdateOperationChannelMask();
     CleanupStaleTempFiles();
@@ -296,16 +297,6 @@ void CAudioEditor3::BuildSpeakerList()
     for (int bit = 0; bit < kMaxChannels && j < kMaxChannels; ++bit)
         if (m_ChannelsMask & (1 << bit)) m_SpeakerList[j++] = 1 << bit;
     m_OperationMask = m_ChannelsMask;
-}
-
-int CAudioEditor3::SetViewRange(uint64_t start, uint64_t end)
-{
-    CUndoRecord* r = CurrentRecord();
-    if (!r) return 0;
-    const int z = r->m_ZoomLevel;
-    r->m_ViewStart[z] = std::min(start, r->m_DataBytes);
-    r->m_ViewEnd[z] = std::min(std::max(end, r->m_ViewStart[z]), r->m_DataBytes);
-    return 1;
 }
 
 // ---- Small members ----------------------------------------------------------------------------

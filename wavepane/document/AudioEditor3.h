@@ -9,12 +9,15 @@
 #include "interfaces/wavepane.h"
 #include "platform/ui/WindowControlImpl.h"
 #include "wavepane/document/AudioTempFile.h"
+#include "wavepane/document/DeviceSelectors.h"
 #include "wavepane/document/EditorErrors.h"
 #include "wavepane/document/EditorInstanceLock.h"
 #include "wavepane/document/PendingMembers.h"
 #include "wavepane/document/UndoList.h"
 #include "wavepane/transform/ChannelEffects.h"
 #include "wavepane/transform/EffectSampleConverter.h"
+#include "wavepane/view/PeakTable.h"
+#include "wavepane/view/ViewResources.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +40,9 @@ class CAudioEditor3VSTTransform;
 class CAudioDXTransformCallback;
 class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
+class CPasteSource;
 class QImage;
+class QPainter;
 
 // The control's own interface: lets another instance of this server reach its fields
 // (SynchronizeProperties). Not in the type library.
@@ -135,6 +140,8 @@ public:
     STDMETHOD(Copy)() override;
     STDMETHOD(DeleteSelect)() override;
     STDMETHOD(GetAudioArray)(LONG nSamples, SAFEARRAY** Buffer) override;
+    STDMETHOD(RecognizeDTMFSignal)(LONG Method, LONG Quality) override;
+    STDMETHOD(GetRecognizedSymbols)(BSTR* Symbols) override;
     STDMETHOD(PutAudioArray)(SAFEARRAY** Array) override;
     STDMETHOD(BeginOperations)() override;
     STDMETHOD(EndOperations)() override;
@@ -175,6 +182,18 @@ public:
     STDMETHOD(get_SampleTypeChanged)(VARIANT_BOOL* pVal) override;
     STDMETHOD(get_Status)(LONG* pVal) override;
     STDMETHOD(get_FrameRate)(float* pVal) override;
+
+    // Paste and mix, the system clipboard and streams.
+    STDMETHOD(Paste)() override;
+    STDMETHOD(PasteFromFile)(BSTR FileName) override;
+    STDMETHOD(Mix)(float AmplifySelect, float AmplifyPaste) override;
+    STDMETHOD(MixFromFile)(float AmplifySelect, BSTR fileNamePaste, float AmplifyPaste) override;
+    STDMETHOD(PasteFromClipboard)() override;
+    STDMETHOD(CopyToClipboard)() override;
+    STDMETHOD(OpenWriteStream)(LONG Mode, LONG msBlockSize) override;
+    STDMETHOD(CloseStream)() override;
+    STDMETHOD(ReadStream)(SAFEARRAY** Array) override;
+    STDMETHOD(WriteStream)(SAFEARRAY** Array) override;
 
     // Sub-objects.
     STDMETHOD(get_ScaleX)(IAudioEditor3Scale** pVal) override;
@@ -226,19 +245,12 @@ public:
 
     // Shows an error box of the control ("Wavepane", error icon).
     static void ShowError(const char* text);
+    // The format text of a new document: "PCM 2 Channels; 44100 Hz; 16 bit".
+    static CComBSTR FormatText(int channels, int rate, int bits);
     // The format is one the control holds: 1 to 18 channels, a rate above 0, 8/16/24/32 bits.
     static bool ValidFormat(LONG rate, LONG channels, LONG bits);
 
-    // Redraw and view steps of the view (no drawing yet).
-    int SetViewRange(uint64_t start, uint64_t end);
-    void RebuildOverview() {}
-    void Redraw() {}
     void RebuildMarkerCache();
-    void UpdateScales() {}
-    void RedrawCursorAndSelection() {}
-    void UpdateFonts() {}
-    void ApplyColors() {}
-    void ApplyScaleSettings() {}
     void BuildSpeakerList();
 
     // The operation channel mask from the Channel sub-object and the Playback's StereoMode.
@@ -267,12 +279,107 @@ public:
     void UpdateChannelCounts();
     void FreeOverview();
 
-    // The whole-document overview built while a long file is decoded.
+    // The whole-document overview (built while a long file is decoded, or by BuildOverviewPeaks).
     std::vector<int32_t> m_OverviewMin[kMaxChannels];
     std::vector<int32_t> m_OverviewMax[kMaxChannels];
-    int m_OverviewCount = 0;
+    std::vector<uint8_t> m_OverviewFilled;  // per entry: a sample fell into it
+    uint64_t m_OverviewCount = 0;
     int m_OverviewPercent = 0;
     int64_t m_DurationMs = 0;  // of the file opened last
+
+    // ---- The waveform view (wavepane/view/) ----------------------------------------------------
+    // Redraw steps, cheapest first: repaint the window from the wave layer with the cursor,
+    // selection and play cursor; rebuild the wave layer; the scale layer; all three layers.
+    void RedrawCursorAndSelection();
+    void InvalidateView();
+    void RebuildScaleLayer();
+    int UpdateScales();
+    // What a change of the document or the view needs.
+    void Redraw() { InvalidateView(); }
+    // Geometry, channel layout and both scales' steps.
+    int UpdateFonts();
+    void LayoutChannels();
+    void LayoutChannelHeights();
+    // The channels' Visible switches changed.
+    void VisibleChannelsChanged(bool countChanged);
+    void ApplyColors();
+    void ApplyScaleSettings();
+    // The one entry that moves the view: 1, or 0 when the peak tables cannot be built.
+    int SetViewRange(uint64_t start, uint64_t end);
+    // Display positions of the selection from the current view, a repaint, ChangePosition.
+    void UpdateDisplayRange();
+    // The tail of every Position setter: with `flag` the view of the current level again.
+    void ApplyPositionChange(int flag);
+    // Byte positions of the current view and columns 0 .. m_WaveWidth of the waveform area.
+    int PositionToPixel(uint64_t pos) const;
+    int64_t PixelToPosition(int x) const;
+
+    // Scales.
+    void UpdateTimeScale();
+    void UpdateAmplitudeScale(int channel);
+    void UpdateAmplitudeScales();
+    // The clock-time text of `seconds` with 0 .. 7 decimals.
+    std::string FormatTimeLabel(double seconds, int decimals) const;
+
+    // Peak tables and the overview.
+    int BuildPeakTable(uint64_t start, uint64_t end);
+    int BuildPeaksFromOverview(uint64_t first, uint64_t last);
+    void SmoothPeaks();
+    void BuildOverviewPeaks();
+    void RebuildOverview() { BuildOverviewPeaks(); }
+    // Markers in the wave layer: the range backgrounds (under the bands), then the lines,
+    // handles and labels (over them).
+    void DrawRangeMarkerBackgrounds(QPainter& p);
+    void DrawMarkers(QPainter& p);
+    // The spectrum of the current view into the spectral and dark pictures: 1, or 0 on failure.
+    int BuildSpectrum();
+    // Shows [s, e) bytes on a new zoom level.
+    void ZoomBytes(int64_t s, int64_t e);
+
+    STDMETHOD(ZoomIn)() override;
+    STDMETHOD(ZoomOut)() override;
+    STDMETHOD(ZoomFull)() override;
+    STDMETHOD(Zoom)(LONG Start, LONG End) override;
+    STDMETHOD(Refresh)() override;
+    STDMETHOD(ZoomVertical)(LONG Procent) override;
+    STDMETHOD(put_FrameRate)(float newVal) override;
+
+    // Geometry (pixels of the layout rectangle).
+    int m_WaveLeft = 0, m_WaveTop = 0, m_WaveRight = 0, m_WaveBottom = 0;
+    int m_WaveWidth = 0, m_WaveHeight = 0;
+    int m_StripHeight = 8, m_EdgeBand = 8;
+    int m_ScaleXHeight = 0, m_ScaleYWidth = 0;
+    int m_SliderLeft = 0, m_SliderWidth = 0;
+    double m_ChannelShare[kMaxChannels] = {};
+    int m_ChannelSpace = 0;
+    int m_SelStartX = 0, m_SelEndX = 0;
+    int m_AnchorX = 0;
+    int m_DragMode = 0;  // what the mouse drags: 0 nothing
+    int m_SmoothingLevel = 0;
+    double m_Headroom = 0.07;
+    std::vector<int> m_PlaceholderWave;
+    // The cached layers, W x H premultiplied ARGB; null until built.
+    std::unique_ptr<QImage> m_FrameLayer, m_ScaleLayer, m_WaveLayer;
+    wavepane::CViewPens m_Pens;
+    std::unique_ptr<wavepane::CViewFont> m_TimeFont, m_AmpFont, m_InfinityFont;
+    // Scales.
+    double m_TimeViewStart = 0, m_TimeViewEnd = 10, m_TimeFirstTick = 0, m_TimeStep = 0;
+    int m_TimeMinor = 1;
+    int64_t m_AmpRange = 0x7FFF;
+    int64_t m_AmpStep[kMaxChannels] = {};
+    int m_AmpMinor[kMaxChannels] = {};
+    // Peak tables of the current view.
+    wavepane::CPeakTable m_PeakTable;
+    int m_VerticalZoom = 100;
+    int m_BorderType = 1;
+    int m_ViewType = 0;
+    int m_MousePointer = 0;
+    CComBSTR m_MouseCustom;
+    // The default mouse pointer (MousePointer, MouseCustom): a cursor id, or the custom image.
+    void LoadDefaultPointer();
+    void LoadCustomPointer(BSTR path);
+    int m_DefaultCursor = IDC_ARROW;
+    std::unique_ptr<QImage> m_CustomCursor;
 
     // ---- Fields ------------------------------------------------------------------------------
 
@@ -404,6 +511,33 @@ public:
     double m_SampleScale = 0;
     wavepane::CPluginCarry m_PluginCarry;
 
+    // ---- Paste, mix, clipboard and streams (AudioEditor3Paste.cpp, AudioEditor3Mix.cpp,
+    // AudioEditor3Clipboard.cpp, AudioEditor3Streams.cpp) and the whole-document conversion
+    // (wavepane/pcm/AudioEditor3SampleType.cpp)
+
+    // The conversion of the whole document to another format: 0, 2 or 9.
+    int ConvertSampleType(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask);
+    void CarryMarkersScaled(double ratio);
+    // Steps 1 to 4 of pasting or mixing a file: the component holds the file open and delivers the
+    // document's format; info receives its information object.
+    HRESULT OpenPasteFile(BSTR FileName, bool rawSettings, CComPtr<IAudioInfo>& info);
+    int PasteClipboardFile();
+    HRESULT PasteDecodedFile(BSTR FileName);
+    // A mixing run over [S, end) of the current record from a source of document-format PCM.
+    int MixFrom(CPasteSource& added, double gainSelect, double gainPaste, uint64_t end, int code);
+    HRESULT MixClipboardFile(double gainSelect, double gainPaste);
+    HRESULT MixDecodedFile(double gainSelect, BSTR FileName, double gainPaste);
+    // The document file's header for blocks handed to the audio-file component: 18 bytes, or the
+    // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
+    size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
+    int CopySelectionToClipboard();
+    HRESULT AppendStreamBlock(SAFEARRAY* block);
+    void FollowStreamEnd();
+    void WriteStreamHeader(int channels, BYTE* header) const;
+    void AdoptHostFile();
+    uint32_t m_StreamBlockBytes = 0;
+    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
+
     // ---- Effects host (wavepane/transform/) ----------------------------------------------------
     // The level and dynamics operations of IAudioEditor3Transform.
     HRESULT Amplify(float Amplify);
@@ -412,12 +546,118 @@ public:
     HRESULT Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness);
     HRESULT Compressor(float dbThreshold, float CompressionRate, float RMSTime);
     HRESULT Expander(float dbThreshold, float ExpansionRate, float RMSTime);
+    // Filters and equalisers (AudioEditor3Filters.cpp).
+    HRESULT LowPassFilter(float Frequency, float Steepness);
+    HRESULT HighPassFilter(float Frequency, float Steepness);
+    HRESULT BandPassFilter(float Frequency, float Steepness);
+    HRESULT NotchFilter(float Frequency, float Steepness);
+    HRESULT PeakEQFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT LowShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT HighShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT Equalizer(SAFEARRAY** dbGainArray, SAFEARRAY** FreqArray);
+    HRESULT FFTFilter(SAFEARRAY** FFTArray);
+    HRESULT FIRFilter(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray, LONG Quality);
+    // "DeInit" to the FFT filter of every channel: after an edit and when its preview stops.
+    void DeInitFFTFilters();
+    // Resampling and noise removal (AudioEditor3Resample.cpp).
+    HRESULT Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL PostFilter, LONG ResamplingMethod);
+    HRESULT NoiseRemove(float ReduceLevel, SHORT FFTLength);
+    // Delay, modulation, pitch and tempo (AudioEditor3Modulation.cpp).
+    HRESULT PitchShift(float Rate);
+    HRESULT TimeStretch(float Rate);
+    HRESULT Vibrato(float SweepDepth, float SweepFrequency, float SweepPhase);
+    HRESULT Delay(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Phaser(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain, float ReverbrationFrequency,
+                   LONG nTapDelay);
+    HRESULT WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency, SHORT LFOStartPhase, float Resonance,
+                   BYTE WahFreqOffset);
+    // Silence, Reverse and Invert (AudioEditor3Silence.cpp).
+    HRESULT Silence();
+    HRESULT Reverse();
+    HRESULT Invert();
+    // The generators (AudioEditor3Generators.cpp).
+    HRESULT GenerateSilence(LONG msDuration);
+    HRESULT GenerateNoise(LONG msDuration, float dbLevel, LONG Type);
+    HRESULT GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading, float dbFadeLevel,
+                           LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth,
+                           LONG Type);
+    HRESULT GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd, LONGLONG ChirpTime,
+                          VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
+                          float ModulationFrequency, BYTE ModulationDepth);
+    HRESULT GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter,
+                               LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals);
+    // Trim, silence deletion and channel mixing (AudioEditor3Trim.cpp).
+    HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
+    HRESULT DeleteSilence(float dbThreshold, float RMSTime);
+    HRESULT MixChannels(SAFEARRAY** pcGains);
+    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
+    // symbol index (0..15) reported by the recogniser.
+    CComBSTR m_DTMFSymbols;
+    void AppendDTMFSymbol(int index);
+    // A generator preview: the milliseconds asked for and those produced so far.
+    int m_GenerateTotal = 0;
+    int m_GenerateDone = 0;
+    // The dial string of a DTMF preview, for the generator's first call.
+    CComBSTR m_DtmfPending;
+    // MixChannels' gains: row = destination channel, column = source channel (factors for the
+    // document's channels).
+    float m_MixGains[kMaxChannels][kMaxChannels] = {};
     // The channel selection an operation started with (put back when it ends or its preview stops).
     SHORT m_SavedOperation[kMaxChannels] = {};
     int m_SavedOperationCount = 0;
     // The gains of the last Fade that started a preview.
     float m_FadeAmpLeft = 0;
     float m_FadeAmpRight = 0;
+
+    // ---- Playback, recording and live preview (wavepane/view/Playback*.cpp, Record*.cpp,
+    // wavepane/transform/Preview*.cpp); the components' events arrive on the UI thread ----------
+    STDMETHOD(Play)(LONG PlayType, LONG MarkersPlayList) override;
+    STDMETHOD(Record)(LONG RecordType) override;
+    STDMETHOD(Pause)() override;
+    STDMETHOD(Continue)() override;
+    // Reads, shapes and queues the next block of normal playback.
+    void StartPlaybackBuffer();
+    // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
+    // the player's failure code.
+    HRESULT FillPlaybackBuffer();
+    HRESULT FillPreviewBlock();
+    void OnPlayPosition(int64_t position);
+    void OnPlayerEnd();
+    void AppendRecordedData();
+    // The end of recording (Stop while recording or paused in it).
+    void EndRecording();
+    void OnRecordPosition(int64_t position);
+    HRESULT FireGainChange(LONG value);
+    // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
+    // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
+    void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
+    void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // DeleteSilence's preview block: every channel through the one worker (AudioEditor3Trim.cpp).
+    void DeleteSilencePreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // A DTMF preview's one block: the whole dial string, sent with the first request
+    // (AudioEditor3Generators.cpp); 0, or the player's failure code.
+    HRESULT FillDtmfPreview();
+    // The preview buffer holds at least `bytes`; false when it cannot grow.
+    bool ReservePreviewBuffer(uint64_t bytes);
+    // The player and recorder in use (null without the sub-object).
+    COutputSelector* Output() const;
+    CInputSelector* Input() const;
+
+    int m_PlaySampleRate = 44100;   // the format the player was last opened with
+    int m_PlaySampleSize = 16;
+    int m_PlayChannels = 2;
+    int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
+    LONG m_SavedDirection = 1;          // Direction when Play started
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
+    std::unique_ptr<BYTE[]> m_PreviewBuffer;
+    uint32_t m_PreviewBufferSize = 0;
+    int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
+    // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
+    uint64_t m_ProcessTimes[4] = {};
 
 private:
     HRESULT CreateComponents();

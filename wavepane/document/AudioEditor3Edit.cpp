@@ -313,26 +313,14 @@ STDMETHODIMP CAudioEditor3::EndOperations()
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3::Stop()
-{
-    // Cancels a running block loop; playback and recording add their own ending.
-    m_StopRequest = 1;
-    m_Status = 0;
-    return S_OK;
-}
-
 // ---- New, adoption and close ------------------------------------------------------------------
 
-namespace {
-
-CComBSTR FormatText(int channels, int rate, int bits)
+CComBSTR CAudioEditor3::FormatText(int channels, int rate, int bits)
 {
     char text[96];
     std::snprintf(text, sizeof(text), "PCM %d Channels; %d Hz; %d bit", channels, rate, bits);
     return CComBSTR(text);
 }
-
-}  // namespace
 
 STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask)
 {
@@ -415,7 +403,8 @@ STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG
         if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
         BuildSpeakerList();
         UpdateOperationChannelMask();
-        SetViewRange(0, m_DataBytes);
+        RebuildOverview();
+        if (SetViewRange(0, m_DataBytes)) InvalidateView();
         return S_OK;
     });
 }
@@ -453,12 +442,3 @@ STDMETHODIMP CAudioEditor3::Close()
         return S_OK;
     });
 }
-
-// Members whose bodies come with the file and stream Parts: busy first, as every member that
-// replaces or writes the document.
-STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG, LONG, LONG, LONG, BSTR* TmpFileName)
-{
-    if (TmpFileName) *TmpFileName = nullptr;
-    return Busy() ? ReportEditorError(kErrBusy) : E_NOTIMPL;
-}
-STDMETHODIMP CAudioEditor3::OpenReadStream(LONG, LONG, LONG, LONG) { return Busy() ? ReportEditorError(kErrBusy) : E_NOTIMPL; }

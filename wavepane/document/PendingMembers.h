@@ -4,103 +4,6 @@
 
 #include "interfaces/wavepane.h"
 
-class IAudioEditor3ScalePending : public IDispatchImpl<IAudioEditor3Scale> {
-public:
-    STDMETHOD(get_Font)(IDispatch**) override { return E_NOTIMPL; }
-    STDMETHOD(put_Font)(IDispatch*) override { return E_NOTIMPL; }
-    STDMETHOD(putref_Font)(IDispatch*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Type)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Type)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_Visible)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Visible)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_Grid)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Grid)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_Orientation)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Orientation)(LONG) override { return E_NOTIMPL; }
-};
-
-class IAudioEditor3ColorsPending : public IDispatchImpl<IAudioEditor3Colors> {
-public:
-    STDMETHOD(get_Select)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Select)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_FontMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_FontMarker)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Font)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Font)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Scales)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Scales)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_PlayCursor)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_PlayCursor)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Grid)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Grid)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_DigitalWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_DigitalWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Cursor)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Cursor)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_CenterLine)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_CenterLine)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Boundary)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Boundary)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Background)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Background)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_AnalogWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_AnalogWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_CueMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_CueMarker)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_RangeMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_RangeMarker)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_RangeMarkerBackground)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_RangeMarkerBackground)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_SpectralLow)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralLow)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_SpectralHigh)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralHigh)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_EnvelopeWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_EnvelopeWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_EnvelopeBorder)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_EnvelopeBorder)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Slider)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Slider)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_UnSelectedChannel)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_UnSelectedChannel)(OLE_COLOR) override { return E_NOTIMPL; }
-};
-
-class IAudioEditor3VisualizationPending : public IDispatchImpl<IAudioEditor3Visualization> {
-public:
-    STDMETHOD(get_BorderType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_BorderType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MousePointer)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MousePointer)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MouseCustom)(BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MouseCustom)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_ViewType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_ViewType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_RecordType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_RecordType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerBarEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerBarEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerBackgroundEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerBackgroundEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerToolTipEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerToolTipEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerPointEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerPointEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerLabelEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerLabelEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_ChannelLabelEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_ChannelLabelEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_ChannelsInterval)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_ChannelsInterval)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_FastChannelResize)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_FastChannelResize)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_BoundaryEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_BoundaryEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_CenterLineEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_CenterLineEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-};
-
 class IAudioEditor3FileInfoPending : public IDispatchImpl<IAudioEditor3FileInfo> {
 public:
     STDMETHOD(get_SampleRate)(LONG*) override { return E_NOTIMPL; }
@@ -141,44 +44,12 @@ public:
 
 class IAudioEditor3TransformPending : public IDispatchImpl<IAudioEditor3Transform> {
 public:
-    STDMETHOD(Resample)(float, VARIANT_BOOL, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(PitchShift)(float) override { return E_NOTIMPL; }
-    STDMETHOD(TimeStretch)(float) override { return E_NOTIMPL; }
-    STDMETHOD(Trim)(float, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(DeleteSilence)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(NoiseRemove)(float, SHORT) override { return E_NOTIMPL; }
-    STDMETHOD(MixChannels)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(WahWah)(VARIANT_BOOL, BYTE, float, SHORT, float, BYTE) override { return E_NOTIMPL; }
-    STDMETHOD(Silence)() override { return E_NOTIMPL; }
-    STDMETHOD(Reverse)() override { return E_NOTIMPL; }
-    STDMETHOD(Invert)() override { return E_NOTIMPL; }
     STDMETHOD(Amplify)(float) override { return E_NOTIMPL; }
     STDMETHOD(Fade)(float, float) override { return E_NOTIMPL; }
     STDMETHOD(Normalize)(float, VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Vibrato)(float, float, float) override { return E_NOTIMPL; }
     STDMETHOD(Envelope)(SAFEARRAY**, SAFEARRAY**, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Compressor)(float, float, float) override { return E_NOTIMPL; }
     STDMETHOD(Expander)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateSilence)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateNoise)(LONG, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateSignal)(LONG, float, float, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateChirp)(LONG, float, float, float, LONGLONG, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE) override { return E_NOTIMPL; }
-    STDMETHOD(Delay)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Flanger)(float, float, float, float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Chorus)(float, float, float, float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Phaser)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Reverb)(float, float, float, float, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(LowPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(HighPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(BandPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(NotchFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(PeakEQFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(LowShelfFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(HighShelfFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Equalizer)(SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(FFTFilter)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(FIRFilter)(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateDTMFSignal)(BSTR, LONG, LONG, BSTR, LONG, LONG, LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
@@ -228,24 +99,6 @@ public:
     STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
-};
-
-class IAudioEditor3ConvertSampleTypePending : public IDispatchImpl<IAudioEditor3ConvertSampleType> {
-public:
-    STDMETHOD(Process)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetHighQualityResampling)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerAsIsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerDelayPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerLFEEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerLFEFrequency)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerDbGainPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerReverbPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringNoiseShapingEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringNoiseShapingType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerCalibratePosition)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerRoomWidthHeight)(LONG, LONG) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3ChannelPending : public IDispatchImpl<IAudioEditor3Channel> {
@@ -388,12 +241,6 @@ public:
     STDMETHOD(New)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(OpenFile)(BSTR) override { return E_NOTIMPL; }
     STDMETHOD(SaveFile)(BSTR, VARIANT_BOOL, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetReadStreamName)(LONG, LONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(OpenReadStream)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(OpenWriteStream)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(CloseStream)() override { return E_NOTIMPL; }
-    STDMETHOD(ReadStream)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(WriteStream)(SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(Close)() override { return E_NOTIMPL; }
     STDMETHOD(Play)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Record)(LONG) override { return E_NOTIMPL; }
@@ -402,24 +249,10 @@ public:
     STDMETHOD(Continue)() override { return E_NOTIMPL; }
     STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(RecognizeDTMFSignal)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetRecognizedSymbols)(BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(ZoomIn)() override { return E_NOTIMPL; }
-    STDMETHOD(ZoomOut)() override { return E_NOTIMPL; }
-    STDMETHOD(ZoomFull)() override { return E_NOTIMPL; }
-    STDMETHOD(Zoom)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(Refresh)() override { return E_NOTIMPL; }
-    STDMETHOD(ZoomVertical)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(Undo)() override { return E_NOTIMPL; }
     STDMETHOD(Redo)() override { return E_NOTIMPL; }
     STDMETHOD(Copy)() override { return E_NOTIMPL; }
     STDMETHOD(Cut)() override { return E_NOTIMPL; }
-    STDMETHOD(Paste)() override { return E_NOTIMPL; }
-    STDMETHOD(PasteFromFile)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(Mix)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(MixFromFile)(float, BSTR, float) override { return E_NOTIMPL; }
-    STDMETHOD(PasteFromClipboard)() override { return E_NOTIMPL; }
-    STDMETHOD(CopyToClipboard)() override { return E_NOTIMPL; }
     STDMETHOD(DeleteSelect)() override { return E_NOTIMPL; }
     STDMETHOD(GetIAudioFile)(IUnknown**) override { return E_NOTIMPL; }
     STDMETHOD(GetIAudioCompress)(IUnknown**) override { return E_NOTIMPL; }
@@ -469,7 +302,6 @@ public:
     STDMETHOD(get_Visualization)(IAudioEditor3Visualization**) override { return E_NOTIMPL; }
     STDMETHOD(get_Status)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(get_FrameRate)(float*) override { return E_NOTIMPL; }
-    STDMETHOD(put_FrameRate)(float) override { return E_NOTIMPL; }
     STDMETHOD(put_SpectralResolution)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(SetAdditionalParam)(BSTR, VARIANT) override { return E_NOTIMPL; }
     STDMETHOD(GetAdditionalParam)(BSTR, VARIANT*) override { return E_NOTIMPL; }

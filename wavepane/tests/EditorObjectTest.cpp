@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "wavepane/document/TempFileNames.h"
+#include "wavepane/view/AudioEditor3Scale.h"
 
 #include <dirent.h>
 #include <fstream>
@@ -321,7 +322,7 @@ TEST_F(EditorTest, ScaleAndColorsSettersTakeOnlyThisServersObjects)
     e->get_ScaleX(&now);
     EXPECT_EQ(now.p, otherScale.p);
     // A foreign object that answers the interface is refused.
-    struct Fake : IAudioEditor3ScalePending {
+    struct Fake : CAudioEditor3Scale {
         STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override
         {
             if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAudioEditor3Scale) {
@@ -429,12 +430,12 @@ TEST_F(EditorTest, SubObjectsOfPlaybackAndRecorder)
     pb->get_PlayerType(&t);
     EXPECT_EQ(t, 1);
 
+    // Pipwright is registered: its two objects bind without a message.
+    const size_t shown = boxes.size();
     e->put_DTMFEnabled(VARIANT_TRUE);
     e->get_DTMFEnabled(&on);
-    EXPECT_EQ(on, 0);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Pipwright is not registered.");
-    EXPECT_EQ(boxes.back().caption, "Wavepane");
+    EXPECT_EQ(on, VARIANT_TRUE);
+    EXPECT_EQ(boxes.size(), shown);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The level and dynamics operations: Amplify, Fade, Normalize, Envelope, Compressor, Expander.
 #include "wavepane/document/AudioEditor3.h"
+#include "wavepane/transform/EffectSmoothing.h"
 #include "wavepane/transform/EffectStage.h"
 #include "wavepane/transform/FadeStage.h"
+#include "wavepane/transform/OperationCodes.h"
 #include "wavepane/transform/TransformOperation.h"
 
 #include <algorithm>
@@ -9,24 +11,6 @@
 using namespace wavepane;
 
 namespace {
-
-enum OperationCode : int {
-    kCodeAmplify = 43,
-    kCodeFade = 44,
-    kCodeNormalize = 45,
-    kCodeEnvelope = 47,
-    kCodeCompressor = 48,
-    kCodeExpander = 49,
-};
-
-// The start of every configuration: the transform's edge smoothing (a negative time counts as 0).
-template <class Itf>
-HRESULT PutSmoothing(Itf* fx, VARIANT_BOOL enabled, LONG time)
-{
-    HRESULT hr = fx->put_SmoothEnabled(enabled);
-    if (SUCCEEDED(hr)) hr = fx->put_SmoothTime(std::max<LONG>(time, 0));
-    return hr;
-}
 
 // A one-dimensional array of floats.
 bool FloatVector(SAFEARRAY** p, ULONGLONG* count)
