@@ -6,6 +6,7 @@
 #include "chimesmith/effects/TfrmEffectForm.h"
 #include "chimesmith/effects/TfrmNewPreset.h"
 #include "chimesmith/effects/TfrmSimpleEffectForm.h"
+#include "suite/tests/DeviceTestEnv.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -71,6 +72,13 @@ protected:
     {
         answers.Dialog(TypeName(name));
         form->btnAddPresetClick();
+    }
+
+    // The previews play into the test device.
+    static void UseTestDevice()
+    {
+        devicetest::UiApartment();
+        devicetest::UseTestAlsa();
     }
 
     Answerer unscripted;  // questions no test scripts get Cancel (none may wait for a person)
@@ -418,12 +426,13 @@ TEST_F(EffectForm, StoredPresetsAreClampedAndPadded)
 
 TEST_F(EffectForm, PreviewSetsPreviewModeAndLocksTheVariantControls)
 {
+    UseTestDevice();
     const std::string tone = Tone("form-tone.wav", 3.0);
     CComPtr<IAudioEditor3> e = OpenEditor(tone);
     ASSERT_TRUE(e);
     Show(2, e);
     form->btnPreviewClick();
-    if (!unscripted.messages.isEmpty()) std::printf("the preview did not start: %s\n", unscripted.messages[0].toUtf8().constData());
+    EXPECT_TRUE(unscripted.messages.isEmpty());
     EXPECT_EQ(form->btnPreview->text(), "Stop");
     EXPECT_TRUE(form->m_previewOn);
     LONG mode = 0;
@@ -450,6 +459,7 @@ TEST_F(EffectForm, PreviewSetsPreviewModeAndLocksTheVariantControls)
 
 TEST_F(EffectForm, APresetOfAnotherKindRestartsThePreviewAndTheDoubleClickThenDoesNothing)
 {
+    UseTestDevice();
     TXMLPresetType low = doc->ProfileSet().FindByName("PassFilters", false).Presets().Add();
     low.SetName("Low");
     for (int v : {1, 500, 20}) low.Params().Add(v);
@@ -474,6 +484,7 @@ TEST_F(EffectForm, APresetOfAnotherKindRestartsThePreviewAndTheDoubleClickThenDo
 
 TEST_F(EffectForm, TheSimpleDialogShowsReverseWithoutTheFavouritesRow)
 {
+    UseTestDevice();
     const std::string tone = Tone("form-tone.wav", 3.0);
     CComPtr<IAudioEditor3> e = OpenEditor(tone);
     TfrmSimpleEffectForm simple;
