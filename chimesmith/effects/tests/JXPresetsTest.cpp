@@ -18,7 +18,6 @@ class Controller : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
         NewProfileSetDocument(doc);
         profile = BindProfileSet(doc).FindByName("Amplify", true);
     }
@@ -42,6 +41,7 @@ protected:
         return -1;
     }
 
+    QApplication* app = App();  // before the widgets
     pugi::xml_document doc;
     TXMLprofileType profile;
     QListWidget list;
