@@ -17,7 +17,8 @@ bool Keep(QWidget& w, const QString& name)
 {
     QCoreApplication::processEvents();
     QDir().mkpath(CHIMESMITH_ARTEFACTS);
-    const QString file = QString(CHIMESMITH_ARTEFACTS) + "/" + name + ".png";
+    // One file per platform: the offscreen and the X server runs may go at once.
+    const QString file = QString(CHIMESMITH_ARTEFACTS) + "/" + name + "-" + QGuiApplication::platformName() + ".png";
     return w.grab().save(file) && QPixmap(file).size() == w.size();
 }
 
