@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "suite/devices/SoundLibraryMessages.h"
+
 namespace suitedevices {
 namespace {
 
@@ -23,6 +25,7 @@ bool StartsWithWord(const std::string& name, const std::string& prefix)
 
 MixerLines::MixerLines(const std::string& ctlName, LineSide side, const std::string& keptLineName) : m_side(side)
 {
+    TakeOverSoundLibraryMessages();  // a device without a mixer is normal: no complaint on the terminal
     snd_mixer_t* mixer = nullptr;
     if (!ctlName.empty() && snd_mixer_open(&mixer, 0) >= 0) {
         if (snd_mixer_attach(mixer, ctlName.c_str()) < 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 ||
