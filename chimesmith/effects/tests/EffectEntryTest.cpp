@@ -28,13 +28,7 @@ public:
     void SelectAll() override
     {
         ++selectAlls;
-        CComPtr<IAudioEditor3Position> p;
-        editor->get_Position(&p);
-        LONGLONG frames = 0;
-        p->get_TotalSamples(&frames);
-        p->put_Selected(VARIANT_TRUE);
-        p->put_StartSelect(0);
-        p->put_EndSelect(frames);
+        effectstest::SelectAll(editor);
     }
     void StopPlayback() override { ++stops; }
     bool EnsureFreeSpace(int megabytes) override

@@ -71,6 +71,18 @@ private:
     effects::TAnswerer m_previous;
 };
 
+// Selects the whole document of the control.
+inline void SelectAll(IAudioEditor3* e)
+{
+    CComPtr<IAudioEditor3Position> position;
+    e->get_Position(&position);
+    LONGLONG frames = 0;
+    position->get_TotalSamples(&frames);
+    position->put_Selected(VARIANT_TRUE);
+    position->put_StartSelect(0);
+    position->put_EndSelect(frames);
+}
+
 class EditorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -102,15 +114,10 @@ protected:
                                     reinterpret_cast<void**>(&e))))
             return nullptr;
         if (FAILED(e->OpenFile(CComBSTR(file)))) return nullptr;
-        CComPtr<IAudioEditor3Position> position;
-        e->get_Position(&position);
-        LONGLONG frames = 0;
-        position->get_TotalSamples(&frames);
-        position->put_Selected(VARIANT_TRUE);
-        position->put_StartSelect(0);
-        position->put_EndSelect(frames);
+        SelectAll(e);
         return e;
     }
+
     // The document's samples as a WAV data chunk.
     static std::vector<uint8_t> Samples(IAudioEditor3* e, const std::string& name)
     {
