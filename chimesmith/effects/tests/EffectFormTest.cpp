@@ -249,6 +249,33 @@ TEST_F(EffectForm, PresetsAreAddedReplacedLoadedAndDeleted)
     form->done(mrCancel);
 }
 
+TEST_F(EffectForm, APresetAnotherProgramSavedMeanwhileIsKept)
+{
+    Show(10);
+    Answerer answers;
+    AddPreset("Mine", answers);
+    {
+        // The other program: its own document of the same file.
+        TPresetsDocument other(doc->FileName());
+        ASSERT_TRUE(other.Open());
+        TXMLPresetType p = other.ProfileSet().FindByName("Vibrato", false).Presets().Add();
+        p.SetName("Theirs");
+        for (int v : {1, 2, 3}) p.Params().Add(v);
+        ASSERT_TRUE(other.Save());
+    }
+    AddPreset("Mine too", answers);
+    TPresetsDocument reread(doc->FileName());
+    ASSERT_TRUE(reread.Open());
+    TXMLPresetsType vibrato = reread.ProfileSet().FindByName("Vibrato", false).Presets();
+    ASSERT_EQ(vibrato.Count(), 3);
+    EXPECT_EQ(vibrato.Item(0).Name(), "Mine");
+    EXPECT_EQ(vibrato.Item(1).Name(), "Theirs");
+    EXPECT_EQ(vibrato.Item(2).Name(), "Mine too");
+    EXPECT_EQ(form->lvPresets->count(), 3);
+    EXPECT_EQ(form->lvPresets->currentRow(), 2);
+    form->done(mrCancel);
+}
+
 TEST_F(EffectForm, ABlankNameAddsNothing)
 {
     Show(8);
