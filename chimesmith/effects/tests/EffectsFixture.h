@@ -51,23 +51,31 @@ public:
     {
         m_previous = effects::SetAnswerer([this](const effects::TQuestion& q) {
             if (!q.dialog) messages.push_back(q.text);
-            if (steps.empty()) return effects::mrCancel;
-            DialogStep step = steps.front();
+            if (steps.empty()) return int(effects::mrCancel);
+            const Step step = steps.front();
             steps.pop_front();
-            return q.dialog ? step(*q.dialog) : step(*static_cast<QDialog*>(nullptr));
+            if (!step.dialog) return step.answer;
+            if (!q.dialog) {
+                ADD_FAILURE() << "a message came where a dialog was expected: " << q.text.toStdString();
+                return int(effects::mrCancel);
+            }
+            return step.dialog(*q.dialog);
         });
     }
     ~Answerer() { effects::SetAnswerer(m_previous); }
-    void Answer(int result)
-    {
-        steps.push_back([result](QDialog&) { return result; });
-    }
-    void Dialog(DialogStep step) { steps.push_back(std::move(step)); }
+    // The next question (a message or a dialog) gets `result`.
+    void Answer(int result) { steps.push_back({nullptr, result}); }
+    // The next question is a dialog, which `step` fills and answers.
+    void Dialog(DialogStep step) { steps.push_back({std::move(step), 0}); }
 
     QStringList messages;
-    std::deque<DialogStep> steps;
 
 private:
+    struct Step {
+        DialogStep dialog;
+        int answer;
+    };
+    std::deque<Step> steps;
     effects::TAnswerer m_previous;
 };
 
