@@ -544,6 +544,30 @@ TEST_F(PlaybackTest, DeleteSilencePreviewPlaysTheSoundWithoutTheSilence)
     EXPECT_EQ(DocumentBytes(), Mono16(3 * 8000, value));
 }
 
+TEST_F(PlaybackTest, BatchPreviewPlaysTheChainsOutput)
+{
+    Open(8000, 1, 16, Mono16(8000, [](size_t i) { return int(i % 200) * 10 - 1000; }));
+    Select(0, 8000);
+    ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+    const CComBSTR list(
+        "<effects><effect name=\"Amplify\"><param name=\"SmoothEnabled\" value=\"false\"/>"
+        "<param name=\"pcAmplify\" value=\"200\"/></effect></effects>");
+    ASSERT_EQ(Transform()->BatchProcess(list), S_OK);
+    EXPECT_EQ(Status(), 82);
+    ASSERT_TRUE(PumpUntil([&] { return events.endOperations > 0; }));
+    EXPECT_EQ(Status(), 0);
+    const std::vector<BYTE> played = devicetest::ReadFile(alsa.playbackFile);
+    ASSERT_GE(played.size(), 8000u * 2);
+    // After the priming silence, every frame doubled.
+    const size_t lead = played.size() / 2 - 8000;
+    for (size_t i = 0; i < 8000; ++i)
+        if (Sample16(played, lead + i) != 2 * (int(i % 200) * 10 - 1000)) {
+            ADD_FAILURE() << "frame " << i << ": " << Sample16(played, lead + i);
+            break;
+        }
+    EXPECT_EQ(DocumentBytes(), Mono16(8000, [](size_t i) { return int(i % 200) * 10 - 1000; }));
+}
+
 TEST_F(PlaybackTest, APreviewWithoutADeviceEndsIdleWithTheChannelSelectionRestored)
 {
     Open(8000, 2, 16, Mono16(2 * 8000, [](size_t) { return 1000; }));
