@@ -119,7 +119,8 @@ TEST_F(PasteMix, AHighRateClipboardIsConvertedWithoutSeamsAtTheBlockJoins)
         }
         const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
         double worst = 0;
-        for (size_t f = 0; f + 2 < frames; ++f)
+        // (Away from the tone's abrupt start and end, where a band-limited converter rings.)
+        for (size_t f = 200; f + 200 < frames; ++f)
             worst = std::max(worst, std::abs(v[f * 2 + size_t(c)] - (a * std::sin(w * double(f)) + b * std::cos(w * double(f)))));
         EXPECT_NEAR(std::hypot(a, b), 16383, 50);
         EXPECT_LT(worst, 40) << "channel " << c;
