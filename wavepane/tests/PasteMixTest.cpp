@@ -277,3 +277,19 @@ TEST_F(PasteMix, MixFromAFileWithoutASelectionRunsToTheEnd)
     ASSERT_EQ(v.size(), 3000u);
     for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(v[i], i < 1000 ? 10 : 10 + added[i - 1000]) << i;
 }
+
+TEST_F(PasteMix, AClipboardAtACloseRateKeepsItsLevel)
+{
+    // 44.1 kHz into 48 kHz: the tone's amplitude stays (within 0.1 dB) and so does its length.
+    std::vector<int32_t> tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int32_t(std::lrint(10000 * std::sin(2 * M_PI * 1000 * double(i) / 44100)));
+    auto e = NewEditor();
+    Clip(e, 44100, 1, 16, 0, tone);
+    ASSERT_EQ(e->New(48000, 1, 16, 0), S_OK);
+    ASSERT_EQ(e->Paste(), S_OK);
+    EXPECT_EQ(Frames(e), 48000);
+    const std::vector<int32_t> v = Samples(DocumentBytes(e), 16);
+    int32_t peak = 0;
+    for (size_t f = 1000; f + 1000 < v.size(); ++f) peak = std::max(peak, std::abs(v[f]));
+    EXPECT_NEAR(20 * std::log10(peak / 10000.0), 0.0, 0.1);
+}
