@@ -6,6 +6,7 @@
 #include "platform/ui/WindowWidget.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -27,6 +28,8 @@ QApplication* GuiApplication()
     static char name[] = "sonoforge_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
+    // The labels' face when "SmallFont" is missing is the generic sans-serif one: fixed here.
+    QFont::insertSubstitution(QStringLiteral("sans-serif"), QStringLiteral("DejaVu Sans"));
     return app;
 }
 

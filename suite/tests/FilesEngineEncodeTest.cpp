@@ -277,23 +277,6 @@ TEST(FilesEncode, RefusesAbsurdBlockHeaders)
 // ---------------------------------------------------------------------------------------------
 // Channel changes on saving: one level rule for every save type.
 
-// Spoken words (alsa-utils' test sounds) with pauses between them, 16 kHz mono.
-std::string SpeechWav()
-{
-    static const std::string path = [] {
-        const std::string dir = "/usr/share/sounds/alsa/";
-        std::vector<std::string> a = {"sox"};
-        for (const char* w : {"Front_Center", "Front_Left", "Rear_Right", "Side_Left"}) {
-            a.push_back(dir + w + ".wav");
-            if (!Exists(a.back())) return std::string();
-        }
-        const std::string p = Path("speech.wav");
-        a.insert(a.end(), {"-r", "16000", "-b", "16", p, "pad", "0", "0.8"});
-        return RunTool(a) == 0 ? p : std::string();
-    }();
-    return path;
-}
-
 // A mono WAV as stereo PCM (left = right) for the writer.
 std::vector<uint8_t> StereoFromMonoWav(const std::string& mono, int rate)
 {

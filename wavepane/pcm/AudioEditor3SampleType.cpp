@@ -113,6 +113,7 @@ int CAudioEditor3::ConvertSampleType(LONG SampleRate, LONG Channels, LONG Sample
         uint8_t* out = nullptr;
         int64_t outBytes = 0;
         const int64_t consumed = convert.Convert(buffer.data(), &out, got, &outBytes);
+        if (consumed < 0) failed = true;
         if (consumed <= 0) break;
         position += uint64_t(consumed);
         if (outBytes > 0 && !target.Write(out, uint64_t(outBytes))) failed = true;

@@ -192,7 +192,9 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
     int64_t bytes = consumed;
     int bits = inBits;
     int channels = inChannels;
+    bool failed = false;  // a stage could not allocate its output
     auto advance = [&](uint8_t* next, int64_t n) {
+        if (!next && bytes > 0) failed = true;
         if (current != input && current != next) std::free(current);
         current = next;
         bytes = n;
@@ -216,7 +218,13 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
         const int64_t n = Resample(current, &next, bytes, channels, bits);
         advance(next, n);
     }
-    bytes = LateStages(input, current, bytes, bits, mixFirst);
+    if (!failed) bytes = LateStages(input, current, bytes, bits, mixFirst);
+    if (failed || bytes < 0) {
+        if (current && current != input) std::free(current);
+        *output = nullptr;
+        if (outputLength) *outputLength = 0;
+        return -1;
+    }
     *output = current;
     if (outputLength) *outputLength = bytes;
     return consumed;
@@ -224,7 +232,9 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
 
 int64_t CPcmConvert::LateStages(const uint8_t* input, uint8_t*& current, int64_t bytes, int bits, bool mixFirst)
 {
+    bool failed = false;
     auto advance = [&](uint8_t* next, int64_t n) {
+        if (!next && bytes > 0) failed = true;
         if (current != input && current != next) std::free(current);
         current = next;
         bytes = n;
@@ -239,7 +249,7 @@ int64_t CPcmConvert::LateStages(const uint8_t* input, uint8_t*& current, int64_t
         const int64_t n = Requantize(current, &next, bytes);
         advance(next, n);
     }
-    return bytes;
+    return failed ? -1 : bytes;
 }
 
 int64_t CPcmConvert::Flush(uint8_t** output)
@@ -267,6 +277,10 @@ int64_t CPcmConvert::Flush(uint8_t** output)
     }
     uint8_t* current = block;
     const int64_t bytes = LateStages(nullptr, current, frames * channels * bps, bits, mixFirst);
+    if (bytes < 0) {
+        std::free(current);
+        return 0;
+    }
     *output = current;
     return bytes;
 }

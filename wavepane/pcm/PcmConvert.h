@@ -30,7 +30,8 @@ public:
 
     // Converts length bytes; *output designates the converted bytes (the input itself when no stage
     // had anything to do, else a block to release with FreeBlock) and outputLength their count.
-    // Returns the input bytes consumed: the length rounded down to whole input samples.
+    // Returns the input bytes consumed: the length rounded down to whole input samples; -1 when a
+    // stage ran out of memory (nothing is output then).
     int64_t Convert(const uint8_t* input, uint8_t** output, int64_t length, int64_t* outputLength);
     static void FreeBlock(void* block);
 
@@ -81,6 +82,7 @@ private:
     template <typename T>
     int64_t InterpolateBlock(const T* in, T* out, int64_t n);
     // The mixing and requantising that follow the resampling stage.
+    // -1 when a stage ran out of memory.
     int64_t LateStages(const uint8_t* input, uint8_t*& current, int64_t bytes, int bits, bool mixFirst);
 
     bool m_HighQuality = false;
