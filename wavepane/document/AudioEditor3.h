@@ -366,6 +366,7 @@ public:
     int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
     int m_AnchorX = 0;
+    int m_PlayCursorX = -1;  // pixel column of the play cursor, set by playback (-1: none)
     int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
     // The mouse's steps (AudioEditor3Messages.cpp).
     void SetPointer(int pointer);
@@ -705,6 +706,7 @@ public:
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
     uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none), drawn by the view
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
     // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
