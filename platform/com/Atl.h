@@ -724,16 +724,18 @@ protected:
 HRESULT AtlAdvise(IUnknown* pUnkCP, IUnknown* pUnk, const IID& iid, DWORD* pdw);
 HRESULT AtlUnadvise(IUnknown* pUnkCP, const IID& iid, DWORD dw);
 
-// Runs a COM method body, turning any escaping exception into an HRESULT.
+// Runs a COM method body, turning any escaping exception into an HRESULT with its error info.
 template <class F>
 HRESULT ComBoundary(F&& body) noexcept
 {
     try {
         return body();
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return AtlSetErrorInfo(IID_NULL, std::string(), "Out of memory.", E_OUTOFMEMORY);
+    } catch (const std::exception& e) {
+        return AtlSetErrorInfo(IID_NULL, std::string(), e.what(), E_UNEXPECTED);
     } catch (...) {
-        return E_UNEXPECTED;
+        return AtlSetErrorInfo(IID_NULL, std::string(), "Unexpected error.", E_UNEXPECTED);
     }
 }
 

@@ -4,9 +4,14 @@
 
 namespace {
 
+// The largest byte count a BSTR holds: its length prefix is 32 bits and the block must stay
+// addressable with the prefix and the terminator.
+constexpr UINT kMaxBstrBytes = 0x7FFFFFF0;
+
 // A BSTR points just past a 32-bit byte count and is NUL-terminated.
 BSTR AllocBytes(const void* data, UINT bytes)
 {
+    if (bytes > kMaxBstrBytes) return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + size_t(bytes) + sizeof(OLECHAR)));
     if (!block) return nullptr;
     uint32_t len = bytes;
@@ -43,7 +48,7 @@ BSTR SysAllocString(const OLECHAR* psz)
 
 BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch)
 {
-    if (cch > 0x3FFFFFFF) return nullptr;
+    if (cch > kMaxBstrBytes / sizeof(OLECHAR)) return nullptr;
     return AllocBytes(pch, cch * UINT(sizeof(OLECHAR)));
 }
 
@@ -57,8 +62,16 @@ int SysReAllocString(BSTR* pbstr, const OLECHAR* psz)
 int SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len)
 {
     if (!pbstr) return FALSE;
-    BSTR fresh = SysAllocStringLen(psz, len);
+    // The source may be the string being replaced: only what it holds is copied, the rest is zero.
+    BSTR old = *pbstr;
+    UINT copied = len;
+    if (old && psz >= old && psz <= old + SysStringLen(old)) {
+        UINT available = UINT(old + SysStringLen(old) - psz);
+        if (available < copied) copied = available;
+    }
+    BSTR fresh = SysAllocStringLen(nullptr, len);
     if (!fresh) return FALSE;
+    if (psz) std::memcpy(fresh, psz, size_t(copied) * sizeof(OLECHAR));
     SysFreeString(*pbstr);
     *pbstr = fresh;
     return TRUE;

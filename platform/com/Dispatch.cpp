@@ -72,7 +72,8 @@ HRESULT DispInvokeTable(void* self, const DispInterfaceInfo& info, DISPID dispId
     }
     VariantClear(&scratch);
     if (hr == DISP_E_TYPEMISMATCH && puArgErr) *puArgErr = 0;
-    if (FAILED(hr) && hr != DISP_E_BADPARAMCOUNT && hr != DISP_E_TYPEMISMATCH && pExcepInfo) {
+    if (FAILED(hr) && hr != DISP_E_BADPARAMCOUNT && hr != DISP_E_TYPEMISMATCH && hr != DISP_E_PARAMNOTOPTIONAL &&
+        pExcepInfo) {
         // A failing member surfaces as an exception carrying its error info.
         std::memset(pExcepInfo, 0, sizeof *pExcepInfo);
         pExcepInfo->scode = hr;

@@ -98,7 +98,12 @@ class In {
 public:
     In() { VariantInit(&m_v); }
     ~In() { VariantClear(&m_v); }
-    HRESULT Load(DISPPARAMS* p, UINT i) { return VariantChangeType(&m_v, Arg(p, i), 0, Traits<T>::vt); }
+    HRESULT Load(DISPPARAMS* p, UINT i)
+    {
+        const VARIANT* a = Arg(p, i);
+        if (a->vt == VT_ERROR && a->scode == DISP_E_PARAMNOTFOUND) return DISP_E_PARAMNOTOPTIONAL;  // omitted
+        return VariantChangeType(&m_v, a, 0, Traits<T>::vt);
+    }
     ValueOf<T> get() const { return Traits<T>::Get(m_v); }
 
 private:

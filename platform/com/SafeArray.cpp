@@ -5,6 +5,9 @@
 
 namespace {
 
+// A lock count is 16 bits; the last value stays free so a count never wraps.
+constexpr USHORT kMaxLocks = 0xFFFF;
+
 ULONG ElementSize(VARTYPE vt)
 {
     switch (vt) {
@@ -23,8 +26,8 @@ USHORT FeaturesFor(VARTYPE vt)
 {
     switch (vt) {
     case VT_BSTR: return FADF_BSTR | FADF_HAVEVARTYPE;
-    case VT_UNKNOWN: return FADF_UNKNOWN | FADF_HAVEVARTYPE;
-    case VT_DISPATCH: return FADF_DISPATCH | FADF_HAVEVARTYPE;
+    case VT_UNKNOWN: return FADF_UNKNOWN | FADF_HAVEIID;
+    case VT_DISPATCH: return FADF_DISPATCH | FADF_HAVEIID;
     case VT_VARIANT: return FADF_VARIANT | FADF_HAVEVARTYPE;
     default: return FADF_HAVEVARTYPE;
     }
@@ -175,7 +178,8 @@ HRESULT SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew)
 {
     if (!psa || !psaboundNew) return E_INVALIDARG;
     if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
-    if (psa->fFeatures & (FADF_AUTO | FADF_STATIC | FADF_FIXEDSIZE)) return E_INVALIDARG;
+    if (psa->fFeatures & FADF_FIXEDSIZE) return DISP_E_ARRAYISLOCKED;
+    if (psa->fFeatures & (FADF_AUTO | FADF_STATIC)) return E_INVALIDARG;
     ULONGLONG oldCount = 0;
     CountElements(psa, &oldCount);
     UINT last = psa->cDims - 1;
@@ -228,6 +232,7 @@ HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt)
 HRESULT SafeArrayLock(SAFEARRAY* psa)
 {
     if (!psa) return E_INVALIDARG;
+    if (psa->cLocks == kMaxLocks) return E_UNEXPECTED;
     ++psa->cLocks;
     return S_OK;
 }
@@ -243,7 +248,8 @@ HRESULT SafeArrayUnlock(SAFEARRAY* psa)
 HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData)
 {
     if (!psa || !ppvData) return E_INVALIDARG;
-    ++psa->cLocks;
+    HRESULT hr = SafeArrayLock(psa);
+    if (FAILED(hr)) return hr;
     *ppvData = psa->pvData;
     return S_OK;
 }

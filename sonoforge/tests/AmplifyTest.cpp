@@ -56,6 +56,14 @@ TEST_F(Amplify, SameResultsThroughInvokeByDispid)
     ASSERT_EQ(fxtest::Invoke(d, 6, DISPATCH_PROPERTYGET, {}, &r), S_OK);
     EXPECT_EQ(r.vt, VT_R4);
     EXPECT_NEAR(r.fltVal, 6.0206, 1e-4);
+    // An omitted argument is not a value: the put is refused and changes nothing.
+    VARIANT omitted;
+    VariantInit(&omitted);
+    omitted.vt = VT_ERROR;
+    omitted.scode = DISP_E_PARAMNOTFOUND;
+    EXPECT_EQ(fxtest::Invoke(d, 5, DISPATCH_PROPERTYPUT, {omitted}, nullptr), DISP_E_PARAMNOTOPTIONAL);
+    ASSERT_EQ(fxtest::Invoke(d, 6, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_NEAR(r.fltVal, 6.0206, 1e-4);
     ASSERT_EQ(fxtest::Invoke(d, 1, DISPATCH_METHOD, {}, nullptr), S_OK);
 
     std::vector<std::vector<double>> outs;

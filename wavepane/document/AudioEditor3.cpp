@@ -81,7 +81,7 @@ HRESULT CAudioEditor3::CreateComponents()
 {
     auto fail = [](const char* text) {
         ShowError(text);
-        return kHrNotInstalled;
+        return ReportEditorError(kErrNotInstalled);
     };
     // The fourteen sub-objects, in order, each holding one reference.
     if (FAILED(CreateSubObject(CLSID_AudioEditor3Visualization, m_pVisualization, m_VisualizationObj)))

@@ -9,6 +9,7 @@
 #include "interfaces/wavepane.h"
 #include "platform/ui/WindowControlImpl.h"
 #include "wavepane/document/AudioTempFile.h"
+#include "wavepane/document/DeviceSelectors.h"
 #include "wavepane/document/EditorErrors.h"
 #include "wavepane/document/EditorInstanceLock.h"
 #include "wavepane/document/PendingMembers.h"
@@ -39,6 +40,7 @@ class CAudioEditor3VSTTransform;
 class CAudioDXTransformCallback;
 class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
+class CPasteSource;
 class QImage;
 class QPainter;
 
@@ -138,6 +140,8 @@ public:
     STDMETHOD(Copy)() override;
     STDMETHOD(DeleteSelect)() override;
     STDMETHOD(GetAudioArray)(LONG nSamples, SAFEARRAY** Buffer) override;
+    STDMETHOD(RecognizeDTMFSignal)(LONG Method, LONG Quality) override;
+    STDMETHOD(GetRecognizedSymbols)(BSTR* Symbols) override;
     STDMETHOD(PutAudioArray)(SAFEARRAY** Array) override;
     STDMETHOD(BeginOperations)() override;
     STDMETHOD(EndOperations)() override;
@@ -178,6 +182,18 @@ public:
     STDMETHOD(get_SampleTypeChanged)(VARIANT_BOOL* pVal) override;
     STDMETHOD(get_Status)(LONG* pVal) override;
     STDMETHOD(get_FrameRate)(float* pVal) override;
+
+    // Paste and mix, the system clipboard and streams.
+    STDMETHOD(Paste)() override;
+    STDMETHOD(PasteFromFile)(BSTR FileName) override;
+    STDMETHOD(Mix)(float AmplifySelect, float AmplifyPaste) override;
+    STDMETHOD(MixFromFile)(float AmplifySelect, BSTR fileNamePaste, float AmplifyPaste) override;
+    STDMETHOD(PasteFromClipboard)() override;
+    STDMETHOD(CopyToClipboard)() override;
+    STDMETHOD(OpenWriteStream)(LONG Mode, LONG msBlockSize) override;
+    STDMETHOD(CloseStream)() override;
+    STDMETHOD(ReadStream)(SAFEARRAY** Array) override;
+    STDMETHOD(WriteStream)(SAFEARRAY** Array) override;
 
     // Sub-objects.
     STDMETHOD(get_ScaleX)(IAudioEditor3Scale** pVal) override;
@@ -229,6 +245,8 @@ public:
 
     // Shows an error box of the control ("Wavepane", error icon).
     static void ShowError(const char* text);
+    // The format text of a new document: "PCM 2 Channels; 44100 Hz; 16 bit".
+    static CComBSTR FormatText(int channels, int rate, int bits);
     // The format is one the control holds: 1 to 18 channels, a rate above 0, 8/16/24/32 bits.
     static bool ValidFormat(LONG rate, LONG channels, LONG bits);
 
@@ -347,7 +365,6 @@ public:
     double m_ChannelShare[kMaxChannels] = {};
     int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
-    int m_PlayCursorX = 0;  // set by playback, drawn by the view
     int m_AnchorX = 0;
     int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
     // The mouse's steps (AudioEditor3Messages.cpp).
@@ -525,6 +542,35 @@ public:
     double m_SampleScale = 0;
     wavepane::CPluginCarry m_PluginCarry;
 
+    // ---- Paste, mix, clipboard and streams (AudioEditor3Paste.cpp, AudioEditor3Mix.cpp,
+    // AudioEditor3Clipboard.cpp, AudioEditor3Streams.cpp) and the whole-document conversion
+    // (wavepane/pcm/AudioEditor3SampleType.cpp)
+
+    // The conversion of the whole document to another format: 0, 2 or 9.
+    int ConvertSampleType(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask);
+    void CarryMarkersScaled(double ratio);
+    // Steps 1 to 4 of pasting or mixing a file: the component holds the file open and delivers the
+    // document's format; info receives its information object.
+    HRESULT OpenPasteFile(BSTR FileName, bool rawSettings, CComPtr<IAudioInfo>& info);
+    int PasteClipboardFile();
+    HRESULT PasteDecodedFile(BSTR FileName);
+    // A mixing run over [S, end) of the current record from a source of document-format PCM.
+    int MixFrom(CPasteSource& added, double gainSelect, double gainPaste, uint64_t end, int code);
+    HRESULT MixClipboardFile(double gainSelect, double gainPaste);
+    HRESULT MixDecodedFile(double gainSelect, BSTR FileName, double gainPaste);
+    // The document file's header for blocks handed to the audio-file component: 18 bytes, or the
+    // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
+    size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
+    int CopySelectionToClipboard();
+    HRESULT StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
+                                int status);
+    HRESULT AppendStreamBlock(SAFEARRAY* block);
+    void FollowStreamEnd();
+    void WriteStreamHeader(int channels, BYTE* header) const;
+    void AdoptHostFile();
+    uint32_t m_StreamBlockBytes = 0;
+    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
+
     // ---- Effects host (wavepane/transform/) ----------------------------------------------------
     // The level and dynamics operations of IAudioEditor3Transform.
     HRESULT Amplify(float Amplify);
@@ -533,12 +579,140 @@ public:
     HRESULT Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness);
     HRESULT Compressor(float dbThreshold, float CompressionRate, float RMSTime);
     HRESULT Expander(float dbThreshold, float ExpansionRate, float RMSTime);
+    // Filters and equalisers (AudioEditor3Filters.cpp).
+    HRESULT LowPassFilter(float Frequency, float Steepness);
+    HRESULT HighPassFilter(float Frequency, float Steepness);
+    HRESULT BandPassFilter(float Frequency, float Steepness);
+    HRESULT NotchFilter(float Frequency, float Steepness);
+    HRESULT PeakEQFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT LowShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT HighShelfFilter(float dbGain, float Frequency, float Steepness);
+    HRESULT Equalizer(SAFEARRAY** dbGainArray, SAFEARRAY** FreqArray);
+    HRESULT FFTFilter(SAFEARRAY** FFTArray);
+    HRESULT FIRFilter(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray, LONG Quality);
+    // "DeInit" to the FFT filter of every channel: after an edit and when its preview stops.
+    void DeInitFFTFilters();
+    // Resampling and noise removal (AudioEditor3Resample.cpp).
+    HRESULT Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL PostFilter, LONG ResamplingMethod);
+    HRESULT NoiseRemove(float ReduceLevel, SHORT FFTLength);
+    // Delay, modulation, pitch and tempo (AudioEditor3Modulation.cpp).
+    HRESULT PitchShift(float Rate);
+    HRESULT TimeStretch(float Rate);
+    HRESULT Vibrato(float SweepDepth, float SweepFrequency, float SweepPhase);
+    HRESULT Delay(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Phaser(float DelayTime, float MixDepth, float FeedBackGain);
+    HRESULT Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
+    HRESULT Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain, float ReverbrationFrequency,
+                   LONG nTapDelay);
+    HRESULT WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency, SHORT LFOStartPhase, float Resonance,
+                   BYTE WahFreqOffset);
+    // Silence, Reverse and Invert (AudioEditor3Silence.cpp).
+    HRESULT Silence();
+    HRESULT Reverse();
+    HRESULT Invert();
+    // The generators (AudioEditor3Generators.cpp).
+    HRESULT GenerateSilence(LONG msDuration);
+    HRESULT GenerateNoise(LONG msDuration, float dbLevel, LONG Type);
+    HRESULT GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading, float dbFadeLevel,
+                           LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth,
+                           LONG Type);
+    HRESULT GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd, LONGLONG ChirpTime,
+                          VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
+                          float ModulationFrequency, BYTE ModulationDepth);
+    HRESULT GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter,
+                               LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals);
+    // Trim, silence deletion and channel mixing (AudioEditor3Trim.cpp).
+    HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
+    HRESULT DeleteSilence(float dbThreshold, float RMSTime);
+    HRESULT MixChannels(SAFEARRAY** pcGains);
+    // Batch processing through the suite's batch components (AudioEditor3Batch.cpp).
+    HRESULT BatchProcess(BSTR EffectsXml);
+    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
+    // symbol index (0..15) reported by the recogniser.
+    CComBSTR m_DTMFSymbols;
+    void AppendDTMFSymbol(int index);
+    // The plug-in host of DXTransform (wavepane/view/AudioEditor3DXHost.cpp): the plug-ins the
+    // host reported, how many this control switched on since the last load, and the run.
+    int m_DXPluginCount = 0;
+    int m_DXActiveCount = 0;
+    CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
+    HRESULT DXProcess();
+    HRESULT DXLoadLibraries(LONG method);
+    // Fired by the host before it loads a plug-in; the control's host may change Cancel.
+    void OnDXLoading(LONG num, BSTR name, SHORT* cancel);
+    // A generator preview: the milliseconds asked for and those produced so far.
+    int m_GenerateTotal = 0;
+    int m_GenerateDone = 0;
+    // The dial string of a DTMF preview, for the generator's first call.
+    CComBSTR m_DtmfPending;
+    // MixChannels' gains: row = destination channel, column = source channel (factors for the
+    // document's channels).
+    float m_MixGains[kMaxChannels][kMaxChannels] = {};
     // The channel selection an operation started with (put back when it ends or its preview stops).
     SHORT m_SavedOperation[kMaxChannels] = {};
     int m_SavedOperationCount = 0;
     // The gains of the last Fade that started a preview.
     float m_FadeAmpLeft = 0;
     float m_FadeAmpRight = 0;
+
+    // ---- Playback, recording and live preview (wavepane/view/Playback*.cpp, Record*.cpp,
+    // wavepane/transform/Preview*.cpp); the components' events arrive on the UI thread ----------
+    STDMETHOD(Play)(LONG PlayType, LONG MarkersPlayList) override;
+    STDMETHOD(Record)(LONG RecordType) override;
+    STDMETHOD(Pause)() override;
+    STDMETHOD(Continue)() override;
+    // Continue's work: playback or recording reopened where it paused.
+    HRESULT Resume();
+    // Reads, shapes and queues the next block of normal playback.
+    void StartPlaybackBuffer();
+    // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
+    // the player's failure code.
+    HRESULT FillPlaybackBuffer();
+    HRESULT FillPreviewBlock();
+    void OnPlayPosition(int64_t position);
+    void OnPlayerEnd();
+    void AppendRecordedData();
+    // The end of recording (Stop while recording or paused in it).
+    void EndRecording();
+    void OnRecordPosition(int64_t position);
+    // The peak tables of the waveform width from recent recorded audio (display mode 2): 1.
+    int BuildRecordPeaks(SAFEARRAY* array);
+    HRESULT FireGainChange(LONG value);
+    // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
+    // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
+    void ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out, BYTE last);
+    void MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // DeleteSilence's preview block: every channel through the one worker (AudioEditor3Trim.cpp).
+    void DeleteSilencePreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // A DTMF preview's one block: the whole dial string, sent with the first request
+    // (AudioEditor3Generators.cpp); 0, or the player's failure code.
+    HRESULT FillDtmfPreview();
+    // A batch preview's next block through the batch components (AudioEditor3Batch.cpp): 0, 3
+    // (the document file cannot be opened) or the player's failure code.
+    HRESULT FillBatchPreview();
+    // A plug-in preview's block through the channels' processing objects (AudioEditor3DXHost.cpp).
+    void PluginPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
+    // The preview buffer holds at least `bytes`; false when it cannot grow.
+    bool ReservePreviewBuffer(uint64_t bytes);
+    // The player and recorder in use (null without the sub-object).
+    COutputSelector* Output() const;
+    CInputSelector* Input() const;
+
+    int m_PlaySampleRate = 44100;   // the format the player was last opened with
+    int m_PlaySampleSize = 16;
+    int m_PlayChannels = 2;
+    int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
+    LONG m_SavedDirection = 1;          // Direction when Play started
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none), drawn by the view
+    std::unique_ptr<BYTE[]> m_PreviewBuffer;
+    uint32_t m_PreviewBufferSize = 0;
+    // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
+    // (m_RecordType holds the display mode the Visualization's RecordType configures.)
+    LONG m_RecordArgument = 1;
+    // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
+    uint64_t m_ProcessTimes[4] = {};
 
 private:
     HRESULT CreateComponents();

@@ -1,10 +1,21 @@
 #include "wavepane/document/AudioEditor3ConvertSampleType.h"
 
+#include "wavepane/document/AudioEditor3.h"
+
 extern const char kRgs_AudioEditor3ConvertSampleType[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3ConvertSampleType, CAudioEditor3ConvertSampleType)
 
 HRESULT CAudioEditor3ConvertSampleType::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3ConvertSampleType, bRegister); }
+
+// The requested format is checked before the document is touched.
+STDMETHODIMP CAudioEditor3ConvertSampleType::Process(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask)
+{
+    if (!m_pOwner) return S_OK;
+    if (!m_pOwner->HasDocument() || m_pOwner->m_Status != 0) return S_OK;
+    if (!CAudioEditor3::ValidFormat(SampleRate, Channels, SampleSize)) return ReportEditorError(wavepane::kErrInvalidArgument);
+    return ComBoundary([&] { return ReportEditorError(m_pOwner->ConvertSampleType(SampleRate, Channels, SampleSize, ChannelsMask)); });
+}
 
 // A flag is 1 for any non-zero VARIANT_BOOL; numbers are kept as given (the converter limits them).
 #define STORE_FLAG(member, field)                                        \

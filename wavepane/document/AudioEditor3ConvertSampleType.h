@@ -4,10 +4,11 @@
 
 #include "wavepane/document/SubObject.h"
 
-class CAudioEditor3ConvertSampleType : public CSubObject<CAudioEditor3ConvertSampleType, IAudioEditor3ConvertSampleType, &CLSID_AudioEditor3ConvertSampleType, IAudioEditor3ConvertSampleTypePending> {
+class CAudioEditor3ConvertSampleType : public CSubObject<CAudioEditor3ConvertSampleType, IAudioEditor3ConvertSampleType, &CLSID_AudioEditor3ConvertSampleType, IDispatchImpl<IAudioEditor3ConvertSampleType>> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
+    STDMETHOD(Process)(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask) override;
     STDMETHOD(SetHighQualityResampling)(VARIANT_BOOL pVal) override;
     STDMETHOD(SetMixerAsIsEnabled)(VARIANT_BOOL pVal) override;
     STDMETHOD(SetMixerDelayPreset)(LONG Preset) override;

@@ -116,6 +116,12 @@ STDMETHODIMP CAudioEditor3::DeleteSelect()
 STDMETHODIMP CAudioEditor3::GetAudioArray(LONG nSamples, SAFEARRAY** Buffer)
 {
     if (!Buffer) return E_POINTER;
+    // While playing or recording: the frames the device played or recorded last.
+    if (m_Status == 1 || m_Status == 2) {
+        const HRESULT hr = m_Status == 1 ? (Output() ? Output()->GetRecentArray(nSamples, Buffer) : E_POINTER)
+                                         : (Input() ? Input()->GetRecentArray(nSamples, Buffer) : E_POINTER);
+        return FAILED(hr) ? hr : S_OK;
+    }
     if ((m_Status != 0 && m_Status != 5) || !HasDocument()) return S_OK;
     if (nSamples < 0) return ReportEditorError(kErrInvalidArgument);
     return ComBoundary([&]() -> HRESULT {

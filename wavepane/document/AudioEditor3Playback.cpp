@@ -34,7 +34,7 @@ HRESULT CAudioEditor3Playback::Construct(CAudioEditor3* owner)
     m_pOwner = owner;
     if (FAILED(AtlCreateRunning(CLSID_AudioDXPlayer3, m_Output.m_pDirectX))) {
         CAudioEditor3::ShowError("Brookvane is not registered.");
-        return wavepane::kHrNotInstalled;
+        return ReportEditorError(wavepane::kErrNotInstalled);
     }
     m_pDirectXSink = MakeAdvisedSink<CAudioPlayerCallback>(m_Output.m_pDirectX, owner);
     m_DeviceObj->SetUp(1, &m_Output, nullptr);

@@ -33,7 +33,7 @@ HRESULT CAudioEditor3Recorder::Construct(CAudioEditor3* owner)
     m_pOwner = owner;
     if (FAILED(AtlCreateRunning(CLSID_AudioRecord3, m_Input.m_pStandard))) {
         CAudioEditor3::ShowError("Tapewell is not registered.");
-        return wavepane::kHrNotInstalled;
+        return ReportEditorError(wavepane::kErrNotInstalled);
     }
     m_pStandardSink = MakeAdvisedSink<CAudioRecordCallback>(m_Input.m_pStandard, owner, DIID__IAudioRecord3Events);
     m_DeviceObj->SetUp(2, nullptr, &m_Input);

@@ -3,6 +3,8 @@
 // failed save never leaves a partial file there.
 #include "wavepane/document/AudioEditor3.h"
 
+#include "platform/files/LinkTarget.h"
+
 #include "wavepane/document/AudioEditor3FileInfo.h"
 #include "wavepane/document/AudioEditor3Markers.h"
 #include "wavepane/document/EndOperationGuard.h"
@@ -73,7 +75,7 @@ HRESULT CAudioEditor3::SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_
     CUndoRecord* record = CurrentRecord();
     CAudioTempFile source;
     if (!source.Open(record->m_FileName, CAudioTempFile::kRead)) return ReportEditorError(kErrMemory);
-    const std::string target = BstrToUtf8(FileName);
+    const std::string target = platformfiles::LinkTarget(BstrToUtf8(FileName));  // a link keeps linking
     const std::string sibling = SiblingName(target);
     if (sibling.empty()) return ReportEditorError(kErrFileAccess);
     const CComBSTR siblingName(sibling);
@@ -102,26 +104,7 @@ HRESULT CAudioEditor3::SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_
         m_Status = 4;
 
         BYTE header[40] = {};
-        const bool extended = m_Channels >= 2 && m_ChannelsMask > 0 && m_ChannelsMask != 3;
-        WAVEFORMATEXTENSIBLE wf{};
-        wf.Format.wFormatTag = extended ? WAVE_FORMAT_EXTENSIBLE : source.FormatTag();
-        wf.Format.nChannels = source.Channels();
-        wf.Format.nSamplesPerSec = source.SampleRate();
-        wf.Format.nAvgBytesPerSec = source.AvgBytesPerSec();
-        wf.Format.nBlockAlign = source.BlockAlign();
-        wf.Format.wBitsPerSample = source.BitsPerSample();
-        wf.Format.cbSize = extended ? 22 : 0;
-        if (!extended && wf.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) wf.Format.wFormatTag = WAVE_FORMAT_PCM;
-        size_t headerSize = 18;
-        if (extended) {
-            wf.Samples.wValidBitsPerSample = source.BitsPerSample();
-            wf.dwChannelMask = DWORD(m_ChannelsMask);
-            wf.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-            WriteWaveFormatExtensible(wf, header);
-            headerSize = 40;
-        } else {
-            WriteWaveFormatEx(wf.Format, header);
-        }
+        const size_t headerSize = ComponentBlockHeader(source, header);
         const uint64_t block = uint64_t(m_SampleSize / 8) * uint64_t(m_SampleRate) * uint64_t(m_Channels);
         if (block == 0 || block > 0x7FFFFFFFull) return ReportEditorError(kErrMemory);
         array = SafeArrayCreateVector(VT_UI1, 0, ULONG(headerSize + block));

@@ -44,66 +44,20 @@ public:
 
 class IAudioEditor3TransformPending : public IDispatchImpl<IAudioEditor3Transform> {
 public:
-    STDMETHOD(Resample)(float, VARIANT_BOOL, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(PitchShift)(float) override { return E_NOTIMPL; }
-    STDMETHOD(TimeStretch)(float) override { return E_NOTIMPL; }
-    STDMETHOD(Trim)(float, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(DeleteSilence)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(NoiseRemove)(float, SHORT) override { return E_NOTIMPL; }
-    STDMETHOD(MixChannels)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(WahWah)(VARIANT_BOOL, BYTE, float, SHORT, float, BYTE) override { return E_NOTIMPL; }
-    STDMETHOD(Silence)() override { return E_NOTIMPL; }
-    STDMETHOD(Reverse)() override { return E_NOTIMPL; }
-    STDMETHOD(Invert)() override { return E_NOTIMPL; }
     STDMETHOD(Amplify)(float) override { return E_NOTIMPL; }
     STDMETHOD(Fade)(float, float) override { return E_NOTIMPL; }
     STDMETHOD(Normalize)(float, VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Vibrato)(float, float, float) override { return E_NOTIMPL; }
     STDMETHOD(Envelope)(SAFEARRAY**, SAFEARRAY**, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Compressor)(float, float, float) override { return E_NOTIMPL; }
     STDMETHOD(Expander)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateSilence)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateNoise)(LONG, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateSignal)(LONG, float, float, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateChirp)(LONG, float, float, float, LONGLONG, VARIANT_BOOL, float, LONGLONG, VARIANT_BOOL, float, BYTE) override { return E_NOTIMPL; }
-    STDMETHOD(Delay)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Flanger)(float, float, float, float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Chorus)(float, float, float, float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Phaser)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Reverb)(float, float, float, float, float, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(LowPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(HighPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(BandPassFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(NotchFilter)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(PeakEQFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(LowShelfFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(HighShelfFilter)(float, float, float) override { return E_NOTIMPL; }
-    STDMETHOD(Equalizer)(SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(FFTFilter)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(FIRFilter)(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GenerateDTMFSignal)(BSTR, LONG, LONG, BSTR, LONG, LONG, LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothTime)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(BatchProcess)(BSTR) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3DXTransformPending : public IDispatchImpl<IAudioEditor3DXTransform> {
 public:
-    STDMETHOD(Process)() override { return E_NOTIMPL; }
-    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Name)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Active)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Active)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPage)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibraries)() override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPageEx)(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibrariesEx)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(put_XMLFileName)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPageName)(BSTR*) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3VSTTransformPending : public IDispatchImpl<IAudioEditor3VSTTransform> {
@@ -131,24 +85,6 @@ public:
     STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
-};
-
-class IAudioEditor3ConvertSampleTypePending : public IDispatchImpl<IAudioEditor3ConvertSampleType> {
-public:
-    STDMETHOD(Process)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetHighQualityResampling)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerAsIsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerDelayPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerLFEEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerLFEFrequency)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerDbGainPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerReverbPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringNoiseShapingEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetDitheringNoiseShapingType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerCalibratePosition)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetMixerRoomWidthHeight)(LONG, LONG) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3ChannelPending : public IDispatchImpl<IAudioEditor3Channel> {
@@ -291,12 +227,6 @@ public:
     STDMETHOD(New)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(OpenFile)(BSTR) override { return E_NOTIMPL; }
     STDMETHOD(SaveFile)(BSTR, VARIANT_BOOL, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetReadStreamName)(LONG, LONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(OpenReadStream)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(OpenWriteStream)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(CloseStream)() override { return E_NOTIMPL; }
-    STDMETHOD(ReadStream)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(WriteStream)(SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(Close)() override { return E_NOTIMPL; }
     STDMETHOD(Play)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Record)(LONG) override { return E_NOTIMPL; }
@@ -305,18 +235,10 @@ public:
     STDMETHOD(Continue)() override { return E_NOTIMPL; }
     STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(RecognizeDTMFSignal)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetRecognizedSymbols)(BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(Undo)() override { return E_NOTIMPL; }
     STDMETHOD(Redo)() override { return E_NOTIMPL; }
     STDMETHOD(Copy)() override { return E_NOTIMPL; }
     STDMETHOD(Cut)() override { return E_NOTIMPL; }
-    STDMETHOD(Paste)() override { return E_NOTIMPL; }
-    STDMETHOD(PasteFromFile)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(Mix)(float, float) override { return E_NOTIMPL; }
-    STDMETHOD(MixFromFile)(float, BSTR, float) override { return E_NOTIMPL; }
-    STDMETHOD(PasteFromClipboard)() override { return E_NOTIMPL; }
-    STDMETHOD(CopyToClipboard)() override { return E_NOTIMPL; }
     STDMETHOD(DeleteSelect)() override { return E_NOTIMPL; }
     STDMETHOD(GetIAudioFile)(IUnknown**) override { return E_NOTIMPL; }
     STDMETHOD(GetIAudioCompress)(IUnknown**) override { return E_NOTIMPL; }

@@ -79,6 +79,17 @@ int CUndoList::StepBack()
     return 1;
 }
 
+int CUndoList::PopCurrent()
+{
+    if (!m_pCurrent || !m_pCurrent->m_pPrev || m_pCurrent->m_pNext) return 0;
+    CUndoRecord* top = m_pCurrent;
+    m_pCurrent = top->m_pPrev;
+    m_pCurrent->m_pNext = nullptr;
+    DeleteRecordFile(*top);
+    delete top;
+    return 1;
+}
+
 int CUndoList::StepForward()
 {
     if (!m_pCurrent || !m_pCurrent->m_pNext) return 0;

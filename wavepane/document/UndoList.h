@@ -19,6 +19,9 @@ public:
     // Appends a copy after the current record (dropping the redo side and, when full, the oldest).
     void Push(const CUndoRecord& record);
     int StepBack();
+    // Drops the current record when it is the newest (an edit that did not happen): the one
+    // before it becomes current; 0 when there is none.
+    int PopCurrent();
     int StepForward();
     // Frees every record; deletes the files made by opening. Current becomes null.
     void FreeAll();

@@ -47,6 +47,13 @@ TEST_F(EditorTest, EveryComponentMissingAtCreationFailsItWithItsBox)
         auto e = NewEditor(&hr);
         EXPECT_EQ(uint32_t(hr), 0x80040309u) << m.text;
         EXPECT_FALSE(e);
+        IErrorInfo* info = nullptr;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK) << m.text;
+        BSTR description = nullptr;
+        info->GetDescription(&description);
+        EXPECT_EQ(BstrToUtf8(description), "Control not installed.") << m.text;
+        SysFreeString(description);
+        info->Release();
         ASSERT_EQ(boxes.size(), 1u) << m.text;
         EXPECT_EQ(boxes[0].text, m.text);
         EXPECT_EQ(boxes[0].caption, "Wavepane");

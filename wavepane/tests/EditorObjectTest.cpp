@@ -430,12 +430,12 @@ TEST_F(EditorTest, SubObjectsOfPlaybackAndRecorder)
     pb->get_PlayerType(&t);
     EXPECT_EQ(t, 1);
 
+    // Pipwright is registered: its two objects bind without a message.
+    const size_t shown = boxes.size();
     e->put_DTMFEnabled(VARIANT_TRUE);
     e->get_DTMFEnabled(&on);
-    EXPECT_EQ(on, 0);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Pipwright is not registered.");
-    EXPECT_EQ(boxes.back().caption, "Wavepane");
+    EXPECT_EQ(on, VARIANT_TRUE);
+    EXPECT_EQ(boxes.size(), shown);
 }
 
 }  // namespace

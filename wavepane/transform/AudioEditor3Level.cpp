@@ -1,7 +1,9 @@
 // The level and dynamics operations: Amplify, Fade, Normalize, Envelope, Compressor, Expander.
 #include "wavepane/document/AudioEditor3.h"
+#include "wavepane/transform/EffectSmoothing.h"
 #include "wavepane/transform/EffectStage.h"
 #include "wavepane/transform/FadeStage.h"
+#include "wavepane/transform/OperationCodes.h"
 #include "wavepane/transform/TransformOperation.h"
 
 #include <algorithm>
@@ -9,24 +11,6 @@
 using namespace wavepane;
 
 namespace {
-
-enum OperationCode : int {
-    kCodeAmplify = 43,
-    kCodeFade = 44,
-    kCodeNormalize = 45,
-    kCodeEnvelope = 47,
-    kCodeCompressor = 48,
-    kCodeExpander = 49,
-};
-
-// The start of every configuration: the transform's edge smoothing (a negative time counts as 0).
-template <class Itf>
-HRESULT PutSmoothing(Itf* fx, VARIANT_BOOL enabled, LONG time)
-{
-    HRESULT hr = fx->put_SmoothEnabled(enabled);
-    if (SUCCEEDED(hr)) hr = fx->put_SmoothTime(std::max<LONG>(time, 0));
-    return hr;
-}
 
 // A one-dimensional array of floats.
 bool FloatVector(SAFEARRAY** p, ULONGLONG* count)
@@ -50,7 +34,7 @@ HRESULT CAudioEditor3::Amplify(float Amplify)
     HRESULT hr = op.Configure(stage, [&](IAudioAmplify3* fx) {
         HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
         if (SUCCEEDED(r)) r = fx->put_pcAmplify(Amplify);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -67,7 +51,7 @@ HRESULT CAudioEditor3::Fade(float AmpLeft, float AmpRight)
     // Fade draws its own line across the selection: never the effect's edge cross-fades.
     HRESULT hr = op.Configure(stage, [&](IAudioFade3* fx) {
         HRESULT r = PutSmoothing(fx, VARIANT_FALSE, m_SmoothTime);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -95,7 +79,7 @@ HRESULT CAudioEditor3::Normalize(float Normalization, VARIANT_BOOL DCBiasAdjust)
     HRESULT hr = op.Configure(stage, [&](IAudioNormalize3* fx) {
         HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
         if (SUCCEEDED(r)) r = values(fx);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -123,7 +107,7 @@ HRESULT CAudioEditor3::Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyAr
         if (SUCCEEDED(r)) r = fx->put_Steepness(Steepness);
         if (SUCCEEDED(r)) r = fx->put_Duration(duration);
         if (SUCCEEDED(r)) r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -151,7 +135,7 @@ HRESULT Dynamics(CAudioEditor3& editor, int code, LONG type, float dbThreshold, 
         HRESULT r = PutSmoothing(fx, editor.m_SmoothEnabled, editor.m_SmoothTime);
         if (SUCCEEDED(r)) r = fx->put_TypeEffect(type);
         if (SUCCEEDED(r)) r = values(fx);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;

@@ -3,6 +3,7 @@
 #include "wavepane/document/AudioEditor3.h"
 #include "wavepane/document/AudioEditor3Channel.h"
 #include "wavepane/document/TempFileNames.h"
+#include "wavepane/transform/ChannelArrays.h"
 #include "wavepane/transform/ChannelQueue.h"
 #include "wavepane/transform/EffectSampleConverter.h"
 
@@ -30,32 +31,7 @@ void PutDword(BYTE* at, uint32_t v)
     PutWord(at + 2, v >> 16);
 }
 
-// One effect array per channel, destroyed with the set.
-struct ChannelArrays {
-    SAFEARRAY* a[kMaxChannels] = {};
-
-    ~ChannelArrays() { Clear(); }
-    void Clear()
-    {
-        for (SAFEARRAY*& p : a) Destroy(p);
-    }
-    static void Destroy(SAFEARRAY*& p)
-    {
-        if (p) SafeArrayDestroy(p);
-        p = nullptr;
-    }
-    // An array of n samples behind the header; false when it cannot be made.
-    static bool Make(SAFEARRAY*& p, int64_t n, const BYTE* header)
-    {
-        Destroy(p);
-        const uint64_t bytes = kEffectHeaderSize + 8 * uint64_t(std::max<int64_t>(n, 0));
-        if (bytes > 0xFFFFFFFFull) return false;
-        p = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes));
-        if (!p) return false;
-        std::memcpy(p->pvData, header, kEffectHeaderSize);
-        return true;
-    }
-};
+using ChannelArrays = CChannelArrays;
 
 }  // namespace
 
@@ -93,6 +69,14 @@ bool CTransformOperation::CanStart() const
     if (!r || !ch || m_Editor.m_Status != 0 || !r->m_Selected) return false;
     if (!CAudioEditor3::ValidFormat(m_Editor.m_SampleRate, m_Editor.m_Channels, m_Editor.m_SampleSize)) return false;
     return ch->m_OperationCount >= 1 && SelectionFrames() > 0;
+}
+
+bool CTransformOperation::CanGenerate() const
+{
+    const CAudioEditor3Channel* ch = ChannelObject();
+    if (!m_Editor.HasDocument() || !ch || m_Editor.m_Status != 0) return false;
+    if (!CAudioEditor3::ValidFormat(m_Editor.m_SampleRate, m_Editor.m_Channels, m_Editor.m_SampleSize)) return false;
+    return ch->m_OperationCount >= 1;
 }
 
 bool CTransformOperation::LiveUpdate() const
@@ -144,47 +128,108 @@ HRESULT CTransformOperation::PreviewOrRun(CTransformStage& stage)
     return Run(stage);
 }
 
-HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
+uint64_t CTransformOperation::SelectionStart() const
+{
+    const CUndoRecord* r = m_Editor.CurrentRecord();
+    return r ? r->m_SelStart[r->m_ZoomLevel] : 0;
+}
+
+int CTransformOperation::OperationCount() const
+{
+    const CAudioEditor3Channel* ch = ChannelObject();
+    return std::max(1, ch ? ch->m_OperationCount : 1);
+}
+
+void CTransformOperation::MakeHeader(BYTE* header, const CAudioTempFile& source, int channels) const
+{
+    MakeHeader(header, source.SampleRate(), source.CbSize(), channels);
+}
+
+void CTransformOperation::MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const
+{
+    const unsigned align = unsigned(m_Editor.m_SampleSize / 8 * channels);
+    PutWord(header, kDoubleArrayTag);
+    PutWord(header + 2, unsigned(channels));
+    PutDword(header + 4, rate);
+    PutDword(header + 8, rate * align);
+    PutWord(header + 12, align);
+    PutWord(header + 14, unsigned(m_Editor.m_SampleSize));
+    PutWord(header + 16, cbSize);
+}
+
+void CTransformOperation::FireProgress(double part)
 {
     CAudioEditor3& e = m_Editor;
-    CAudioTempFile target, source;
+    const double dataBytes = double(std::max<uint64_t>(e.m_DataBytes, 1));
+    const double startFraction = double(SelectionStart()) / dataBytes;
+    const double selFraction = double(SelectionBytes()) / dataBytes;
+    const double percent =
+        std::clamp(e.m_ProgressScale * (startFraction + selFraction * part), 0.0, double(e.m_ProgressScale));
+    e.Fire_BlockOperation(LONG(percent));
+}
+
+bool CTransformOperation::Begin(CAudioTempFile& target, CAudioTempFile& source, HRESULT* result)
+{
+    CAudioEditor3& e = m_Editor;
     e.m_ProgressScale = 70;
     if (!e.BeginEdit(target, source, m_Code)) {
         // BeginEdit has deleted what it made and fired EndOperation; a cancel changes nothing.
         const bool failed = e.LastEditFailed();
         RestoreChannels();
-        return failed ? ReportEditorError(kErrMemory) : S_OK;
+        *result = failed ? ReportEditorError(kErrMemory) : S_OK;
+        return false;
     }
     e.m_StopRequest = 0;
     e.m_Status = m_Code;
+    *result = S_OK;
+    return true;
+}
 
-    const CUndoRecord* r = e.CurrentRecord();
-    const uint64_t selStart = r->m_SelStart[r->m_ZoomLevel];
+bool CTransformOperation::Cancelled() const { return m_Editor.m_Status == 0 || m_Editor.m_StopRequest != 0; }
+
+HRESULT CTransformOperation::Finish(CAudioTempFile& target, CAudioTempFile& source, Outcome outcome, uint64_t resume)
+{
+    CAudioEditor3& e = m_Editor;
+    RestoreChannels();
+    if (outcome == kCommit && Cancelled()) outcome = kNothing;
+    if (outcome == kCommit && !source.Seek(resume)) outcome = kFailed;
+    if (outcome != kCommit) {
+        source.Close();
+        target.Close();
+        DeleteOwnFile(target.m_FileName);
+        e.m_Status = 0;
+        e.Fire_EndOperation();
+        if (outcome == kRefused) return ReportEditorError(kErrInvalidArgument);
+        if (outcome == kFailed) return ReportEditorError(kErrMemory);
+        return S_OK;
+    }
+    e.m_Status = 0;
+    if (!e.CommitEdit(target, source, m_Code)) return e.LastEditFailed() ? ReportEditorError(kErrMemory) : S_OK;
+    return S_OK;
+}
+
+HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
+{
+    CAudioEditor3& e = m_Editor;
+    CAudioTempFile target, source;
+    HRESULT begun = S_OK;
+    if (!Begin(target, source, &begun)) return begun;
+
+    const uint64_t selStart = SelectionStart();
     const int bpf = BytesPerFrame();
     const int channels = Channels();
     const int64_t N = SelectionFrames();
     const int64_t rate = e.m_SampleRate;
-    const double dataBytes = double(std::max<uint64_t>(e.m_DataBytes, 1));
-    const double startFraction = double(selStart) / dataBytes;
-    const double selFraction = double(SelectionBytes()) / dataBytes;
     const double scale = e.m_SampleScale;
     // Edits never depend on the preview settings.
     SampleLayout layout = e.Layout();
     layout.previewMode = 0;
 
     BYTE header[kEffectHeaderSize];
-    if (fileHeader) {
+    if (fileHeader)
         std::memcpy(header, source.m_Header, kEffectHeaderSize);
-    } else {
-        const unsigned align = unsigned(e.m_SampleSize / 8);
-        PutWord(header, kDoubleArrayTag);
-        PutWord(header + 2, 1);
-        PutDword(header + 4, source.SampleRate());
-        PutDword(header + 8, source.SampleRate() * align);
-        PutWord(header + 12, align);
-        PutWord(header + 14, unsigned(e.m_SampleSize));
-        PutWord(header + 16, source.CbSize());
-    }
+    else
+        MakeHeader(header, source);
 
     bool failed = false, refused = false, last = false;
     int64_t done = 0, written = 0;
@@ -198,10 +243,10 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
     } catch (const std::exception&) {
         failed = true;
     }
-    for (int c = 0; c < channels && !failed; ++c) failed = !ChannelArrays::Make(in.a[c], rate, header);
+    failed = failed || !in.MakeAll(channels, rate, header);
 
     CAudioEditor3Channel* ch = ChannelObject();
-    const int opCount = std::max(1, ch ? ch->m_OperationCount : 1);
+    const int opCount = OperationCount();
     int64_t inFrames = rate;  // samples the input arrays hold
     while (!failed && e.m_StopRequest == 0 && !last) {
         // The block that reaches the end of the selection is the last one.
@@ -210,6 +255,11 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
             block = N - done;
             last = true;
             if (block <= 0) break;
+        }
+        const int64_t at = stage.BlockStart(done, block, N);
+        if (at >= 0 && !source.Seek(selStart + uint64_t(at) * uint64_t(bpf))) {
+            failed = true;
+            break;
         }
         const int got = source.Read(readBuffer.data(), uint64_t(block) * uint64_t(bpf));
         if (got < 0) {
@@ -220,8 +270,10 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
         if (frames <= 0) break;
         if (frames < block) last = true;  // the data ends inside the selection
         if (frames != inFrames) {
-            for (int c = 0; c < channels && !failed; ++c) failed = !ChannelArrays::Make(in.a[c], frames, header);
-            if (failed) break;
+            if (!in.MakeAll(channels, frames, header)) {
+                failed = true;
+                break;
+            }
             inFrames = frames;
         }
         CEffectSampleConverter::ConvertSamples(layout, readBuffer.data(), frames, in.a, 1, scale);
@@ -248,16 +300,14 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
                 }
                 ++processed;
                 if (ch) ch->m_ProcessedChannels = processed;
-                const double part = (double(done) + double(frames) * processed / opCount) / double(N);
-                const double percent = std::clamp(e.m_ProgressScale * (startFraction + selFraction * part), 0.0,
-                                                  double(e.m_ProgressScale));
-                e.Fire_BlockOperation(LONG(percent));
+                FireProgress((double(done) + double(frames) * processed / opCount) / double(N));
             } else if (FAILED(SafeArrayCopy(in.a[c], &out.a[c])) || !out.a[c]) {
                 failed = true;
                 break;
             }
         }
         if (refused || failed || processFailed) {
+            m_ProcessFailed = processFailed;
             out.Clear();
             break;
         }
@@ -298,35 +348,9 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
     in.Clear();
     readBuffer = {};
     writeBuffer = {};
-    RestoreChannels();
 
-    const bool cancelled = e.m_Status == 0 || e.m_StopRequest != 0;
-    auto discard = [&] {
-        source.Close();
-        target.Close();
-        DeleteOwnFile(target.m_FileName);
-        e.m_Status = 0;
-        e.Fire_EndOperation();
-    };
-    if (refused) {
-        discard();
-        return ReportEditorError(kErrInvalidArgument);
-    }
-    if (failed) {
-        discard();
-        return ReportEditorError(kErrMemory);
-    }
-    if (cancelled || written == 0) {
-        // Nothing changed: no undo step.
-        discard();
-        return S_OK;
-    }
-    // The rest of the source, from the first frame not processed, is copied unchanged.
-    if (!source.Seek(selStart + uint64_t(done) * uint64_t(bpf))) {
-        discard();
-        return ReportEditorError(kErrMemory);
-    }
-    e.m_Status = 0;
-    if (!e.CommitEdit(target, source, m_Code)) return e.LastEditFailed() ? ReportEditorError(kErrMemory) : S_OK;
-    return S_OK;
+    // Nothing written: no undo step. Otherwise the rest of the source, from the first frame not
+    // processed, is copied unchanged.
+    const Outcome outcome = refused ? kRefused : failed ? kFailed : written == 0 ? kNothing : kCommit;
+    return Finish(target, source, outcome, selStart + uint64_t(done) * uint64_t(bpf));
 }

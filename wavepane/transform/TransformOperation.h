@@ -3,6 +3,7 @@
 // with progress, cancel and one undo step.
 #pragma once
 
+#include "wavepane/document/AudioTempFile.h"
 #include "wavepane/transform/TransformStage.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ public:
 
     // A document with a selection and at least one operation channel, nothing else running.
     bool CanStart() const;
+    // The same for the generators, which need no selection.
+    bool CanGenerate() const;
     // The method's own preview plays: its parameters may change live.
     bool LiveUpdate() const;
 
@@ -49,14 +52,37 @@ public:
     // After Configure: StartPreview when the control is in preview mode (S_OK whatever it
     // returns), else Run.
     HRESULT PreviewOrRun(CTransformStage& stage);
+    // After Run: a channel's Process failed on a block (what came before it was committed).
+    bool ProcessFailed() const { return m_ProcessFailed; }
+
+    // The pieces of the edit for operations with a loop of their own.
+    // BeginEdit, then Status = the code; false when the edit did not begin, with *result the
+    // method's answer (error 2, or S_OK after a cancel) and the channel selection restored.
+    bool Begin(CAudioTempFile& target, CAudioTempFile& source, HRESULT* result);
+    enum Outcome { kCommit, kNothing, kFailed, kRefused };
+    // Restores the channel selection and ends the edit: kCommit copies the rest of the source
+    // from the data offset `resume` and adds the undo step (unless Stop came meanwhile); the other
+    // outcomes discard the target (S_OK, error 2, error 8). EndOperation is fired once.
+    HRESULT Finish(CAudioTempFile& target, CAudioTempFile& source, Outcome outcome, uint64_t resume);
+    bool Cancelled() const;
+    // The effect-array header of the frame: tag 0x9999, `channels` channels of the source's format.
+    void MakeHeader(BYTE* header, const CAudioTempFile& source, int channels = 1) const;
+    void MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const;
+    // BlockOperation for `part` (0..1) of the selection, on the scale the copies use.
+    void FireProgress(double part);
+    // The selection start as a data offset.
+    uint64_t SelectionStart() const;
+    int OperationCount() const;
+    CAudioEditor3& Editor() const { return m_Editor; }
+    CAudioEditor3Channel* ChannelObject() const;
 
 private:
-    CAudioEditor3Channel* ChannelObject() const;
     HRESULT Refused(int code);
 
     CAudioEditor3& m_Editor;
     int m_Code;
     bool m_Saved = false;
+    bool m_ProcessFailed = false;
 };
 
 template <class Stage, class Puts>

@@ -390,7 +390,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     if (!r) return;
     const int z = r->m_ZoomLevel;
     const uint64_t vs = r->m_ViewStart[z], ve = r->m_ViewEnd[z], ss = r->m_SelStart[z], se = r->m_SelEnd[z];
-    const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand, T0 = e.m_WaveTop;
+    const int L = e.m_WaveLeft, B = e.m_WaveBottom, E = e.m_EdgeBand, T0 = e.m_WaveTop;
     const uint32_t cursor = Color(e, &CAudioEditor3Colors::Values::Cursor);
     const uint32_t select = Color(e, &CAudioEditor3Colors::Values::Select);
 
@@ -441,7 +441,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             triangle({xe, B - E}, {xe, B + 1}, {xe - E - 1, B + 1});
         }
     }
-    if (e.m_Status == 1 || e.m_Status == 5 || e.m_Status == 14) {
+    if ((e.m_Status == 1 || e.m_Status == 5 || e.m_Status == 14) && e.m_PlayCursorX >= 0) {
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }

@@ -1,0 +1,50 @@
+// The control's Status while a transform operation runs or is previewed.
+#pragma once
+
+namespace wavepane {
+
+enum OperationCode : int {
+    kCodeResample = 30,
+    kCodePitchShift = 31,
+    kCodeTimeStretch = 32,
+    kCodeTrim = 35,
+    kCodeDeleteSilence = 36,
+    kCodeMixChannels = 39,
+    kCodeSilence = 40,
+    kCodeReverse = 41,
+    kCodeInvert = 42,
+    kCodeAmplify = 43,
+    kCodeFade = 44,
+    kCodeNormalize = 45,
+    kCodeVibrato = 46,
+    kCodeEnvelope = 47,
+    kCodeCompressor = 48,
+    kCodeExpander = 49,
+    kCodeDelay = 50,
+    kCodeFlanger = 51,
+    kCodeChorus = 52,
+    kCodePhaser = 53,
+    kCodeReverb = 54,
+    kCodeLowPassFilter = 55,
+    kCodeHighPassFilter = 56,
+    kCodeBandPassFilter = 57,
+    kCodeNotchFilter = 58,
+    kCodePeakEQFilter = 59,
+    kCodeEqualizer = 60,
+    kCodeLowShelfFilter = 61,
+    kCodeHighShelfFilter = 62,
+    kCodeFFTFilter = 63,
+    kCodeFIRFilter = 64,
+    kCodeNoiseRemove = 66,
+    kCodeWahWah = 67,
+    kCodeGenerateSilence = 68,
+    kCodeGenerateNoise = 69,
+    kCodeGenerateSignal = 70,
+    kCodeGenerateChirp = 71,
+    kCodeGenerateDTMFSignal = 72,
+    kCodeDXProcess = 80,
+    kCodeVSTProcess = 81,
+    kCodeBatchProcess = 82,
+};
+
+}  // namespace wavepane
