@@ -5,8 +5,8 @@
 #include "interfaces/suite_plugins.h"
 #include "platform/com/com.h"
 #include "suite/plugins/LadspaCatalog.h"
+#include "suite/plugins/PluginList.h"
 
-#include <string>
 #include <vector>
 
 class CDXHost3 : public CComObjectRootEx,
@@ -30,37 +30,33 @@ public:
     static HRESULT UpdateRegistry(bool bRegister);
 
     STDMETHOD(LoadPlugins)(LONG Method) override;
-    STDMETHOD(get_Count)(LONG* pVal) override;
-    STDMETHOD(get_Num)(LONG* pVal) override;
-    STDMETHOD(put_Num)(LONG newVal) override;
-    STDMETHOD(get_Name)(BSTR* pVal) override;
-    STDMETHOD(get_Active)(LONG* pVal) override;
-    STDMETHOD(put_Active)(LONG newVal) override;
-    STDMETHOD(get_Vendor)(BSTR* pVal) override;
-    STDMETHOD(get_PropertyPagesCount)(LONG* pVal) override;
-    STDMETHOD(GetParamCount)(LONG* Count) override;
-    STDMETHOD(GetParamName)(LONG ParamNum, BSTR* Name) override;
-    STDMETHOD(GetParamLabel)(LONG ParamNum, BSTR* Label) override;
+    STDMETHOD(get_Count)(LONG* pVal) override { return m_List.Count(pVal); }
+    STDMETHOD(get_Num)(LONG* pVal) override { return m_List.GetNum(pVal); }
+    STDMETHOD(put_Num)(LONG newVal) override { return Checked(m_List.PutNum(newVal)); }
+    STDMETHOD(get_Name)(BSTR* pVal) override { return Checked(m_List.Name(pVal)); }
+    STDMETHOD(get_Active)(LONG* pVal) override { return Checked(m_List.GetActive(pVal)); }
+    STDMETHOD(put_Active)(LONG newVal) override { return Checked(m_List.PutActive(newVal)); }
+    STDMETHOD(get_Vendor)(BSTR* pVal) override { return Checked(m_List.Vendor(pVal)); }
+    STDMETHOD(get_PropertyPagesCount)(LONG* pVal) override { return Checked(m_List.PagesCount(pVal)); }
+    STDMETHOD(GetParamCount)(LONG* Count) override { return Checked(m_List.ParamCount(Count)); }
+    STDMETHOD(GetParamName)(LONG ParamNum, BSTR* Name) override { return Checked(m_List.ParamName(ParamNum, Name)); }
+    STDMETHOD(GetParamLabel)(LONG ParamNum, BSTR* Label) override { return Checked(m_List.ParamLabel(ParamNum, Label)); }
     STDMETHOD(PropertyPage)(LONG Page, LONG hWnd, LONG* RectWindow) override;
-    STDMETHOD(GetParameter)(LONG ParamNum, double* Value) override;
-    STDMETHOD(SetParameter)(LONG ParamNum, double Value) override;
-    STDMETHOD(GetParamRange)(LONG ParamNum, double* Minimum, double* Maximum, double* Default) override;
+    STDMETHOD(GetParameter)(LONG ParamNum, double* Value) override { return Checked(m_List.GetParam(ParamNum, Value)); }
+    STDMETHOD(SetParameter)(LONG ParamNum, double Value) override { return Checked(m_List.SetParam(ParamNum, Value)); }
+    STDMETHOD(GetParamRange)(LONG ParamNum, double* Minimum, double* Maximum, double* Default) override
+    {
+        return Checked(m_List.ParamRange(ParamNum, Minimum, Maximum, Default));
+    }
     STDMETHOD(CreateProcessor)(IUnknown** Processor) override;
     STDMETHOD(SetAdditionalParam)(BSTR ParamName, VARIANT ParamValue) override;
     STDMETHOD(GetAdditionalParam)(BSTR ParamName, VARIANT* ParamValue) override;
 
 private:
-    struct Entry {
-        suiteplugins::LadspaPlugin plugin;
-        LONG active = 0;
-        std::vector<float> values;
-    };
-    Entry* Current();
-    const suiteplugins::ControlPort* Control(LONG index);
-    HRESULT Invalid();
+    HRESULT Checked(HRESULT hr) { return hr == E_INVALIDARG ? Error("Invalid argument.", IID_IDXHost3, hr) : hr; }
 
-    std::vector<Entry> m_Plugins;
-    LONG m_Num = 0;
+    std::vector<suiteplugins::LadspaPlugin> m_Found;
+    suiteplugins::CPluginList m_List;
     bool m_KeepPageValues = true;
     CComBSTR m_XmlFileName;
 };
