@@ -5,14 +5,13 @@
 #include "interfaces/suite_plugins.h"
 #include "platform/com/com.h"
 #include "suite/plugins/Lv2Catalog.h"
-#include "suite/plugins/PluginList.h"
+#include "suite/plugins/PluginHostImpl.h"
 
 #include <string>
-#include <vector>
 
 class CVSTHost3 : public CComObjectRootEx,
                   public CComCoClass<CVSTHost3, &CLSID_VSTHost3>,
-                  public IDispatchImpl<IVSTHost3>,
+                  public CPluginHostImpl<CVSTHost3, IVSTHost3, suiteplugins::Lv2Plugin>,
                   public ISupportErrorInfoImpl<&IID_IVSTHost3>,
                   public IConnectionPointContainerImpl<CVSTHost3>,
                   public CProxy_IVSTHost3Events<CVSTHost3> {
@@ -28,42 +27,18 @@ public:
         CONNECTION_POINT_ENTRY(CProxy_IVSTHost3Events<CVSTHost3>)
     END_CONNECTION_POINT_MAP()
 
+    static constexpr const char* kPageApplyName = "VSTPropPageApply";
     static HRESULT UpdateRegistry(bool bRegister);
 
     STDMETHOD(LoadPlugins)(LONG Method) override;
     STDMETHOD(SetDirectories)(BSTR Folders) override;
-    STDMETHOD(get_Count)(LONG* pVal) override { return m_List.Count(pVal); }
-    STDMETHOD(get_Num)(LONG* pVal) override { return m_List.GetNum(pVal); }
-    STDMETHOD(put_Num)(LONG newVal) override { return Checked(m_List.PutNum(newVal)); }
-    STDMETHOD(get_Name)(BSTR* pVal) override { return Checked(m_List.Name(pVal)); }
-    STDMETHOD(get_Active)(LONG* pVal) override { return Checked(m_List.GetActive(pVal)); }
-    STDMETHOD(put_Active)(LONG newVal) override { return Checked(m_List.PutActive(newVal)); }
-    STDMETHOD(get_Vendor)(BSTR* pVal) override { return Checked(m_List.Vendor(pVal)); }
-    STDMETHOD(get_PropertyPagesCount)(LONG* pVal) override { return Checked(m_List.PagesCount(pVal)); }
-    STDMETHOD(PropertyPage)(LONG Page, LONG hWnd, LONG* RectWindow) override;
-    STDMETHOD(GetParamRange)(LONG ParamNum, double* Minimum, double* Maximum, double* Default) override
-    {
-        return Checked(m_List.ParamRange(ParamNum, Minimum, Maximum, Default));
-    }
     STDMETHOD(CreateProcessor)(IUnknown** Processor) override;
     STDMETHOD(SetPreset)(LONG newVal) override;
     STDMETHOD(GetPresetName)(LONG PresetNum, BSTR* Name) override;
     STDMETHOD(GetPresetCount)(LONG* Count) override;
-    STDMETHOD(GetParamCount)(LONG* Count) override { return Checked(m_List.ParamCount(Count)); }
-    STDMETHOD(GetParamName)(LONG ParamNum, BSTR* Name) override { return Checked(m_List.ParamName(ParamNum, Name)); }
-    STDMETHOD(GetParamLabel)(LONG ParamNum, BSTR* Label) override { return Checked(m_List.ParamLabel(ParamNum, Label)); }
-    STDMETHOD(GetParameter)(LONG ParamNum, double* Value) override { return Checked(m_List.GetParam(ParamNum, Value)); }
-    STDMETHOD(SetParameter)(LONG ParamNum, double Value) override { return Checked(m_List.SetParam(ParamNum, Value)); }
-    STDMETHOD(SetAdditionalParam)(BSTR ParamName, VARIANT ParamValue) override;
-    STDMETHOD(GetAdditionalParam)(BSTR ParamName, VARIANT* ParamValue) override;
 
 private:
-    HRESULT Checked(HRESULT hr) { return hr == E_INVALIDARG ? Error("Invalid argument.", IID_IVSTHost3, hr) : hr; }
     const suiteplugins::Lv2Plugin* CurrentPlugin();
 
     std::string m_Folders;
-    std::vector<suiteplugins::Lv2Plugin> m_Found;
-    suiteplugins::CPluginList m_List;
-    bool m_KeepPageValues = true;
-    CComBSTR m_XmlFileName;
 };

@@ -37,6 +37,46 @@ std::vector<int> Tone(size_t frames)
     return v;
 }
 
+// The plug-ins of a DXTransform or VSTTransform: how many, how many have a name and a vendor.
+template <class Sub>
+std::pair<LONG, LONG> NamedPlugins(Sub* sub)
+{
+    LONG count = 0, named = 0;
+    sub->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        CComBSTR name, vendor;
+        sub->get_Name(i, &name);
+        sub->get_Vendor(i, &vendor);
+        named += name.Length() > 0 && vendor.Length() > 0;
+    }
+    return {count, named};
+}
+
+// The number of the plug-in of that name, or -1.
+template <class Sub>
+LONG FindPlugin(Sub* sub, const std::string& name)
+{
+    LONG count = 0;
+    sub->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        CComBSTR n;
+        sub->get_Name(i, &n);
+        if (n.Utf8() == name) return i;
+    }
+    return -1;
+}
+
+// The level of `after` over the samples of `values`, in dB.
+double GainDb(const std::vector<int>& values, const std::vector<BYTE>& after)
+{
+    double in = 0, out = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        in += double(values[i]) * values[i];
+        out += double(Sample16(after, i)) * Sample16(after, i);
+    }
+    return 10 * std::log10(out / in);
+}
+
 class PluginHostTest : public TransformTest {
 protected:
     void TearDown() override
@@ -66,32 +106,14 @@ protected:
         if (Impl(e)->m_pDXHost) Impl(e)->m_pDXHost->QueryInterface(IID_IDXHost3, reinterpret_cast<void**>(&h));
         return h;
     }
-    static LONG Find(IAudioEditor3* e, const std::string& name)
-    {
-        LONG count = 0;
-        Dx(e)->get_Count(&count);
-        for (LONG i = 0; i < count; ++i) {
-            CComBSTR n;
-            Dx(e)->get_Name(i, &n);
-            if (n.Utf8() == name) return i;
-        }
-        return -1;
-    }
+    static LONG Find(IAudioEditor3* e, const std::string& name) { return FindPlugin(Dx(e).p, name); }
 };
 
 TEST_F(PluginHostTest, SwhPluginsAreListedWithNamesAndVendors)
 {
     CComPtr<IAudioEditor3> e = Loaded("/usr/lib/ladspa", {}, 0);
-    LONG count = 0;
-    ASSERT_EQ(Dx(e)->get_Count(&count), S_OK);
+    const auto [count, named] = NamedPlugins(Dx(e).p);
     EXPECT_GT(count, 50);
-    int named = 0;
-    for (LONG i = 0; i < count; ++i) {
-        CComBSTR name, vendor;
-        Dx(e)->get_Name(i, &name);
-        Dx(e)->get_Vendor(i, &vendor);
-        named += name.Length() > 0 && vendor.Length() > 0;
-    }
     EXPECT_EQ(named, count);
     EXPECT_GE(Find(e, "Simple amplifier"), 0);
 }
@@ -131,12 +153,7 @@ TEST_F(PluginHostTest, SimpleAmplifierAtSixDecibelsDoublesTheSelection)
     // Both channels (a plug-in run takes every channel), at +6 dB within 0.1 dB.
     const std::vector<BYTE> after = DocumentBytes(e);
     ASSERT_EQ(after.size(), pcm.size());
-    double in = 0, out = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        in += double(values[i]) * values[i];
-        out += double(Sample16(after, i)) * Sample16(after, i);
-    }
-    EXPECT_NEAR(10 * std::log10(out / in), 6.0, 0.1);
+    EXPECT_NEAR(GainDb(values, after), 6.0, 0.1);
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{true, false}));
     ASSERT_EQ(e->Undo(), S_OK);
     EXPECT_TRUE(DocumentBytes(e) == pcm);
@@ -236,32 +253,14 @@ protected:
         EXPECT_EQ(e->get_VSTTransform(&v), S_OK);
         return v;
     }
-    static LONG FindLv2(IAudioEditor3* e, const std::string& name)
-    {
-        LONG count = 0;
-        Vst(e)->get_Count(&count);
-        for (LONG i = 0; i < count; ++i) {
-            CComBSTR n;
-            Vst(e)->get_Name(i, &n);
-            if (n.Utf8() == name) return i;
-        }
-        return -1;
-    }
+    static LONG FindLv2(IAudioEditor3* e, const std::string& name) { return FindPlugin(Vst(e).p, name); }
 };
 
 TEST_F(Lv2HostTest, SwhLv2PluginsAreListedWithNamesAndVendors)
 {
     CComPtr<IAudioEditor3> e = LoadedLv2("/usr/lib/lv2", {}, 0);
-    LONG count = 0;
-    ASSERT_EQ(Vst(e)->get_Count(&count), S_OK);
+    const auto [count, named] = NamedPlugins(Vst(e).p);
     EXPECT_GT(count, 50);
-    int named = 0;
-    for (LONG i = 0; i < count; ++i) {
-        CComBSTR name, vendor;
-        Vst(e)->get_Name(i, &name);
-        Vst(e)->get_Vendor(i, &vendor);
-        named += name.Length() > 0 && vendor.Length() > 0;
-    }
     EXPECT_EQ(named, count);
 }
 
@@ -314,12 +313,7 @@ TEST_F(Lv2HostTest, SimpleAmplifierParametersAndPresets)
     ASSERT_EQ(v->Process(), S_OK);
     const std::vector<BYTE> after = DocumentBytes(e);
     ASSERT_EQ(after.size(), pcm.size());
-    double in = 0, out = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        in += double(values[i]) * values[i];
-        out += double(Sample16(after, i)) * Sample16(after, i);
-    }
-    EXPECT_NEAR(10 * std::log10(out / in), 6.0, 0.1);
+    EXPECT_NEAR(GainDb(values, after), 6.0, 0.1);
 }
 
 TEST_F(Lv2HostTest, RelativeFoldersAreNotSearched)

@@ -15,14 +15,6 @@ constexpr int kStatusLoadingPlugins = 18;
 constexpr DISPID kLoadingEvent = 1;
 constexpr DISPID kApplyEvent = 2;
 
-template <class Host>
-CComPtr<Host> HostOf(IUnknown* unk)
-{
-    CComPtr<Host> host;
-    if (unk) unk->QueryInterface(InterfaceId<Host>::value, reinterpret_cast<void**>(&host));
-    return host;
-}
-
 // The loading notification's Num, Name and by-reference Cancel (in reverse order), to `onLoad`;
 // the apply request to `onApply`.
 template <class Load, class Apply>
@@ -86,28 +78,28 @@ void CAudioEditor3::OnPluginLoading(LONG num, BSTR name, SHORT* cancel, bool vst
 
 HRESULT CAudioEditor3::DXLoadLibraries(LONG method)
 {
-    CComPtr<IDXHost3> host = HostOf<IDXHost3>(m_pDXHost);
+    CComPtr<IDXHost3> host = InterfaceOf<IDXHost3>(m_pDXHost);
     if (m_DXTransformEnabled && host && m_Status == 0) LoadPlugins(*this, host.p, method, m_DXPluginCount, m_DXActiveCount);
     return S_OK;
 }
 
 HRESULT CAudioEditor3::VSTLoadLibraries(LONG method)
 {
-    CComPtr<IVSTHost3> host = HostOf<IVSTHost3>(m_pVSTHost);
+    CComPtr<IVSTHost3> host = InterfaceOf<IVSTHost3>(m_pVSTHost);
     if (m_VSTTransformEnabled && host && m_Status == 0) LoadPlugins(*this, host.p, method, m_VSTPluginCount, m_VSTActiveCount);
     return S_OK;
 }
 
 HRESULT CAudioEditor3::DXProcess()
 {
-    CComPtr<IDXHost3> host = HostOf<IDXHost3>(m_pDXHost);
+    CComPtr<IDXHost3> host = InterfaceOf<IDXHost3>(m_pDXHost);
     if (!m_DXTransformEnabled || !host || m_DXPluginCount <= 0 || m_DXActiveCount <= 0 || !HasDocument()) return S_OK;
     return RunPlugins<IDXHost3, IPluginProcessor3>(*this, host, kCodeDXProcess, m_pDXChannel, "DXPropPageApply");
 }
 
 HRESULT CAudioEditor3::VSTProcess()
 {
-    CComPtr<IVSTHost3> host = HostOf<IVSTHost3>(m_pVSTHost);
+    CComPtr<IVSTHost3> host = InterfaceOf<IVSTHost3>(m_pVSTHost);
     if (!m_VSTTransformEnabled || !host || m_VSTPluginCount <= 0 || m_VSTActiveCount <= 0 || !HasDocument()) return S_OK;
     return RunPlugins<IVSTHost3, IVSTProcessor3>(*this, host, kCodeVSTProcess, m_pVSTChannel, "VSTPropPageApply");
 }

@@ -12,11 +12,12 @@
 
 namespace wavepane {
 
-template <class Proc>
-CComPtr<Proc> ProcessorOf(IUnknown* unk)
+// The object's interface Itf, or null.
+template <class Itf>
+CComPtr<Itf> InterfaceOf(IUnknown* unk)
 {
-    CComPtr<Proc> p;
-    if (unk) unk->QueryInterface(InterfaceId<Proc>::value, reinterpret_cast<void**>(&p));
+    CComPtr<Itf> p;
+    if (unk) unk->QueryInterface(InterfaceId<Itf>::value, reinterpret_cast<void**>(&p));
     return p;
 }
 
@@ -28,7 +29,7 @@ bool TakeProcessors(Host* host, int channels, CComPtr<IUnknown>* slots, CComPtr<
     for (int c = 0; c < channels; ++c) {
         CComPtr<IUnknown> unk;
         if (FAILED(host->CreateProcessor(&unk)) || !unk) return false;
-        processors[c] = ProcessorOf<Proc>(unk);
+        processors[c] = InterfaceOf<Proc>(unk);
         if (!processors[c] || (prepare && processors[c]->Prepare() != S_OK)) return false;
         slots[c] = unk;
     }
@@ -87,7 +88,7 @@ void PluginPreviewBlock(CAudioEditor3& e, int code, CComPtr<IUnknown>* slots, BY
     CEffectSampleConverter::ConvertSamples(layout, data, frames, in.a, 1, e.m_SampleScale);
     int64_t k = frames;
     for (int c = 0; c < channels; ++c) {
-        CComPtr<Proc> p = ProcessorOf<Proc>(slots[c]);
+        CComPtr<Proc> p = InterfaceOf<Proc>(slots[c]);
         if (!p || FAILED(p->Process(&in.a[c], &outputs.a[c])) || !outputs.a[c]) return;
         k = std::min<int64_t>(k, CEffectSampleConverter::SampleCount(outputs.a[c]));
     }
