@@ -1217,10 +1217,10 @@ void TfrmMainVX::AudioEditor1BlockOperation(LONG percent)
         SavePercent = percent;
         return;
     }
-    EnableEditControls(false);
-    btnRecord->setEnabled(false);
-    pnllvFiles->setEnabled(false);
-    if (!OperationStartTaken) {
+    if (!OperationStartTaken) {  // the controls stay off until EndOperation
+        EnableEditControls(false);
+        btnRecord->setEnabled(false);
+        pnllvFiles->setEnabled(false);
         OperationStart = NowMilliseconds();
         OperationStartTaken = true;
     }
