@@ -957,43 +957,35 @@ void TfrmMainVX::btnAboutClick()
 
 // ---- transport ----
 
+void TfrmMainVX::StartPlay(LONG playType)
+{
+    if (FAILED(AudioEditor1->Play(playType, 0))) {
+        ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
+        AudioEditor1->Stop();
+        return;
+    }
+    SetStatusPanel1(m_texts[25]);  // only when it plays
+}
+
 void TfrmMainVX::btnPlayClick()
 {
     if (Status() == stPlaying) AudioEditor1->Stop();
-    if (FAILED(AudioEditor1->Play(1, 0))) {
-        ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
-        AudioEditor1->Stop();
-    } else {
-        SetStatusPanel1(m_texts[25]);
-    }
+    StartPlay(1);
     btnPlay->raise();
 }
 
 void TfrmMainVX::btnLoopClick()
 {
     if (Status() == stPlaying) AudioEditor1->Stop();
-    if (FAILED(AudioEditor1->Play(3, 0))) {
-        ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
-        AudioEditor1->Stop();
-    } else {
-        SetStatusPanel1(m_texts[25]);
-    }
+    StartPlay(3);
     btnLoop->raise();
 }
 
 void TfrmMainVX::acPlayStopExecute()
 {
     const LONG status = Status();
-    if (status == stIdle) {
-        if (FAILED(AudioEditor1->Play(1, 0))) {
-            ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
-            AudioEditor1->Stop();
-        } else {
-            SetStatusPanel1(m_texts[25]);
-        }
-    } else if (status == stPlaying) {
-        AudioEditor1->Stop();
-    }
+    if (status == stIdle) StartPlay(1);
+    else if (status == stPlaying) AudioEditor1->Stop();
 }
 
 void TfrmMainVX::btnStopClick()

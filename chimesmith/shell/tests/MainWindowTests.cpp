@@ -310,6 +310,18 @@ TEST_F(MainWindowTest, TrimKeepsTheSelectionAndOneUndoGivesTheWholeFileBack)
     w->acUndoExecute();
     ASSERT_EQ(Total(*w), 10000);
     EXPECT_EQ(Saved(*w, "undone.wav"), original);
+
+    // A changed document is closed only after asking.
+    w->acRedoExecute();
+    ASSERT_EQ(Total(*w), 4000);
+    m_answer = [](const ModalRequest&) { return 7; };
+    w->OpenFileInEditor(file);
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].text, "The changes to the current file will be lost. Continue?");
+    EXPECT_EQ(Total(*w), 4000);
+    m_answer = [](const ModalRequest&) { return 6; };
+    w->OpenFileInEditor(file);
+    EXPECT_EQ(Total(*w), 10000);
 }
 
 TEST_F(MainWindowTest, KeyboardMovesTheCursorAndTheSelection)
@@ -436,9 +448,17 @@ TEST_F(MainWindowTest, ProgressGaugeCancelAndTheFreeSpaceGuard)
     SetMillisecondClock(previous);
 }
 
-TEST_F(MainWindowTest, AFailedRecordingSaysSoAndRestoresTheIdleButton)
+TEST_F(MainWindowTest, WithoutSoundDevicesPlayAndRecordSaySoAndRestoreTheirState)
 {
-    auto w = Started();  // the tests' ALSA has no capture device
+    const QString file = TempPath("play.wav");
+    ASSERT_TRUE(Synth(file, 8000, 0.5));
+    auto w = Started();  // the tests' ALSA has no device
+    w->OpenFileInEditor(file);
+    w->btnPlayClick();
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].text, "Current sample format is not supported by your audio card!");
+    EXPECT_NE(w->findChild<QLabel*>("StatusPanel1")->text(), "Playing");
+    m_asked.clear();
     w->btnRecordClick();
     ASSERT_EQ(m_asked.size(), 1);
     EXPECT_EQ(m_asked[0].text, "Can't record. Please, check your audio-card settings!");
