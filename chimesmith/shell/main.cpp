@@ -1,7 +1,6 @@
 #include <QDialog>
 
 #include "chimesmith/effects/EffectsShell.h"
-#include "chimesmith/formats/ModalRunner.h"
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/LanguageData.h"
 #include "chimesmith/shell/MessageDlg.h"
@@ -20,7 +19,6 @@ int RunDialog(QDialog& dialog)
 // The effect and format modules show their messages, dialogs, help and texts through the shell's.
 void ConnectModules()
 {
-    formats::SetModalRunner(RunDialog);
     effects::SetAnswerer([](const effects::TQuestion& question) {
         if (question.dialog) return RunDialog(*question.dialog);
         const uint32_t buttons = question.buttons == effects::mbYesNo
