@@ -642,6 +642,7 @@ void TfrmMainVX::Timer1Timer()
 
 void TfrmMainVX::closeEvent(QCloseEvent* event)
 {
+    Timer1->stop();  // a window closed before its deferred start-up stays closed
     FormClose();
     QMainWindow::closeEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +83,11 @@ protected:
         auto window = std::make_unique<TfrmMainVX>(arguments);
         window->show();
         QApplication::setActiveWindow(window.get());
-        QTest::qWait(120);
+        // The deferred start-up has run when the hourglass is gone.
+        QElapsedTimer clock;
+        clock.start();
+        while (QGuiApplication::overrideCursor() && clock.elapsed() < 20000) QTest::qWait(10);
+        QTest::qWait(20);
         return window;
     }
     static CComPtr<IAudioEditor3Position> Position(TfrmMainVX& w)
