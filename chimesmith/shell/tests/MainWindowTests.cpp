@@ -164,6 +164,15 @@ TEST_F(MainWindowTest, FirstRunThenTheSecondRestoresFolderAndGeometry)
     }
 }
 
+TEST_F(MainWindowTest, AWindowClosedBeforeItsDeferredStartUpStaysClosed)
+{
+    TfrmMainVX w({});
+    w.show();
+    w.close();
+    QTest::qWait(150);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(MainWindowTest, TheCommandLineOpensTheFirstSupportedFile)
 {
     const QString folder = TempPath("cmdline");
