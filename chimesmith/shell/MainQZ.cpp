@@ -218,8 +218,8 @@ TfrmMainVX::TfrmMainVX(const QStringList& arguments) : siLang1(QLatin1String(kFo
     else PrepareFolders({});
     tbtnMyRingtones->setEnabled(!RingtonesFolder.isEmpty());
     tbtnMyMusic->setEnabled(!MyMusicFolder.isEmpty());
-    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("dB")), CComVariant(SysAllocStringUtf8(m_texts[62].toStdString())));
-    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("Hms")), CComVariant(SysAllocStringUtf8(m_texts[63].toStdString())));
+    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("dB")), CComVariant(m_texts[62].toUtf8().constData()));
+    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("Hms")), CComVariant(m_texts[63].toUtf8().constData()));
     BSTR temp = nullptr;
     AudioEditor1->get_TempDirectory(&temp);
     EditorTempFolder = Utf8(temp);
