@@ -882,7 +882,7 @@ void TfrmMainVX::OpenFileInEditor(QString name)
     if (!WmaEnabled && QFileInfo(name).suffix().toLower() == QLatin1String("wma")) {
         if (ShowMessageDlg(m_texts[18], mtInformation, MsgBtn(tmbYes) | MsgBtn(tmbNo)) == 6)
             OpenUrlInBrowser(TernRegistry(HKEY_LOCAL_MACHINE, ProductKey)
-                                 .ReadStringOr(QStringLiteral("IWMA"), QStringLiteral("\"https://ffmpeg.org/\"")));
+                                 .ReadStringOr(QStringLiteral("IWMA"), {}));
         return;
     }
     if (!AskBeforeClosingChanges()) return;
