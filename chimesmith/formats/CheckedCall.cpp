@@ -1,14 +1,15 @@
 #include "chimesmith/formats/CheckedCall.h"
 
-#include <string>
+#include <QString>
+
+#include "chimesmith/effects/EffectsShell.h"
 
 namespace formats {
 
 bool CheckCall(HRESULT hr, const char* expression)
 {
     if (SUCCEEDED(hr)) return true;
-    const std::string text = std::string("The call failed:\n") + expression;
-    MessageBox(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+    effects::ShowMessageDlg(QStringLiteral("The call failed:\n") + QString::fromLatin1(expression), effects::mtError, effects::mbOK);
     return false;
 }
 

@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "chimesmith/formats/CheckedCall.h"
-#include "chimesmith/formats/ModalRunner.h"
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/Mp3Properties.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -347,14 +347,17 @@ void TFormatClass::ShowControlsForFormat(int32_t format)
     m_c.pnlBitrate->setEnabled(!wma);
     m_c.pnlBitrate->setVisible(!wma);
     m_c.gbChannels->setTitle(m_captions[wma ? kWmaFilter : kChannels]);
+    // The channel group sits beside the lists, or below the wider WMA profile list.
+    if (!m_channelsGeometry.isValid()) m_channelsGeometry = m_c.gbChannels->geometry();
     if (wma) {
         m_c.pnlFrequency->setFixedSize(242, 133);
-        m_c.gbChannels->setFixedWidth(503);
+        const int top = m_c.pnlFrequency->y() + 133 + 4;
+        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), top, 503, std::max(80, m_channelsGeometry.bottom() - top));
     } else {
         m_c.pnlFrequency->setFixedSize(115, 197);
         m_c.pnlBitrate->setFixedSize(115, 197);
         m_c.ChannelsBox1->setGeometry(9, 24, 233, m_c.ChannelsBox1->height());
-        m_c.gbChannels->setFixedWidth(252);
+        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), m_channelsGeometry.top(), 252, m_channelsGeometry.height());
     }
     m_c.ChannelsBox1->setVisible(!wma);
     for (QWidget* w : std::initializer_list<QWidget*>{m_c.ChannelsBox, m_c.FreqBox, m_c.BitrateBox, m_c.lblChannels, m_c.lblBit, m_c.lblFreq}) w->setVisible(wma);
@@ -466,7 +469,7 @@ void TFormatClass::OnAdvancedClick()
         const int altPreset = m_mp3Options->ReadInteger("AltPreset", 0);
         if (preset != 0) m_mp3Dialog->SetPresetIndex(preset);
         else if (altPreset != 0) m_mp3Dialog->SetAltPresetIndex(altPreset);
-        if (formats::RunModal(*m_mp3Dialog) == QDialog::Accepted) {
+        if (effects::ShowModal(*m_mp3Dialog) == QDialog::Accepted) {
             const int channelPosition = m_mp3Dialog->cmbChannels->currentIndex();
             const bool mono = channelPosition >= 0 && m_mp3Dialog->cmbChannels->currentText() == QLatin1String("Mono");
             if (channelPosition >= 0) {
@@ -496,7 +499,7 @@ void TFormatClass::OnAdvancedClick()
         m_oggDialog->SetMaxBitrate(m_oggOptions->ReadInteger("MaxBitrate", 192));
         m_oggDialog->SetQuality(m_oggOptions->ReadInteger("Quality", 500));
         m_oggDialog->SetBitrate(SelectedBitrate());
-        if (formats::RunModal(*m_oggDialog) == QDialog::Accepted) {
+        if (effects::ShowModal(*m_oggDialog) == QDialog::Accepted) {
             m_oggOptions->WriteInteger("MinBitrate", m_oggDialog->GetMinBitrate());
             m_oggOptions->WriteInteger("MaxBitrate", m_oggDialog->GetMaxBitrate());
             m_oggOptions->WriteInteger("Quality", m_oggDialog->GetQuality());

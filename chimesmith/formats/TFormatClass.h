@@ -127,4 +127,5 @@ private:
     TfrmOggAdvGN3* m_oggDialog = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_rateConnection, m_bitrateConnection;
+    QRect m_channelsGeometry;  // the channel group as designed
 };

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/CheckedCall.h"
 #include "chimesmith/formats/Mp3Properties.h"
 
@@ -222,10 +223,12 @@ int TfrmMP3AdvPW3::IndexOfSampleRate(int hz)
 
 int TfrmMP3AdvPW3::IndexOfBitrate(int kbps) const
 {
+    // A row's terminating 0 is no bitrate: 0 (or any value not in the row) is not found and gives
+    // the row's highest bitrate, or position 8 in the one full row.
     const int* row = Row();
     for (int i = 0; i < kRowLength; ++i) {
-        if (row[i] == kbps) return i;
         if (row[i] == 0) return i - 1;
+        if (row[i] == kbps) return i;
     }
     return 8;
 }
@@ -474,7 +477,7 @@ void TfrmMP3AdvPW3::showEvent(QShowEvent* event)
 void TfrmMP3AdvPW3::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (m_help) m_help(QString::fromLatin1(kHelpTopic));
+        effects::ShowHelp(QString::fromLatin1(kHelpTopic));
         return;
     }
     QDialog::keyPressEvent(event);  // Escape: Cancel

@@ -10,8 +10,9 @@
 #include <cmath>
 
 #include "chimesmith/controls/DiskSpace.h"
+#include "chimesmith/controls/FormWidgets.h"
+#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/FormatRegistry.h"
-#include "chimesmith/formats/ModalRunner.h"
 #include "chimesmith/formats/OutputFormats.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -31,15 +32,6 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int 
     r->setProperty(TFormatClass::kTagProperty, tag);
     r->setGeometry(x, y, 70, 20);
     return r;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A panel with a header label over a one-column list.
@@ -73,11 +65,6 @@ QString MusicFolder()
     return music.isEmpty() ? QDir::homePath() : music;
 }
 
-QString StartProcess(const QString& program, const QStringList& arguments)
-{
-    return QProcess::startDetached(program, arguments) ? program : QString();
-}
-
 // The description of the failed call's error information, or `fallback`.
 QString ErrorText(const QString& fallback)
 {
@@ -105,7 +92,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     txtFileName->setGeometry(8, 24, 476, 22);
-    btnBrowse = Button(this, "btnBrowse", QStringLiteral("..."), QRect(488, 24, 25, 22));
+    btnBrowse = formwidgets::NamedButton(this, "btnBrowse", QStringLiteral("..."), QRect(488, 24, 25, 22));
 
     gbFormat = new QGroupBox(QStringLiteral("Format"), this);
     gbFormat->setObjectName(QStringLiteral("gbFormat"));
@@ -146,7 +133,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     pnlBitrate = ListPanel(this, "pnlBitrate", "ListView2", "Bitrate", &lblBitrateHeader, &ListView2);
     pnlBitrate->move(395, 52);
 
-    btnAdv = Button(this, "btnAdv", QStringLiteral("Advanced MP3"), QRect(8, 286, 110, 23));
+    btnAdv = formwidgets::NamedButton(this, "btnAdv", QStringLiteral("Advanced MP3"), QRect(8, 286, 110, 23));
     lblFormat = new QLabel(QStringLiteral("Format String"), this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     QFont bold = lblFormat->font();
@@ -159,12 +146,12 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     sldProgress->setRange(0, 100);
     sldProgress->setGeometry(124, 286, 389, 20);
     sldProgress->hide();
-    btnHelp = Button(this, "btnHelp", QStringLiteral("Formats Overview"), QRect(8, 310, 130, 23));
-    btnSave = Button(this, "btnSave", m_saveText, QRect(318, 310, 95, 23));
-    btnUpload = Button(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
+    btnHelp = formwidgets::NamedButton(this, "btnHelp", QStringLiteral("Formats Overview"), QRect(8, 310, 130, 23));
+    btnSave = formwidgets::NamedButton(this, "btnSave", m_saveText, QRect(318, 310, 95, 23));
+    btnUpload = formwidgets::NamedButton(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
 
     m_saveDialogFolder = MusicFolder() + QLatin1Char('/');
-    m_launcher = [](const QString& program, const QStringList& arguments) { return !StartProcess(program, arguments).isEmpty(); };
+    m_launcher = [](const QString& program, const QStringList& arguments) { return QProcess::startDetached(program, arguments); };
     wireEvents();
 }
 
@@ -309,7 +296,7 @@ void TfrmSetFormat::txtFileNameButtonClick()
     if (m_filterIndex >= 1) dialog.selectNameFilter(filters[m_filterIndex - 1]);
     dialog.setDefaultSuffix(m_defaultExt.mid(1));
     dialog.selectFile(m_fileName);
-    if (formats::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (effects::ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     m_fileName = dialog.selectedFiles().front();
     txtFileName->setText(m_fileName);
     m_saveDialogFileName = m_fileName;
@@ -376,7 +363,7 @@ QString TfrmSetFormat::SaveToFile()
     QString n = m_fileName.trimmed();
     const QFileInfo target(n);
     if (n.isEmpty() || (n.contains(QLatin1Char('/')) && target.isDir())) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
         return {};
     }
     if (!n.contains(QLatin1Char('/'))) {
@@ -391,20 +378,20 @@ QString TfrmSetFormat::SaveToFile()
         txtFileName->setText(n);
     }
     if (QFileInfo(n).isDir()) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
         return {};
     }
     if (!m_nameConfirmed && QFileInfo::exists(n) &&
-        MessageBox(nullptr, m_overwriteText.toUtf8().constData(), "Warning", MB_YESNO | MB_ICONWARNING) != IDYES)
+        effects::ShowMessageDlg(m_overwriteText, effects::mtWarning, effects::mbYesNo) != effects::mrYes)
         return {};
     if (m_format) m_format->ApplyFormat(m_format->Format());
     if (!RoomFor(n)) {
-        MessageBox(nullptr, m_noSpaceText.toUtf8().constData(), "Warning", MB_OK | MB_ICONWARNING);
+        effects::ShowMessageDlg(m_noSpaceText, effects::mtWarning, effects::mbOK);
         return {};
     }
     // The folder is made now, at the save.
     if (!QDir().mkpath(QFileInfo(n).absolutePath())) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
         return {};
     }
     if (!m_editor) return {};
@@ -416,7 +403,7 @@ QString TfrmSetFormat::SaveToFile()
     EnableControls(true);
     if (hr == E_ABORT) return {};
     if (FAILED(hr)) {
-        MessageBox(nullptr, ErrorText(m_badNameText).toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        effects::ShowMessageDlg(ErrorText(m_badNameText), effects::mtError, effects::mbOK);
         return {};
     }
     return n;
@@ -426,7 +413,6 @@ void TfrmSetFormat::btnUploadClick()
 {
     m_uploading = true;
     const QString n = SaveToFile();
-    m_uploading = false;
     if (n.isEmpty()) return;
     const QString program = TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey)).ReadString("PathToExe", QString());
     const QFileInfo exe(program);

@@ -82,7 +82,10 @@ int64_t CClipboardFileSource::Next(std::vector<BYTE>& out)
         }
         uint8_t* converted = nullptr;
         int64_t length = 0;
-        m_Convert->Convert(m_Read.data(), &converted, whole, &length);
+        if (m_Convert->Convert(m_Read.data(), &converted, whole, &length) < 0) {
+            m_Error = 2;
+            return -1;
+        }
         if (converted && length > 0) out.insert(out.end(), converted, converted + length);
         if (converted && converted != m_Read.data()) PCM_CODEC::CPcmConvert::FreeBlock(converted);
         if (length > 0) return length;

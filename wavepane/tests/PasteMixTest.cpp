@@ -247,3 +247,32 @@ TEST_F(PasteMix, PasteFromAFileReplacesTheSelectionInTheDocumentsFormat)
     ASSERT_EQ(e->Undo(), S_OK);
     EXPECT_EQ(DocumentBytes(e), before);
 }
+
+TEST_F(PasteMix, AnEmptyClipboardRemovesTheSelectionAsOneStep)
+{
+    auto e = NewEditor();
+    Make(e, 8000, 1, 16, 0, Repeat(100, 5));
+    // A clipboard file with a header and no samples.
+    CAudioTempFile empty;
+    ASSERT_TRUE(empty.Create(BstrToUtf8(Impl(e)->m_ClipboardFile).c_str(), 8000, 1, 16, 0));
+    empty.Close();
+    Select(e, 10, 30);
+    ASSERT_EQ(e->Paste(), S_OK);
+    EXPECT_EQ(Frames(e), 80);
+    ASSERT_EQ(e->Undo(), S_OK);
+    EXPECT_EQ(Frames(e), 100);
+}
+
+TEST_F(PasteMix, MixFromAFileWithoutASelectionRunsToTheEnd)
+{
+    const std::string src = Path("mix-cursor.wav");
+    ASSERT_TRUE(testsupport::SoxSynth(src, 8000, 1, 16, 1, {"sine", "300"}, "0.5"));
+    const std::vector<int32_t> added = Samples(WavData(src), 16);
+    auto e = NewEditor();
+    Make(e, 8000, 1, 16, 0, Repeat(3000, 10));
+    Cursor(e, 1000);
+    ASSERT_EQ(e->MixFromFile(100, B(src), 100), S_OK);
+    const std::vector<int32_t> v = Samples(DocumentBytes(e), 16);
+    ASSERT_EQ(v.size(), 3000u);
+    for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(v[i], i < 1000 ? 10 : 10 + added[i - 1000]) << i;
+}
