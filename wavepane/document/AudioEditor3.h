@@ -366,6 +366,7 @@ public:
     int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
     int m_AnchorX = 0;
+    int m_PlayCursorX = -1;  // pixel column of the play cursor, set by playback (-1: none)
     int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
     // The mouse's steps (AudioEditor3Messages.cpp).
     void SetPointer(int pointer);
