@@ -1268,6 +1268,7 @@ void TfrmMainVX::AudioEditor1EndOperation()
     OperationCancelled = false;
     UpdateUndoRedo();
     SaveProgressEnded();
+    EffectPreviewEnded();
     SetStatusPanel1({});
 }
 
