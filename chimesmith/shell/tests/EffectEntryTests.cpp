@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/Constants.h"
 #include "chimesmith/shell/FreeSpace.h"
+#include "chimesmith/shell/LanguageData.h"
 #include "chimesmith/shell/MainQZ.h"
 #include "chimesmith/shell/TernRegistry.h"
 #include "platform/testsupport/Tools.h"
@@ -151,6 +153,24 @@ TEST_F(EffectEntryTest, AnEffectButtonOpensTheDialogAndItsMenuAppliesAPreset)
     effects::TPresetsDocument doc(PresetsFile());
     ASSERT_TRUE(doc.Open());
     EXPECT_EQ(doc.ProfileSet().FindByName("Amplify", false).Presets().Item(0).Params().Values(), std::vector<int>{-6});
+    w->close();
+}
+
+TEST_F(EffectEntryTest, TheEffectDialogsSpeakTheProgramsLanguage)
+{
+    const QString folder = QString::fromStdString(testsupport::TempDir()) + "/effects-lang";
+    QDir().mkpath(folder);
+    QFile::remove(folder + "/chimesmith.sib");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CHIMESMITH_SOURCE_DIR "/chimesmith/shell/lang/chimesmith.sib"), folder + "/chimesmith.sib"));
+    TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).WriteInteger("CurLang", 2);  // German
+    TLanguageData german(folder + "/chimesmith");
+    TLanguageData::SetInstance(&german);
+    auto w = Started();  // routes the effect module's texts to the language data
+    effects::TfrmEffectForm form;
+    EXPECT_EQ(form.texts[47], "Die ausgewählte Voreinstellung löschen?");
+    EXPECT_EQ(form.texts[2], "Amplify");  // no translation: the built-in English
+    TLanguageData::SetInstance(nullptr);
+    TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).DeleteValue("CurLang");
     w->close();
 }
 
