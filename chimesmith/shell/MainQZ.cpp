@@ -1261,6 +1261,7 @@ void TfrmMainVX::AudioEditor1EndOperation()
     OperationCancelled = false;
     UpdateUndoRedo();
     SaveProgressEnded();
+    EffectPreviewEnded();
     SetStatusPanel1({});
 }
 

@@ -152,6 +152,8 @@ private:
     void CreateDialogs();
     void DestroyDialogs();
     bool EffectPreviewVisible() const;
+    void EffectPreviewEnded();
+    void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName);
     void SaveProgressShown(bool uploading);
     void SaveProgressEnded();
     void ShowAbout();
