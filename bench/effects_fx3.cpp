@@ -36,34 +36,17 @@ std::vector<double> Signal(size_t n)
 // The input every sox run reads: the same signal, kSoxSeconds long.
 const std::string& SoxInput()
 {
-    static const std::string path = [] {
-        const std::string p = bench::TempPath("fx3-input.wav");
-        std::vector<double> x = Signal(kSoxSeconds * kRate);
-        std::vector<short> pcm(x.size());
-        for (size_t i = 0; i < x.size(); ++i) pcm[i] = short(std::clamp(x[i], -32768.0, 32767.0));
-        bench::WriteWav16(p, pcm, 1, kRate);
-        return p;
-    }();
+    static const std::string path = bench::WriteMonoWav("fx3-input.wav", Signal(kSoxSeconds * kRate), kRate);
     return path;
 }
 
-// Samples per second of sox running `effect` on the input (a fixed argument vector, no shell).
+// Samples per second of sox running `effect` on that input.
 double Sox(const std::vector<std::string>& effect, const std::vector<std::string>& before = {})
 {
-    std::vector<std::string> argv = {"sox"};
-    argv.insert(argv.end(), before.begin(), before.end());
-    argv.push_back(SoxInput());
-    argv.push_back(bench::TempPath("fx3-output.wav"));
-    argv.insert(argv.end(), effect.begin(), effect.end());
-    double best = -1;
-    for (int i = 0; i < 3; ++i) {
-        const double t = bench::TimeCommand(argv);
-        if (t > 0 && (best < 0 || t < best)) best = t;
-    }
-    return best > 0 ? double(kSoxSeconds * kRate) / best : -1;
+    return bench::SoxThroughput(SoxInput(), kSoxSeconds * kRate, effect, before);
 }
 
-double Ratio(double ours, double sox) { return sox > 0 ? ours / sox : -1; }
+using bench::Ratio;
 
 // Feeds one-second blocks through Process; the run never ends, so the stretchers keep streaming.
 template <class Itf>
