@@ -12,8 +12,11 @@
 #include "sonoforge/AudioTrim3.h"
 #include "sonoforge/dsp/GaussNoise.h"
 
+#include <libresample.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,29 @@ double Sox(const std::vector<std::string>& effect, const std::vector<std::string
 }
 
 using bench::Ratio;
+
+// libresample alone on the same block, floats in and out, the stream going on: what method 3 can
+// reach at most.
+double LibresampleAlone(const std::vector<double>& x, double factor)
+{
+    void* handle = resample_open(1, factor, factor);
+    if (!handle) return -1;
+    std::vector<float> in(x.begin(), x.end());
+    std::vector<float> out(size_t(double(in.size()) * factor) + 1024);
+    const double sps = bench::Throughput([&] {
+        size_t used = 0;
+        while (used < in.size()) {
+            int now = 0;
+            const int made = resample_process(handle, factor, in.data() + used, int(in.size() - used), 0, &now,
+                                              out.data(), int(out.size()));
+            used += size_t(now);
+            if (now == 0 && made <= 0) break;
+        }
+        return in.size();
+    });
+    resample_close(handle);
+    return sps;
+}
 
 // Feeds one-second blocks through Process; the run never ends, so the stretchers keep streaming.
 template <class Itf>
@@ -137,6 +163,11 @@ BENCH_SECTION(resample, "Resample")
         fx->Init();
         const double ours = Run(fx.p, x);
         bench::PrintRow(r.name, ours, r.target, Ratio(ours, sox));
+        if (r.method == 3) {
+            const double alone = LibresampleAlone(x, 48000.0 / kRate);
+            bench::PrintRow("  libresample alone", alone);
+            std::printf("  method 3 / libresample alone: %.2fx (goal >= 0.90x)\n", Ratio(ours, alone));
+        }
     }
 }
 

@@ -182,20 +182,18 @@ void CHartleyTransform::Transform(double* values)
     const int h = m_Half, n = m_N;
     for (int j = 0; j < h; ++j) m_A[size_t(j)] = {values[2 * j], values[2 * j + 1]};
     const Complex* Z = Fft();
-    // X[k] = E[k] + exp(-2 pi i k / n) O[k], E and O the spectra of the even and odd samples.
-    for (int k = 0; k <= h; ++k) {
-        const Complex zk = Z[k == h ? 0 : k];
-        const Complex zc = {Z[k == 0 ? 0 : h - k].re, -Z[k == 0 ? 0 : h - k].im};
-        const Complex e = {(zk.re + zc.re) * 0.5, (zk.im + zc.im) * 0.5};
-        const Complex o = {(zk.im - zc.im) * 0.5, -(zk.re - zc.re) * 0.5};
-        const Complex w = m_Split[size_t(k)];
-        const double re = e.re + (o.re * w.re - o.im * w.im);
-        const double im = e.im + (o.re * w.im + o.im * w.re);
-        if (k == 0 || k == h) {
-            values[k] = re - im;
-        } else {
-            values[k] = re - im;
-            values[n - k] = re + im;
-        }
+    // X[k] = E[k] + exp(-2 pi i k / n) O[k], E and O the spectra of the even and odd samples:
+    // E[k] = (Z[k] + conj Z[h-k]) / 2, O[k] = -i (Z[k] - conj Z[h-k]) / 2. X[0] and X[h] are real.
+    values[0] = Z[0].re + Z[0].im;
+    values[h] = Z[0].re - Z[0].im;
+    const Complex* w = m_Split.data();
+    for (int k = 1; k < h; ++k) {
+        const Complex zk = Z[k], zc = Z[h - k];
+        const double ere = (zk.re + zc.re) * 0.5, eim = (zk.im - zc.im) * 0.5;
+        const double ore = (zk.im + zc.im) * 0.5, oim = -(zk.re - zc.re) * 0.5;
+        const double re = ere + (ore * w[k].re - oim * w[k].im);
+        const double im = eim + (ore * w[k].im + oim * w[k].re);
+        values[k] = re - im;
+        values[n - k] = re + im;
     }
 }
