@@ -90,6 +90,47 @@ TEST_F(Resample, LinearFiltersLeaveTheCallersArray)
     EXPECT_LT(streamtest::Rms(stop, 1000, 15000), 500.0);
 }
 
+// The post filter's own response, from white noise interpolated with and without it (scipy's
+// cross-spectral estimate): the input's band up to 0.45 of its rate within +-0.5 dB, the images
+// from 0.55 of it on down by 50 dB or more.
+TEST_F(Resample, PostFilterKeepsThePassBandAndRemovesTheImages)
+{
+    const struct {
+        DWORD from, to;
+    } pairs[] = {{44100, 96000}, {22050, 48000}, {8000, 48000}, {16000, 22050}, {44100, 192000}};
+    std::vector<std::vector<double>> runs;
+    for (const auto& p : pairs) {
+        CGaussNoise g;
+        g.Seed(p.from);
+        std::vector<double> x(size_t(p.from) * 4);
+        for (double& v : x) v = 3000 * g.Next();
+        for (bool post : {false, true}) {
+            Start(1, LONG(p.to), false, post);
+            runs.push_back(streamtest::Blocks(fx.p, x, p.from, p.from).all);
+        }
+        runs.push_back({double(p.from), double(p.to)});
+    }
+    const auto ref = pyref::Run(R"(
+from scipy.signal import csd, welch
+for c in range()" + std::to_string(std::size(pairs)) + R"():
+    off, on, (rin, rout) = load(3 * c), load(3 * c + 1), load(3 * c + 2)
+    f, pxy = csd(off, on, fs=rout, nperseg=8192)
+    f, pxx = welch(off, fs=rout, nperseg=8192)
+    db = 20 * np.log10(np.abs(pxy / pxx))
+    band = (f >= 100) & (f <= 0.45 * rin)
+    images = (f >= 0.55 * rin) & (f <= rout / 2)
+    save(c, [db[band].min(), db[band].max(), db[images].max() if images.any() else -999])
+)",
+                                 runs, int(std::size(pairs)));
+    ASSERT_EQ(ref.size(), std::size(pairs)) << "scipy (python3-scipy) is needed";
+    for (size_t c = 0; c < std::size(pairs); ++c) {
+        SCOPED_TRACE(testing::Message() << pairs[c].from << " -> " << pairs[c].to);
+        EXPECT_GE(ref[c][0], -0.5);
+        EXPECT_LE(ref[c][1], 0.5);
+        EXPECT_LE(ref[c][2], -50.0);
+    }
+}
+
 TEST_F(Resample, BlockTransformCarriesAndFlushes)
 {
     Start(2, 48000);
