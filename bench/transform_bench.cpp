@@ -2,7 +2,8 @@
 // against the nearest sox effect on the same audio in the same run (Amplify / `vol 2`, Reverb /
 // `reverb`, TimeStretch / `tempo`, PitchShift / `pitch`, NoiseRemove / `noisered`, Resample /
 // `rate`); prints both times and the ratio (targets: Amplify at most 1.5, the others 1.0), then
-// the real-time factor of DTMF recognition over 10 minutes of mono 8 kHz tones.
+// a batch of three effects against the same operations one after another, and the real-time
+// factor of DTMF recognition over 10 minutes of mono 8 kHz tones.
 #include "bench/BenchSupport.h"
 #include "interfaces/wavepane.h"
 
@@ -126,6 +127,45 @@ int main()
                     sox < 1e29 ? control / sox : -1.0, row.target);
     }
     std::remove(profile.c_str());
+
+    // A batch of three effects against the same three operations one after another.
+    {
+        const CComBSTR list(
+            "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"150\"/></effect>"
+            "<effect name=\"BandFilters\"><param name=\"FilterType\" value=\"1\"/><param name=\"Frequency\" value=\"5000\"/>"
+            "<param name=\"Steepness\" value=\"70\"/></effect>"
+            "<effect name=\"Delay\"><param name=\"TypeEffect\" value=\"1\"/><param name=\"DelayTime\" value=\"120\"/>"
+            "<param name=\"MixDepth\" value=\"40\"/><param name=\"FeedBackGain\" value=\"30\"/></effect></effects>");
+        auto selectAll = [&] {
+            position->put_Selected(VARIANT_TRUE);
+            position->put_StartSelect(0);
+            position->put_EndSelect(total);
+        };
+        double batchTime = 1e30, stepsTime = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            selectAll();
+            auto t0 = Clock::now();
+            if (FAILED(transform->BatchProcess(list))) {
+                std::fprintf(stderr, "BatchProcess failed\n");
+                return 1;
+            }
+            batchTime = std::min(batchTime, std::chrono::duration<double>(Clock::now() - t0).count());
+            editor->Undo();
+            t0 = Clock::now();
+            selectAll();
+            transform->Amplify(150.0f);
+            selectAll();
+            transform->LowPassFilter(5000.0f, 70.0f);
+            selectAll();
+            transform->Delay(120.0f, 40.0f, 30.0f);
+            stepsTime = std::min(stepsTime, std::chrono::duration<double>(Clock::now() - t0).count());
+            editor->Undo();
+            editor->Undo();
+            editor->Undo();
+        }
+        std::printf("%-44s %10.3f %10.3f %7.2fx %8s  (%.0fx real time)\n", "BatchProcess of 3 / the 3 operations", batchTime,
+                    stepsTime, batchTime / stepsTime, "<= 1.0x", double(seconds) / batchTime);
+    }
 
     // DTMF recognition over 10 minutes of mono 8 kHz audio: a tone pair every 120 ms.
     {

@@ -53,10 +53,13 @@ int ShowMessageDlg(const QString& text, int kind, int buttons)
 int ShowModal(QDialog& dialog)
 {
     if (!Answerer()) return dialog.exec();
+    // Shown as a person would see it, then answered and closed.
+    dialog.show();
     TQuestion q;
     q.dialog = &dialog;
     q.text = dialog.windowTitle();
     const int r = Answerer()(q);
+    if (dialog.isVisible()) dialog.done(r);
     dialog.setResult(r);
     return r;
 }

@@ -32,7 +32,8 @@ using TAnswerer = std::function<int(const TQuestion&)>;
 TAnswerer SetAnswerer(TAnswerer answerer);
 
 int ShowMessageDlg(const QString& text, int kind, int buttons);
-// Shows the dialog modally through the answerer; the dialog's result() is the answer after it.
+// Shows the dialog modally, or, with an answerer, shows it, asks the answerer and closes it with
+// the answer; the dialog's result() is the answer after it.
 int ShowModal(QDialog& dialog);
 
 // The help launcher: opens a topic ("/Soundbench/Chimesmith/Effects/Amplify.htm").

@@ -4,6 +4,8 @@
 
 #include "interfaces/wavepane.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -25,6 +27,16 @@ inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* ca
     b->setText(caption);
     b->setAutoDefault(false);
     return b;
+}
+
+// A word-wrapped label's font made smaller (down to 6 points) until its text fits its height.
+inline void FitText(QLabel* label)
+{
+    QFont font = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    const QRect box(0, 0, label->width(), 100000);
+    for (; font.pointSizeF() > 6.0; font.setPointSizeF(font.pointSizeF() - 0.5))
+        if (QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, label->text()).height() <= label->height()) break;
+    label->setFont(font);
 }
 
 // Takes the editor's Transform sub-object and hands it to `call`; S_FALSE without an editor.

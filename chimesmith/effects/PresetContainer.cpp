@@ -64,8 +64,15 @@ void PresetContainer::Add(const QString& text, bool checked)
 
 void PresetContainer::Delete(int index)
 {
-    if (m_list) delete m_list->takeItem(index);
-    if (m_combo) m_combo->removeItem(index);
+    // The list keeps no selection after a delete.
+    if (m_list) {
+        delete m_list->takeItem(index);
+        SetItemIndex(-1);
+    }
+    if (m_combo) {
+        m_combo->removeItem(index);
+        m_combo->setCurrentIndex(-1);
+    }
 }
 
 }  // namespace effects

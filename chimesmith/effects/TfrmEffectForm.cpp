@@ -105,11 +105,11 @@ void TfrmEffectForm::BuildPanel(int p)
         switch (param.control) {
         case TParamControl::Slider: {
             MakeLabel(panel, param.caption, kRowLeft, y, 230);
-            auto* slider = MakeChild<QSlider>(panel, param.slider, kRowLeft, y + 16, 160, 22);
+            auto* slider = MakeChild<QSlider>(panel, param.slider, kRowLeft, y + 16, 150, 22);
             slider->setOrientation(Qt::Horizontal);
             slider->setRange(param.minimum, param.maximum);
             slider->setValue(param.defaultValue);
-            auto* edit = MakeChild<QSpinBox>(panel, param.edit, 176, y + 16, 52, 21);
+            auto* edit = MakeChild<QSpinBox>(panel, param.edit, 166, y + 16, 62, 21);
             edit->setRange(param.minimum, param.maximum);
             edit->setValue(param.defaultValue);
             if (param.unit) {
@@ -240,6 +240,7 @@ void TfrmEffectForm::FormShow()
     }
     setWindowTitle(texts[size_t(e->titleText)]);
     lblEffectDescription->setText(texts[size_t(description)]);
+    FitText(lblEffectDescription);
     m_currentPresets = Presets(ProfileIndex(shown));
     m_helpFile = m_helpFolder + e->helpPage;
     if (m_currentPresets) m_currentPresets->FillList();
@@ -366,9 +367,11 @@ void TfrmEffectForm::VariantChange(const TEffectParam& group)
     } else if (group.control == TParamControl::PassKind) {
         variant = std::max(PassVariant(), 0);
         lblEffectDescription->setText(texts[size_t(kPassDescription + variant)]);
+        FitText(lblEffectDescription);
     } else {
         variant = std::max(ShelfVariant(), 0);
         lblEffectDescription->setText(texts[size_t(kShelfDescription + variant)]);
+        FitText(lblEffectDescription);
     }
     m_variantRestarted = false;
     if (!m_previewOn) {

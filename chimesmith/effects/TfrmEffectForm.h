@@ -44,6 +44,8 @@ public:
     void ApplyEffect();
     void ApplyPreset(int index);
     void EnableParameterControls(bool enable);
+    // Closing with any result stops a running preview first.
+    void done(int result) override;
     // The controller of a profile (null before BindPresets).
     JXPresets* Presets(int profileIndex) const;
 
@@ -97,7 +99,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

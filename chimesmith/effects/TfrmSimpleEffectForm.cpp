@@ -53,11 +53,16 @@ void TfrmSimpleEffectForm::showEvent(QShowEvent* event)
 
 void TfrmSimpleEffectForm::FormShow()
 {
-    setFixedSize(412, btnToFavorites->isVisibleTo(this) ? 129 : 101);
+    const int height = btnToFavorites->isVisibleTo(this) ? 129 : 101;
+    setFixedSize(412, height);
+    // The description box and its label keep their distance to the bottom edge.
+    gbEffectDescription->resize(308, height - 10);
+    lblEffectDescription->resize(284, height - 36);
     if (m_effectId == 14 || m_effectId == 15) {
         const TEffectInfo* e = FindEffect(m_effectId);
         setWindowTitle(texts[size_t(e->titleText)]);
         lblEffectDescription->setText(texts[size_t(e->descriptionText)]);
+        FitText(lblEffectDescription);
         m_helpFile = m_helpFolder + e->helpPage;
     }
     btnPreview->setText(texts[1]);

@@ -22,6 +22,8 @@ public:
     void SetHelpFolder(const QString& folder);
     void ApplyEffect();
     void EnableParameterControls(bool enable);
+    // Closing with any result stops a running preview first.
+    void done(int result) override;
 
     TEffectId m_effectId = 0;
     IAudioEditor3* m_editor = nullptr;  // not owned
@@ -44,7 +46,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "chimesmith/formats/CheckedCall.h"
 #include "chimesmith/formats/Mp3Properties.h"
+#include "chimesmith/shell/TernHelp.h"
 
 const int TfrmMP3AdvPW3::Mp3SampleRates[kRateCount] = {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 const int TfrmMP3AdvPW3::MaxVbrBitrates[kRateCount][kRowLength] = {
@@ -222,10 +223,12 @@ int TfrmMP3AdvPW3::IndexOfSampleRate(int hz)
 
 int TfrmMP3AdvPW3::IndexOfBitrate(int kbps) const
 {
+    // A row's terminating 0 is no bitrate: 0 (or any value not in the row) is not found and gives
+    // the row's highest bitrate, or position 8 in the one full row.
     const int* row = Row();
     for (int i = 0; i < kRowLength; ++i) {
-        if (row[i] == kbps) return i;
         if (row[i] == 0) return i - 1;
+        if (row[i] == kbps) return i;
     }
     return 8;
 }
@@ -474,7 +477,7 @@ void TfrmMP3AdvPW3::showEvent(QShowEvent* event)
 void TfrmMP3AdvPW3::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (m_help) m_help(QString::fromLatin1(kHelpTopic));
+        TernHelp::Show(QString::fromLatin1(kHelpTopic));
         return;
     }
     QDialog::keyPressEvent(event);  // Escape: Cancel

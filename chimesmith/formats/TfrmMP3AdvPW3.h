@@ -47,7 +47,6 @@ public:
     int GetPresetIndex() const { return PresetCombo->currentIndex(); }
     void SetAltPresetIndex(int position);
     int GetAltPresetIndex() const { return AltPresetCombo->currentIndex(); }
-    void SetHelpLauncher(std::function<void(const QString&)> launcher) { m_help = std::move(launcher); }
 
     QTabWidget* PageControl;
     QComboBox* cmbChannels;
@@ -119,5 +118,4 @@ private:
     QString m_bitratePrefix = QStringLiteral("Current bitrate: ");
     QString m_bitrateSuffix = QStringLiteral(" kbit");
     QString m_qualityPrefix = QStringLiteral("VBR Quality:");
-    std::function<void(const QString&)> m_help;
 };

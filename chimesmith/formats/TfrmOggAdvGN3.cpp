@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "chimesmith/formats/OutputFormats.h"
+#include "chimesmith/shell/TernHelp.h"
 
 const int TfrmOggAdvGN3::OggSampleRates[9] = {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 
@@ -260,7 +261,7 @@ void TfrmOggAdvGN3::showEvent(QShowEvent* event)
 void TfrmOggAdvGN3::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (m_help) m_help(QString::fromLatin1(kHelpTopic));
+        TernHelp::Show(QString::fromLatin1(kHelpTopic));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -37,7 +37,6 @@ public:
     void SetSampleRate(int hz);
     int IndexOfBitrate(int kbps) const;
     static int IndexOfSampleRate(int hz);
-    void SetHelpLauncher(std::function<void(const QString&)> launcher) { m_help = std::move(launcher); }
 
     // The group boxes carry their mode's check box at their head.
     QGroupBox* gbQuality;
@@ -79,5 +78,4 @@ private:
     QString m_minPrefix = QStringLiteral("Current min bitrate: ");
     QString m_maxPrefix = QStringLiteral("Current max bitrate: ");
     QString m_kbitSuffix = QStringLiteral(" kbit");
-    std::function<void(const QString&)> m_help;
 };

@@ -9,14 +9,22 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "chimesmith/controls/DiskSpace.h"
-#include "chimesmith/formats/FormatRegistry.h"
-#include "chimesmith/formats/ModalRunner.h"
+#include "chimesmith/controls/FormWidgets.h"
+#include "chimesmith/shell/Answerer.h"
+#include "chimesmith/shell/FreeSpace.h"
+#include "chimesmith/shell/MessageDlg.h"
+#include "chimesmith/shell/TernHelp.h"
+#include "chimesmith/shell/Constants.h"
+#include "chimesmith/shell/TernRegistry.h"
 #include "chimesmith/formats/OutputFormats.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
 
 namespace {
+
+const chimesmith::TMsgDlgButtons kOk = chimesmith::MsgBtn(chimesmith::tmbOK);
+const chimesmith::TMsgDlgButtons kYesNo = chimesmith::MsgBtn(chimesmith::tmbYes) | chimesmith::MsgBtn(chimesmith::tmbNo);
+constexpr int kYes = 6;
 
 QStringList Captions()
 {
@@ -31,15 +39,6 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int 
     r->setProperty(TFormatClass::kTagProperty, tag);
     r->setGeometry(x, y, 70, 20);
     return r;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A panel with a header label over a one-column list.
@@ -73,11 +72,6 @@ QString MusicFolder()
     return music.isEmpty() ? QDir::homePath() : music;
 }
 
-QString StartProcess(const QString& program, const QStringList& arguments)
-{
-    return QProcess::startDetached(program, arguments) ? program : QString();
-}
-
 // The description of the failed call's error information, or `fallback`.
 QString ErrorText(const QString& fallback)
 {
@@ -105,7 +99,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     txtFileName->setGeometry(8, 24, 476, 22);
-    btnBrowse = Button(this, "btnBrowse", QStringLiteral("..."), QRect(488, 24, 25, 22));
+    btnBrowse = formwidgets::NamedButton(this, "btnBrowse", QStringLiteral("..."), QRect(488, 24, 25, 22));
 
     gbFormat = new QGroupBox(QStringLiteral("Format"), this);
     gbFormat->setObjectName(QStringLiteral("gbFormat"));
@@ -146,7 +140,7 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     pnlBitrate = ListPanel(this, "pnlBitrate", "ListView2", "Bitrate", &lblBitrateHeader, &ListView2);
     pnlBitrate->move(395, 52);
 
-    btnAdv = Button(this, "btnAdv", QStringLiteral("Advanced MP3"), QRect(8, 286, 110, 23));
+    btnAdv = formwidgets::NamedButton(this, "btnAdv", QStringLiteral("Advanced MP3"), QRect(8, 286, 110, 23));
     lblFormat = new QLabel(QStringLiteral("Format String"), this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     QFont bold = lblFormat->font();
@@ -159,12 +153,11 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     sldProgress->setRange(0, 100);
     sldProgress->setGeometry(124, 286, 389, 20);
     sldProgress->hide();
-    btnHelp = Button(this, "btnHelp", QStringLiteral("Formats Overview"), QRect(8, 310, 130, 23));
-    btnSave = Button(this, "btnSave", m_saveText, QRect(318, 310, 95, 23));
-    btnUpload = Button(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
+    btnHelp = formwidgets::NamedButton(this, "btnHelp", QStringLiteral("Formats Overview"), QRect(8, 310, 130, 23));
+    btnSave = formwidgets::NamedButton(this, "btnSave", m_saveText, QRect(318, 310, 95, 23));
+    btnUpload = formwidgets::NamedButton(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
 
     m_saveDialogFolder = MusicFolder() + QLatin1Char('/');
-    m_launcher = [](const QString& program, const QStringList& arguments) { return !StartProcess(program, arguments).isEmpty(); };
     wireEvents();
 }
 
@@ -309,7 +302,7 @@ void TfrmSetFormat::txtFileNameButtonClick()
     if (m_filterIndex >= 1) dialog.selectNameFilter(filters[m_filterIndex - 1]);
     dialog.setDefaultSuffix(m_defaultExt.mid(1));
     dialog.selectFile(m_fileName);
-    if (formats::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (chimesmith::ExecModal(dialog, {QStringLiteral("SaveDialog1")}) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     m_fileName = dialog.selectedFiles().front();
     txtFileName->setText(m_fileName);
     m_saveDialogFileName = m_fileName;
@@ -362,8 +355,8 @@ bool TfrmSetFormat::RoomFor(const QString& path)
 {
     QString folder = QFileInfo(path).absolutePath();
     while (!QFileInfo(folder).exists() && folder != QFileInfo(folder).path()) folder = QFileInfo(folder).path();
-    const std::optional<TDiskSpace> space = QueryDiskSpace(folder.toStdString());
-    return !space || double(space->freeBytesAvailable) >= EstimateSize();
+    const std::optional<uint64_t> free = chimesmith::FreeBytes(folder);
+    return !free || double(*free) >= EstimateSize();
 }
 
 QString TfrmSetFormat::SaveToFile()
@@ -376,7 +369,7 @@ QString TfrmSetFormat::SaveToFile()
     QString n = m_fileName.trimmed();
     const QFileInfo target(n);
     if (n.isEmpty() || (n.contains(QLatin1Char('/')) && target.isDir())) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        chimesmith::ShowMessageDlg(m_badNameText, chimesmith::mtError, kOk);
         return {};
     }
     if (!n.contains(QLatin1Char('/'))) {
@@ -391,20 +384,20 @@ QString TfrmSetFormat::SaveToFile()
         txtFileName->setText(n);
     }
     if (QFileInfo(n).isDir()) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        chimesmith::ShowMessageDlg(m_badNameText, chimesmith::mtError, kOk);
         return {};
     }
     if (!m_nameConfirmed && QFileInfo::exists(n) &&
-        MessageBox(nullptr, m_overwriteText.toUtf8().constData(), "Warning", MB_YESNO | MB_ICONWARNING) != IDYES)
+        chimesmith::ShowMessageDlg(m_overwriteText, chimesmith::mtWarning, kYesNo) != kYes)
         return {};
     if (m_format) m_format->ApplyFormat(m_format->Format());
     if (!RoomFor(n)) {
-        MessageBox(nullptr, m_noSpaceText.toUtf8().constData(), "Warning", MB_OK | MB_ICONWARNING);
+        chimesmith::ShowMessageDlg(m_noSpaceText, chimesmith::mtWarning, kOk);
         return {};
     }
     // The folder is made now, at the save.
     if (!QDir().mkpath(QFileInfo(n).absolutePath())) {
-        MessageBox(nullptr, m_badNameText.toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        chimesmith::ShowMessageDlg(m_badNameText, chimesmith::mtError, kOk);
         return {};
     }
     if (!m_editor) return {};
@@ -416,7 +409,7 @@ QString TfrmSetFormat::SaveToFile()
     EnableControls(true);
     if (hr == E_ABORT) return {};
     if (FAILED(hr)) {
-        MessageBox(nullptr, ErrorText(m_badNameText).toUtf8().constData(), "Error", MB_OK | MB_ICONERROR);
+        chimesmith::ShowMessageDlg(ErrorText(m_badNameText), chimesmith::mtError, kOk);
         return {};
     }
     return n;
@@ -426,27 +419,26 @@ void TfrmSetFormat::btnUploadClick()
 {
     m_uploading = true;
     const QString n = SaveToFile();
-    m_uploading = false;
     if (n.isEmpty()) return;
-    const QString program = TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey)).ReadString("PathToExe", QString());
+    const QString program = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).ReadStringOr("PathToExe", QString());
     const QFileInfo exe(program);
     if (program.isEmpty() || !exe.isFile() || !exe.isExecutable()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    m_launcher(exe.absoluteFilePath(), {QFileInfo(n).absoluteFilePath()});
+    chimesmith::LaunchProcess(exe.absoluteFilePath(), {QFileInfo(n).absoluteFilePath()});
     QGuiApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 
 void TfrmSetFormat::btnHelpClick()
 {
-    const QString helpPath = TFormatRegistry(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Ternsuite")).ReadString("HelpPath", QString());
+    const QString helpPath = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Ternsuite")).ReadStringOr("HelpPath", QString());
     const QString helpFile = QFileInfo(helpPath).path() + QStringLiteral("/Mobile.chm");
     if (m_helpProcess && m_helpProcess->state() != QProcess::NotRunning) {
         m_helpProcess->kill();
         m_helpProcess->waitForFinished(1000);
     }
-    const QString viewer = QCoreApplication::applicationDirPath() + QStringLiteral("/chimesmith-help");
+    const QString viewer = TernHelp::ViewerProgram();
     if (!QFileInfo(viewer).isExecutable()) return;
     if (!m_helpProcess) m_helpProcess = new QProcess(this);
     m_helpProcess->start(viewer, {helpFile});

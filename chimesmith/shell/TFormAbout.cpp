@@ -1,5 +1,7 @@
 #include "chimesmith/shell/TFormAbout.h"
 
+#include "chimesmith/controls/FormWidgets.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLinearGradient>
@@ -28,11 +30,7 @@ QImage BackgroundPicture()
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, 222, 80, 23);
-    b->setAutoDefault(false);
-    return b;
+    return formwidgets::NamedButton(parent, name, caption, QRect(x, 222, 80, 23));
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ QPen SolidPen(QRgb argb)
 {
     QPen pen(QColor::fromRgba(argb));
     pen.setWidth(1);
+    // Cosmetic: drawn one pixel wide by the fast line rasterizer, dashes counted in pixels.
+    pen.setCosmetic(true);
     pen.setCapStyle(Qt::SquareCap);
     return pen;
 }
@@ -70,6 +72,68 @@ QPen DashedPen(QRgb argb, qreal dash, qreal gap)
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({dash, gap});
     return pen;
+}
+
+namespace {
+
+// (x * a) / 255 as QPainter's blending rounds it, on the four bytes of a pixel at once.
+inline uint32_t ByteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xFF00FF) * a;
+    t = (t + ((t >> 8) & 0xFF00FF) + 0x800080) >> 8;
+    t &= 0xFF00FF;
+    x = ((x >> 8) & 0xFF00FF) * a;
+    x = (x + ((x >> 8) & 0xFF00FF) + 0x800080);
+    x &= 0xFF00FF00;
+    return x | t;
+}
+
+QImage* ImageOf(QPainter& p)
+{
+    QPaintDevice* d = p.device();
+    return d && d->devType() == QInternal::Image ? static_cast<QImage*>(d) : nullptr;
+}
+
+}  // namespace
+
+void FillPixels(QImage& image, int x, int y, int w, int h, QRgb argb)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        QPainter p(&image);
+        p.fillRect(x, y, w, h, QColor::fromRgba(argb));
+        return;
+    }
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + std::max(w, 0), image.width()), y1 = std::min(y + std::max(h, 0), image.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint32_t src = qPremultiply(argb);
+    const uint32_t alpha = qAlpha(argb);
+    if (alpha == 0) return;
+    for (int row = y0; row < y1; ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(row));
+        if (alpha == 255) {
+            std::fill(line + x0, line + x1, src);
+        } else {
+            for (int i = x0; i < x1; ++i) line[i] = src + ByteMul(line[i], 255 - alpha);
+        }
+    }
+}
+
+void DrawAxisLine(QPainter& p, QRgb argb, int x1, int y1, int x2, int y2)
+{
+    QImage* image = ImageOf(p);
+    if (image && (x1 == x2 || y1 == y2)) {
+        FillPixels(*image, std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1, argb);
+        return;
+    }
+    p.setPen(SolidPen(argb));
+    p.drawLine(x1, y1, x2, y2);
+}
+
+void FillRect(QPainter& p, int x, int y, int w, int h, QRgb argb)
+{
+    if (QImage* image = ImageOf(p)) FillPixels(*image, x, y, w, h, argb);
+    else p.fillRect(x, y, w, h, QColor::fromRgba(argb));
 }
 
 void AddCardinalSpline(QPainterPath& path, const QPointF* p, int count, bool closed, qreal tension)

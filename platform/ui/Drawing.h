@@ -5,6 +5,8 @@
 
 #include "platform/com/types.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QRgb>
@@ -44,6 +46,15 @@ HRESULT OleTranslateColor(OLE_COLOR color, void* palette, COLORREF* out);
 QPen DashedPen(QRgb argb, qreal dash, qreal gap);
 // A solid 1-pixel pen.
 QPen SolidPen(QRgb argb);
+
+// A rectangle of pixels (x, y, w, h) of an ARGB32-premultiplied image filled with a colour drawn
+// over them (source over, as QPainter blends); clipped to the image. Axis-aligned lines and
+// rectangles this way cost a fraction of QPainter's.
+void FillPixels(QImage& image, int x, int y, int w, int h, QRgb argb);
+// A horizontal or vertical 1-pixel line, both ends included (others are drawn by the painter).
+void DrawAxisLine(QPainter& p, QRgb argb, int x1, int y1, int x2, int y2);
+// A rectangle filled through the painter's image when it paints one.
+void FillRect(QPainter& p, int x, int y, int w, int h, QRgb argb);
 
 // Appends a cardinal spline through the points (GDI+ semantics: tension 0.5 is the default
 // curve, 0 gives straight lines); a closed spline runs back to the first point.

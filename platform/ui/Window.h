@@ -66,6 +66,9 @@ public:
     void SetToolTip(const std::string& text);
     const std::string& ToolTip() const { return m_toolTip; }
 
+    // The Alt key is held (the keyboard state of the platform; mouse messages carry no Alt bit).
+    virtual bool AltKeyDown() const = 0;
+
     virtual SIZE ScreenSize() const = 0;
     // The client area's top-left corner in screen coordinates.
     virtual POINT ScreenOrigin() const = 0;

@@ -18,6 +18,7 @@ public:
 
     SIZE ScreenSize() const override;
     POINT ScreenOrigin() const override;
+    bool AltKeyDown() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -155,8 +155,8 @@ HRESULT CAudioEditor3::CreateComponents()
     UpdateOperationChannelMask();
     CleanupStaleTempFiles();
     m_ProgressScale = 70;
-    m_DragState[0] = 0;
-    m_DragState[1] = 50;
+    m_AutoScrollActive = 0;
+    m_AutoScrollInterval = 50;
     m_RawCompressType = 0;
     return S_OK;
 }

@@ -331,8 +331,20 @@ public:
     // handles and labels (over them).
     void DrawRangeMarkerBackgrounds(QPainter& p);
     void DrawMarkers(QPainter& p);
-    // The spectrum of the current view into the spectral and dark pictures: 1, or 0 on failure.
+    // The colour (opaque) of the first range marker over display column x; false when none.
+    bool MarkerColorAt(int x, uint32_t& argb);
+    // The spectrum view (AudioEditor3Spectrum.cpp): the columns of the current view from the
+    // document (1, or 0 when the file cannot be read), or from the recorder's recent audio (a
+    // byte array with a WAVEFORMATEX header), each followed by the two pictures.
     int BuildSpectrum();
+    int BuildRecordSpectrum(SAFEARRAY* array);
+    void RenderSpectrumBitmap();
+    // The colour of hue, luminance and saturation 0 .. 140 as 0x00BBGGRR.
+    static uint32_t HlsToColor(uint16_t hue, uint16_t luminance, uint16_t saturation);
+    STDMETHOD(put_SpectralResolution)(LONG newVal) override;
+    // Per channel, the levels (dB) of bins 0 .. N / 2 of each column: N / 2 + 1 values a column.
+    std::vector<int32_t> m_SpectrumColumns[kMaxChannels];
+    int m_SpectrumColumnCount = 0;
     // Shows [s, e) bytes on a new zoom level.
     void ZoomBytes(int64_t s, int64_t e);
 
@@ -354,7 +366,19 @@ public:
     int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
     int m_AnchorX = 0;
-    int m_DragMode = 0;  // what the mouse drags: 0 nothing
+    int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
+    // The mouse's steps (AudioEditor3Messages.cpp).
+    void SetPointer(int pointer);
+    int CurrentPointer() const;
+    int HoverPointer(int x, int y, bool shift, bool ctrl, bool pressing);
+    void SetSelectionBytes(uint64_t start, uint64_t end);
+    void ToggleOperationChannel(int channel, bool only);
+    void StopAutoScroll();
+    int DragSelection(const wavepane::CViewMouse& m, WPARAM wParam, LPARAM lParam);
+    void DragMarker(int x);
+    void ResizeBands(int y);
+    void TakeBandShares();
+    void UpdateMarkerToolTip(int x);
     int m_SmoothingLevel = 0;
     double m_Headroom = 0.07;
     std::vector<int> m_PlaceholderWave;
@@ -475,7 +499,14 @@ public:
     bool m_OverviewActive = false;
 
     VARIANT_BOOL m_MouseEventsEnabled = VARIANT_TRUE;
-    int m_DragState[2] = {-1, -1};
+    // The mouse (wavepane/view/AudioEditor3Messages.cpp): see m_DragMode.
+    int m_DragAnchor = 0;
+    int m_ResizeUpper = -1, m_ResizeLower = -1;
+    int m_ResizeAnchorY = 0;
+    WPARAM m_LastMoveWParam = 0;
+    LPARAM m_LastMoveLParam = 0;
+    BYTE m_AutoScrollActive = 0;
+    int m_AutoScrollInterval = 50;
     int m_BatchCount = 0;
     VARIANT_BOOL m_BatchMode = VARIANT_FALSE;
     int m_BatchId = 0;        // non-zero while a batch runs: the id its records get
@@ -531,6 +562,8 @@ public:
     // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
     size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
     int CopySelectionToClipboard();
+    HRESULT StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
+                                int status);
     HRESULT AppendStreamBlock(SAFEARRAY* block);
     void FollowStreamEnd();
     void WriteStreamHeader(int channels, BYTE* header) const;
@@ -593,10 +626,21 @@ public:
     HRESULT Trim(float dbThreshold, float FadeTime, LONG TrimType);
     HRESULT DeleteSilence(float dbThreshold, float RMSTime);
     HRESULT MixChannels(SAFEARRAY** pcGains);
+    // Batch processing through the suite's batch components (AudioEditor3Batch.cpp).
+    HRESULT BatchProcess(BSTR EffectsXml);
     // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
     // symbol index (0..15) reported by the recogniser.
     CComBSTR m_DTMFSymbols;
     void AppendDTMFSymbol(int index);
+    // The plug-in host of DXTransform (wavepane/view/AudioEditor3DXHost.cpp): the plug-ins the
+    // host reported, how many this control switched on since the last load, and the run.
+    int m_DXPluginCount = 0;
+    int m_DXActiveCount = 0;
+    CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
+    HRESULT DXProcess();
+    HRESULT DXLoadLibraries(LONG method);
+    // Fired by the host before it loads a plug-in; the control's host may change Cancel.
+    void OnDXLoading(LONG num, BSTR name, SHORT* cancel);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;
@@ -618,6 +662,8 @@ public:
     STDMETHOD(Record)(LONG RecordType) override;
     STDMETHOD(Pause)() override;
     STDMETHOD(Continue)() override;
+    // Continue's work: playback or recording reopened where it paused.
+    HRESULT Resume();
     // Reads, shapes and queues the next block of normal playback.
     void StartPlaybackBuffer();
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
@@ -630,6 +676,8 @@ public:
     // The end of recording (Stop while recording or paused in it).
     void EndRecording();
     void OnRecordPosition(int64_t position);
+    // The peak tables of the waveform width from recent recorded audio (display mode 2): 1.
+    int BuildRecordPeaks(SAFEARRAY* array);
     HRESULT FireGainChange(LONG value);
     // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
     // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
@@ -640,6 +688,11 @@ public:
     // A DTMF preview's one block: the whole dial string, sent with the first request
     // (AudioEditor3Generators.cpp); 0, or the player's failure code.
     HRESULT FillDtmfPreview();
+    // A batch preview's next block through the batch components (AudioEditor3Batch.cpp): 0, 3
+    // (the document file cannot be opened) or the player's failure code.
+    HRESULT FillBatchPreview();
+    // A plug-in preview's block through the channels' processing objects (AudioEditor3DXHost.cpp).
+    void PluginPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
     // The player and recorder in use (null without the sub-object).
@@ -652,10 +705,12 @@ public:
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
     uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
-    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none), drawn by the view
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
-    int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
+    // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
+    // (m_RecordType holds the display mode the Visualization's RecordType configures.)
+    LONG m_RecordArgument = 1;
     // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
     uint64_t m_ProcessTimes[4] = {};
 

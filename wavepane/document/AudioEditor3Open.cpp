@@ -165,7 +165,8 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
             m_OverviewCount = 0;
         }
 
-        m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
+        r = m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
+        if (FAILED(r)) return ReportEditorError(kErrNotInstalled);
         for (;;) {
             SAFEARRAY* array = nullptr;
             r = m_pAudioFileReader->ReadArray(LONG(std::min<int64_t>(4LL * fileRate, INT32_MAX)), &array);
@@ -193,7 +194,7 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
             const BYTE* pcm = data + header;
             BYTE* out = const_cast<BYTE*>(pcm);
             int64_t outBytes = int64_t(n);
-            if (convert) convert->Convert(pcm, &out, int64_t(n), &outBytes);
+            if (convert && convert->Convert(pcm, &out, int64_t(n), &outBytes) < 0) return ReportEditorError(kErrMemory);
             struct Free {
                 BYTE* p;
                 const BYTE* in;

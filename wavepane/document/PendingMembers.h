@@ -54,24 +54,10 @@ public:
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
     STDMETHOD(get_SmoothTime)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(put_SmoothTime)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(BatchProcess)(BSTR) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3DXTransformPending : public IDispatchImpl<IAudioEditor3DXTransform> {
 public:
-    STDMETHOD(Process)() override { return E_NOTIMPL; }
-    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Name)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Active)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Active)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPage)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibraries)() override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPageEx)(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibrariesEx)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(put_XMLFileName)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPageName)(BSTR*) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3VSTTransformPending : public IDispatchImpl<IAudioEditor3VSTTransform> {
@@ -302,7 +288,6 @@ public:
     STDMETHOD(get_Visualization)(IAudioEditor3Visualization**) override { return E_NOTIMPL; }
     STDMETHOD(get_Status)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(get_FrameRate)(float*) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralResolution)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(SetAdditionalParam)(BSTR, VARIANT) override { return E_NOTIMPL; }
     STDMETHOD(GetAdditionalParam)(BSTR, VARIANT*) override { return E_NOTIMPL; }
     STDMETHOD(Save)(BSTR, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }

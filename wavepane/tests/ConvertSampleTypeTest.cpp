@@ -88,7 +88,8 @@ TEST_F(ConvertSampleType, ARateChangeKeepsTheToneAndScalesTheMarkers)
     // The tone at 1 kHz at its level; what lies elsewhere (aliases, images) no higher than sox's.
     const size_t first = 48000 * 4, n = 48000;
     const double tone = Level(v, 1, 48000, 1000, first, n), soxTone = Level(s, 1, 48000, 1000, first, n);
-    EXPECT_GT(tone / soxTone, 0.5);
+    auto dB = [](double a, double ref) { return 20 * std::log10(a / ref); };
+    EXPECT_NEAR(dB(tone, soxTone), 0.0, 0.05);
     double worst = 0, soxWorst = 0;
     for (double f = 2000; f < 24000; f += 100) {
         worst = std::max(worst, Level(v, 1, 48000, f, first, n));
@@ -96,8 +97,10 @@ TEST_F(ConvertSampleType, ARateChangeKeepsTheToneAndScalesTheMarkers)
     }
     RecordProperty("spurious_db", std::to_string(20 * std::log10(worst / tone)));
     RecordProperty("sox_spurious_db", std::to_string(20 * std::log10(soxWorst / soxTone)));
-    EXPECT_LT(20 * std::log10(worst / tone), -60.0);
-    EXPECT_GT(Level(v, 1, 48000, 1000, first, n), 10 * Level(v, 1, 48000, 1100, first, n));
+    // The image of the tone (44.1 - 1 kHz, folded to 4.9 kHz) and the strongest spurious line
+    // lie as low as sox's, at the floor of 16-bit rounding (about -105 dB).
+    EXPECT_LE(dB(Level(v, 1, 48000, 4900, first, n), tone), dB(Level(s, 1, 48000, 4900, first, n), soxTone) + 1.0);
+    EXPECT_LE(dB(worst, tone), dB(soxWorst, soxTone) + 1.0);
     markers->put_Num(1);
     LONG position = 0, length = 0;
     markers->get_Position(&position);
@@ -107,6 +110,27 @@ TEST_F(ConvertSampleType, ARateChangeKeepsTheToneAndScalesTheMarkers)
     ASSERT_EQ(e->Undo(), S_OK);
     EXPECT_EQ(DocumentBytes(e), before);
     EXPECT_EQ(Frames(e), 441000);
+}
+
+TEST_F(ConvertSampleType, LoweringTheRateRemovesWhatLiesAboveTheNewNyquist)
+{
+    // 48 kHz stereo to 22050 Hz: a 15 kHz tone in the left channel goes, a 2 kHz tone in the right stays.
+    std::vector<int32_t> in;
+    for (int i = 0; i < 48000 * 2; ++i) {
+        in.push_back(int32_t(std::lrint(16000 * std::sin(2 * M_PI * 15000 * i / 48000.0))));
+        in.push_back(int32_t(std::lrint(16000 * std::sin(2 * M_PI * 2000 * i / 48000.0))));
+    }
+    auto e = NewEditor();
+    Make(e, 48000, 2, 16, 3, in);
+    ASSERT_EQ(Options(e)->Process(22050, 2, 16, 3), S_OK);
+    EXPECT_EQ(Frames(e), 44100);
+    const std::vector<int32_t> v = Samples(DocumentBytes(e), 16);
+    std::vector<int32_t> left, right;
+    for (size_t f = 0; f < v.size() / 2; ++f) left.push_back(v[2 * f]), right.push_back(v[2 * f + 1]);
+    int32_t peak = 0;
+    for (size_t f = 1000; f + 1000 < left.size(); ++f) peak = std::max(peak, std::abs(left[f]));
+    EXPECT_LE(peak, 2);  // below -78 dB of the tone: what is left is rounding
+    EXPECT_NEAR(Level(right, 1, 22050, 2000, 11025, 22050) / (16000 * 22050 / 4.0), 1.0, 0.01);
 }
 
 TEST_F(ConvertSampleType, SixteenToEightBitsWithTriangularDither)

@@ -6,6 +6,8 @@
 #include "platform/ui/WindowVirtual.h"
 #include "platform/ui/WindowWidget.h"
 
+#include "GuiApplication.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -25,19 +27,7 @@ CComPtr<IWindowControl> WindowControlOf(IAudioEditor3* e)
     return c;
 }
 
-// The process's GUI application on the offscreen platform; null when another kind of
-// application object exists already.
-QApplication* GuiApplication()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-    if (QCoreApplication::instance()) return nullptr;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "wavepane_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+using guitest::GuiApplication;
 
 // Runs Qt's events until the top-level widget is on (the offscreen) screen.
 bool PumpUntilExposed(QWidget* topLevel)

@@ -1,5 +1,7 @@
 #include "PasteFixture.h"
 
+#include <QCoreApplication>
+
 #include <fstream>
 
 using namespace pastetest;
@@ -157,4 +159,19 @@ TEST_F(PasteFaults, ACancelledPasteKeepsWhatWasPastedAsOneStep)
     EXPECT_EQ(Frames(e), 8000 * 2 + 100);
     ASSERT_EQ(e->Undo(), S_OK);
     EXPECT_EQ(Frames(e), 100);
+}
+
+TEST_F(PasteFaults, WithoutAGuiApplicationTheSystemClipboardFailsCleanly)
+{
+    if (QCoreApplication::instance()) GTEST_SKIP() << "this process has an application object";
+    auto e = NewEditor();
+    Make(e, 8000, 1, 16, 0, Repeat(800, 4));
+    Select(e, 0, 400);
+    const std::vector<uint8_t> before = DocumentBytes(e);
+    EXPECT_EQ(e->CopyToClipboard(), wavepane::kHrMemory);
+    EXPECT_EQ(e->PasteFromClipboard(), S_OK);
+    EXPECT_EQ(DocumentBytes(e), before);
+    LONG status = -1;
+    e->get_Status(&status);
+    EXPECT_EQ(status, 0);
 }

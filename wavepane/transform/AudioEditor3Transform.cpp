@@ -209,6 +209,11 @@ STDMETHODIMP CAudioEditor3Transform::GenerateDTMFSignal(BSTR DialString, LONG pc
     return OnEditor([&](CAudioEditor3& e) { return e.GenerateDTMFSignal(DialString, pcAmplitude, msBreakDuration, PauseCharacter, msPauseDuration, msToneDuration, TypeSignals, CustomSignals); });
 }
 
+STDMETHODIMP CAudioEditor3Transform::BatchProcess(BSTR EffectsXml)
+{
+    return OnEditor([&](CAudioEditor3& e) { return e.BatchProcess(EffectsXml); });
+}
+
 STDMETHODIMP CAudioEditor3Transform::get_SmoothEnabled(VARIANT_BOOL* pVal)
 {
     if (!pVal) return E_POINTER;

@@ -45,6 +45,7 @@ public:
     STDMETHOD(FFTFilter)(SAFEARRAY** FFTArray) override;
     STDMETHOD(FIRFilter)(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray, LONG Quality) override;
     STDMETHOD(GenerateDTMFSignal)(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter, LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals) override;
+    STDMETHOD(BatchProcess)(BSTR EffectsXml) override;
     STDMETHOD(get_SmoothEnabled)(VARIANT_BOOL* pVal) override;
     STDMETHOD(put_SmoothEnabled)(VARIANT_BOOL newVal) override;
     STDMETHOD(get_SmoothTime)(LONG* pVal) override;

@@ -307,6 +307,7 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
             }
         }
         if (refused || failed || processFailed) {
+            m_ProcessFailed = processFailed;
             out.Clear();
             break;
         }

@@ -52,6 +52,8 @@ public:
     // After Configure: StartPreview when the control is in preview mode (S_OK whatever it
     // returns), else Run.
     HRESULT PreviewOrRun(CTransformStage& stage);
+    // After Run: a channel's Process failed on a block (what came before it was committed).
+    bool ProcessFailed() const { return m_ProcessFailed; }
 
     // The pieces of the edit for operations with a loop of their own.
     // BeginEdit, then Status = the code; false when the edit did not begin, with *result the
@@ -80,6 +82,7 @@ private:
     CAudioEditor3& m_Editor;
     int m_Code;
     bool m_Saved = false;
+    bool m_ProcessFailed = false;
 };
 
 template <class Stage, class Puts>

@@ -4,6 +4,8 @@
 
 #include "platform/ui/Window.h"
 
+#include <cstring>
+
 using namespace wavepane;
 using namespace wavepane::view;
 
@@ -16,11 +18,21 @@ void InvalidateWindow(CAudioEditor3& e)
     if (w && !w->Painting()) w->Invalidate();
 }
 
-std::unique_ptr<QImage> NewLayer(int w, int h)
+// A layer of w x h pixels: the one held when it has that size (its memory is reused), else a new one.
+bool MakeLayer(std::unique_ptr<QImage>& layer, int w, int h)
 {
-    auto image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (image->isNull()) return nullptr;
-    return image;
+    if (layer && layer->width() == w && layer->height() == h) return true;
+    layer = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (layer->isNull()) layer.reset();
+    return layer != nullptr;
+}
+
+// `layer` becomes a copy of `below`.
+bool CopyLayer(std::unique_ptr<QImage>& layer, const QImage& below)
+{
+    if (!MakeLayer(layer, below.width(), below.height())) return false;
+    std::memcpy(layer->bits(), below.constBits(), size_t(below.sizeInBytes()));
+    return true;
 }
 
 }  // namespace
@@ -29,8 +41,7 @@ int CAudioEditor3::UpdateScales()
 {
     const int W = LayoutWidth(*this), H = LayoutHeight(*this);
     if (!m_pWindow || W < 1 || H < 1) return 0;
-    m_FrameLayer = NewLayer(W, H);
-    if (!m_FrameLayer) {
+    if (!MakeLayer(m_FrameLayer, W, H)) {
         InvalidateWindow(*this);
         return 0;
     }
@@ -50,12 +61,15 @@ void CAudioEditor3::RebuildScaleLayer()
         InvalidateWindow(*this);
         return;
     }
-    m_ScaleLayer = std::make_unique<QImage>(m_FrameLayer->copy());
+    if (!CopyLayer(m_ScaleLayer, *m_FrameLayer)) {
+        InvalidateWindow(*this);
+        return;
+    }
     if (ScaleY(*this).visible && m_ScaleYWidth > 0) {
         QPainter p(m_ScaleLayer.get());
         const bool left = AmplitudeScaleOnLeft(*this);
         const int x = left ? m_WaveLeft - m_ScaleYWidth - 3 : m_WaveRight + 3;
-        p.fillRect(x, 2, m_ScaleYWidth, m_WaveBottom + 4 - 2, QColor::fromRgba(Color(*this, &CAudioEditor3Colors::Values::Scales)));
+        platform::ui::FillRect(p, x, 2, m_ScaleYWidth, m_WaveBottom + 4 - 2, Color(*this, &CAudioEditor3Colors::Values::Scales));
         ChannelBand bands[kMaxChannels];
         const int n = ChannelBands(*this, bands);
         for (int i = 0; i < n; ++i) DrawAmplitudeScale(*this, p, bands[i]);
@@ -69,7 +83,10 @@ void CAudioEditor3::InvalidateView()
         InvalidateWindow(*this);
         return;
     }
-    m_WaveLayer = std::make_unique<QImage>(m_ScaleLayer->copy());
+    if (!CopyLayer(m_WaveLayer, *m_ScaleLayer)) {
+        InvalidateWindow(*this);
+        return;
+    }
     {
         QPainter p(m_WaveLayer.get());
         DrawTimeScale(*this, p);
@@ -171,7 +188,7 @@ void DrawStripAndEdgeBands(CAudioEditor3& e, QPainter& p)
 {
     const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand, T = e.m_WaveTop;
     const auto& pen = e.m_Pens;
-    p.fillRect(e.m_SliderLeft, 3, e.m_SliderWidth, e.m_StripHeight, QColor::fromRgba(Color(e, &CAudioEditor3Colors::Values::Slider)));
+    platform::ui::FillRect(p, e.m_SliderLeft, 3, e.m_SliderWidth, e.m_StripHeight, Color(e, &CAudioEditor3Colors::Values::Slider));
     const bool left = AmplitudeScaleOnLeft(e);
     // The shadow row's extent: with BorderType 4 it starts (or ends) one pixel further in.
     int from = L - 1, to = R;
@@ -244,18 +261,16 @@ void DrawPeakColumns(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int c
     const CPeakTable& t = e.m_PeakTable;
     if (ch >= t.Channels()) return;
     const int columns = std::min(g.w, t.Columns());
-    QVector<QLine> lines;
-    lines.reserve(columns);
     for (int j = 0; j < columns; ++j) {
         if (!t.Filled(j)) continue;
         const int32_t M = t.Max(ch, j), m = t.Min(ch, j);
         if (M < m) continue;
         const int top = g.Offset(M);
         const int bottom = int(std::clamp(std::trunc(g.half * double(m) / g.A + 1), -double(g.half), double(g.half)));
-        lines << QLine(g.x + j, g.yc - top, g.x + j, top == bottom ? g.yc - bottom - 1 : g.yc - bottom);
+        uint32_t color = pen;
+        if (e.m_MarkerType >= 2) e.MarkerColorAt(j, color);
+        Line(p, color, g.x + j, g.yc - top, g.x + j, top == bottom ? g.yc - bottom - 1 : g.yc - bottom);
     }
-    p.setPen(platform::ui::SolidPen(pen));
-    p.drawLines(lines);
 }
 
 void DrawEnvelope(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, bool inOperation)
@@ -377,19 +392,19 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     const uint64_t vs = r->m_ViewStart[z], ve = r->m_ViewEnd[z], ss = r->m_SelStart[z], se = r->m_SelEnd[z];
     const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand, T0 = e.m_WaveTop;
     const uint32_t cursor = Color(e, &CAudioEditor3Colors::Values::Cursor);
-    const QColor select = QColor::fromRgba(Color(e, &CAudioEditor3Colors::Values::Select));
+    const uint32_t select = Color(e, &CAudioEditor3Colors::Values::Select);
 
     // The whole document in the top strip.
     const double k = r->m_DataBytes ? double(e.m_WaveWidth) / double(r->m_DataBytes) : 0.0;
     if (r->m_Selected) {
         const int x0 = int(std::trunc(L + k * double(ss))), x1 = int(std::trunc(L + k * double(se)));
-        p.fillRect(x0, 3, x1 - x0, e.m_StripHeight, select);
+        platform::ui::FillRect(p, x0, 3, x1 - x0, e.m_StripHeight, select);
     } else {
         const int x = L + int(std::trunc(k * double(ss)));
         Line(p, cursor, x, 2, x, e.m_StripHeight + 3);
     }
     if (r->m_Selected && e.m_ScaleXHeight > 1)
-        p.fillRect(L + e.m_SelStartX, B + 4, e.m_SelEndX - e.m_SelStartX, e.m_ScaleXHeight - 2, select);
+        platform::ui::FillRect(p, L + e.m_SelStartX, B + 4, e.m_SelEndX - e.m_SelStartX, e.m_ScaleXHeight - 2, select);
 
     // The extent over the channels: only the operation channel of a stereo pair.
     int t = E + 1, b = e.m_WaveHeight - E - 1;
@@ -403,14 +418,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             else t = B - ChannelHeight(e, 1) - T0 - E - 1;
         }
     }
-    auto triangle = [&](QPoint a, QPoint bb, QPoint c) {
-        const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(bb.x(), L, R), bb.y()),
-                               QPoint(std::clamp(c.x(), L, R), c.y())};
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(cursor));
-        p.drawPolygon(pts, 3);
-        p.setBrush(Qt::NoBrush);
-    };
+    auto triangle = [&](QPoint a, QPoint bb, QPoint c) { FillTriangle(e, p, a, bb, c, cursor); };
     const bool startInView = vs <= ss && ss <= ve;
     if (!r->m_Selected || ss == se) {
         if (startInView) {
@@ -421,7 +429,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             triangle({x - E - 1, B + 1}, {x + E + 2, B + 1}, {x, B - E});
         }
     } else {
-        p.fillRect(L + e.m_SelStartX, T0 + t, e.m_SelEndX - e.m_SelStartX, b - t, select);
+        platform::ui::FillRect(p, L + e.m_SelStartX, T0 + t, e.m_SelEndX - e.m_SelStartX, b - t, select);
         if (startInView) {
             const int xs = L + e.m_SelStartX;
             triangle({xs, T0}, {xs + E, T0}, {xs, T0 + E});
@@ -437,6 +445,16 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }
+}
+
+void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, uint32_t argb)
+{
+    const int L = e.m_WaveLeft, R = std::max(e.m_WaveRight, e.m_WaveLeft);
+    const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(b.x(), L, R), b.y()), QPoint(std::clamp(c.x(), L, R), c.y())};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(argb));
+    p.drawPolygon(pts, 3);
+    p.setBrush(Qt::NoBrush);
 }
 
 void DrawChannelIcons(CAudioEditor3& e, QPainter& p)

@@ -211,14 +211,13 @@ void DrawTimeScale(CAudioEditor3& e, QPainter& p)
     if (!sx.visible || e.m_TimeStep == 0 || e.m_ScaleXHeight <= 0 || !e.m_TimeFont) return;
     const int W = LayoutWidth(e);
     const int B = e.m_WaveBottom, L = e.m_WaveLeft;
-    p.fillRect(2, B + 3, W - 4, e.m_ScaleXHeight, QColor::fromRgba(Color(e, &CAudioEditor3Colors::Values::Scales)));
+    platform::ui::FillRect(p, 2, B + 3, W - 4, e.m_ScaleXHeight, Color(e, &CAudioEditor3Colors::Values::Scales));
     const uint32_t fontColor = Color(e, &CAudioEditor3Colors::Values::Font);
     const int decimals = StepDecimals(e.m_TimeStep);
     const int smallest = AmplitudeScaleOnLeft(e) && ScaleY(e).visible ? 0 : 1;
     const double span = e.m_TimeViewEnd - e.m_TimeViewStart;
     if (!(span > 0)) return;
     const int cw = e.m_TimeFont->Height();
-    const QPen fontPen = platform::ui::SolidPen(e.m_Pens.font);
     const QPen gridPen = platform::ui::DashedPen(e.m_Pens.grid, 3, 3);
     bool longTick = true;
     // Bounded by the columns: no more ticks than the area has pixels.
@@ -230,8 +229,7 @@ void DrawTimeScale(CAudioEditor3& e, QPainter& p)
         if (L + a >= e.m_WaveRight) break;
         if (a >= 0) {
             const int bottom = (e.m_TimeMinor == 5 && !longTick) ? B + 7 : B + 9;
-            p.setPen(fontPen);
-            p.drawLine(L + a, B + 3, L + a, bottom);
+            Line(p, e.m_Pens.font, L + a, B + 3, L + a, bottom);
             longTick = !longTick;
         }
         if (a >= smallest) {
@@ -246,11 +244,10 @@ void DrawTimeScale(CAudioEditor3& e, QPainter& p)
             p.drawLine(L + a, e.m_WaveTop, L + a, B + 1);
         }
         const int minor = std::max(e.m_TimeMinor, 1);
-        p.setPen(fontPen);
         for (int k = 1; k < minor; ++k) {
             const double mv = v + k * e.m_TimeStep / minor;
             const int col = int(std::trunc((mv - e.m_TimeViewStart) / span * e.m_WaveWidth + 0.5));
-            if (col > 0 && L + col < e.m_WaveRight) p.drawLine(L + col, B + 3, L + col, B + 5);
+            if (col > 0 && L + col < e.m_WaveRight) Line(p, e.m_Pens.font, L + col, B + 3, L + col, B + 5);
         }
     }
 }
@@ -274,17 +271,13 @@ void DrawAmplitudeScale(CAudioEditor3& e, QPainter& p, const ChannelBand& band)
     const int64_t Z = int64_t(std::trunc((1 + e.m_Headroom) * double(e.m_AmpRange)));
     if (Z <= 0) return;
     const uint32_t fontColor = Color(e, &CAudioEditor3Colors::Values::Font);
-    const QPen fontPen = platform::ui::SolidPen(e.m_Pens.font);
     const QPen gridPen = platform::ui::DashedPen(e.m_Pens.grid, 3, 3);
     auto offset = [&](double v) { return int(std::trunc(v / double(Z) * eh)); };
     auto labelFits = [&](int o) { return eh - 1 - hA / 4 - o > hA - e.m_StripHeight - 5; };
     auto label = [&](int y, const QString& text, const CViewFont& font) {
         Text(p, font, fontColor, QRect(labelX, y - hA / 2, labelW, hA), align, text);
     };
-    auto tick = [&](int y, int length) {
-        p.setPen(fontPen);
-        p.drawLine(x0, y, x0 + (dir > 0 ? length : -length), y);
-    };
+    auto tick = [&](int y, int length) { Line(p, e.m_Pens.font, x0, y, x0 + (dir > 0 ? length : -length), y); };
     auto insideBand = [&](int y) { return y > top && y < top + h; };
     const int64_t s = e.m_AmpStep[i];
     if (s <= 0) return;

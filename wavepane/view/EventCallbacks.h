@@ -9,9 +9,12 @@ inline constexpr IID DIID_DXTransformEvents = MakeGuid("9A446656-C8D7-4EAB-A469-
 inline constexpr IID DIID_VSTTransformEvents = MakeGuid("D019C1DC-6145-4B69-B1D3-8E31A5BE99C0");
 inline constexpr IID DIID_DTMFSignalsEvents = MakeGuid("BF01401A-23DA-4238-9A95-E26A0FC93715");
 
+// DISPID 1: the host is about to load a plug-in (Num, Name, by-reference Cancel); DISPID 2: it
+// asks for the plug-ins to be applied.
 class CAudioDXTransformCallback final : public CEventSink {
 public:
     CAudioDXTransformCallback() : CEventSink(DIID_DXTransformEvents) {}
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 };
 
 class CAudioVSTTransformCallback final : public CEventSink {

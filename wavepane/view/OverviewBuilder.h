@@ -27,6 +27,8 @@ public:
 
 private:
     template <int Bits>
+    void AddFramesOf(const uint8_t* pcm, uint64_t frames, uint64_t position);
+    template <int Bits, int Channels>
     void AddFrames(const uint8_t* pcm, uint64_t frames, uint64_t position);
     void Grow(uint64_t entries);
 

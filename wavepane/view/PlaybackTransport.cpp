@@ -67,7 +67,7 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
         if (backward ? S0 > V1 : S0 < V0) CentreView(*this, *r, S0);
 
         r->m_StreamPos = r->m_CurrentPos = S0;
-        m_PlayCursorX = PositionColumn(*this, *r, S0);
+        m_PlayCursorX = m_AnchorX + 1;
         Output()->CloseDevice();
 
         m_PlaySampleRate = m_SampleRate;
@@ -130,6 +130,12 @@ STDMETHODIMP CAudioEditor3::Pause()
 }
 
 STDMETHODIMP CAudioEditor3::Continue()
+{
+    CComPtr<IAudioEditor3> keep(this);
+    return ComBoundary([&] { return Resume(); });
+}
+
+HRESULT CAudioEditor3::Resume()
 {
     CUndoRecord* r = CurrentRecord();
     if (m_Status == kPaused && r && Output()) {
@@ -246,7 +252,7 @@ void CAudioEditor3::OnPlayPosition(int64_t position)
         return;
     }
     if (outOfView) CentreView(*this, *r, r->m_CurrentPos);
-    m_PlayCursorX = PositionColumn(*this, *r, r->m_CurrentPos);
+    m_PlayCursorX = PositionToPixel(r->m_CurrentPos);
     RedrawCursorAndSelection();
     Fire_ChangePlayPosition();
 }

@@ -28,6 +28,9 @@ const QImage* SpeakerIcon(int speaker);
 // A horizontal or vertical 1-pixel line, both ends included.
 inline void Line(QPainter& p, uint32_t argb, int x1, int y1, int x2, int y2);
 
+// A filled triangle in a colour, its corners' x limited to the waveform area.
+void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, uint32_t argb);
+
 // The nice step of a raw step t > 0 (1, 2 or 5 x 10^k) and its minor divisions (mantissa 1
 // gives 5, or 2 on the clock-time scale). A raw step that is not positive gives 0.
 double NiceStep(double t, int* minor, bool clockTime);
@@ -41,6 +44,5 @@ int DecibelLabel(double v, double G);
 
 inline void wavepane::view::Line(QPainter& p, uint32_t argb, int x1, int y1, int x2, int y2)
 {
-    p.setPen(platform::ui::SolidPen(argb));
-    p.drawLine(x1, y1, x2, y2);
+    platform::ui::DrawAxisLine(p, argb, x1, y1, x2, y2);
 }

@@ -44,4 +44,11 @@ private:
     int m_charWidth = 8;
 };
 
+// A mouse message as the view reads it: the point in layout coordinates, the keys and buttons.
+struct CViewMouse {
+    int x = 0, y = 0;
+    bool shift = false, ctrl = false, left = false;
+    int shiftArg = 0;  // the mouse events' Shift argument: 1 Shift, 2 Ctrl, 4 Alt
+};
+
 }  // namespace wavepane

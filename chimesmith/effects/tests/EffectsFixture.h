@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// gtest prints Qt strings as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace effectstest {
 
@@ -47,25 +51,45 @@ public:
     {
         m_previous = effects::SetAnswerer([this](const effects::TQuestion& q) {
             if (!q.dialog) messages.push_back(q.text);
-            if (steps.empty()) return effects::mrCancel;
-            DialogStep step = steps.front();
+            if (steps.empty()) return int(effects::mrCancel);
+            const Step step = steps.front();
             steps.pop_front();
-            return q.dialog ? step(*q.dialog) : step(*static_cast<QDialog*>(nullptr));
+            if (!step.dialog) return step.answer;
+            if (!q.dialog) {
+                ADD_FAILURE() << "a message came where a dialog was expected: " << q.text.toStdString();
+                return int(effects::mrCancel);
+            }
+            return step.dialog(*q.dialog);
         });
     }
     ~Answerer() { effects::SetAnswerer(m_previous); }
-    void Answer(int result)
-    {
-        steps.push_back([result](QDialog&) { return result; });
-    }
-    void Dialog(DialogStep step) { steps.push_back(std::move(step)); }
+    // The next question (a message or a dialog) gets `result`.
+    void Answer(int result) { steps.push_back({nullptr, result}); }
+    // The next question is a dialog, which `step` fills and answers.
+    void Dialog(DialogStep step) { steps.push_back({std::move(step), 0}); }
 
-    std::vector<QString> messages;
-    std::deque<DialogStep> steps;
+    QStringList messages;
 
 private:
+    struct Step {
+        DialogStep dialog;
+        int answer;
+    };
+    std::deque<Step> steps;
     effects::TAnswerer m_previous;
 };
+
+// Selects the whole document of the control.
+inline void SelectAll(IAudioEditor3* e)
+{
+    CComPtr<IAudioEditor3Position> position;
+    e->get_Position(&position);
+    LONGLONG frames = 0;
+    position->get_TotalSamples(&frames);
+    position->put_Selected(VARIANT_TRUE);
+    position->put_StartSelect(0);
+    position->put_EndSelect(frames);
+}
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -98,15 +122,10 @@ protected:
                                     reinterpret_cast<void**>(&e))))
             return nullptr;
         if (FAILED(e->OpenFile(CComBSTR(file)))) return nullptr;
-        CComPtr<IAudioEditor3Position> position;
-        e->get_Position(&position);
-        LONGLONG frames = 0;
-        position->get_TotalSamples(&frames);
-        position->put_Selected(VARIANT_TRUE);
-        position->put_StartSelect(0);
-        position->put_EndSelect(frames);
+        SelectAll(e);
         return e;
     }
+
     // The document's samples as a WAV data chunk.
     static std::vector<uint8_t> Samples(IAudioEditor3* e, const std::string& name)
     {

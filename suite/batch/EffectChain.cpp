@@ -1,0 +1,261 @@
+#include "suite/batch/EffectChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace suitebatch {
+
+namespace {
+
+constexpr WORD kDoubleArrayTag = 0x9999;
+constexpr ULONG kHeaderBytes = 18;
+
+HRESULT DispIdOf(IDispatch* d, const std::string& name, DISPID* id)
+{
+    CComBSTR wide(name.c_str());
+    LPOLESTR names[1] = {wide.m_str};
+    return d->GetIDsOfNames(IID_NULL, names, 1, 0, id);
+}
+
+HRESULT PutProperty(IDispatch* d, const std::string& name, VARIANT value)
+{
+    DISPID id = 0;
+    HRESULT hr = DispIdOf(d, name, &id);
+    if (FAILED(hr)) return hr;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS p = {&value, &named, 1, 1};
+    return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
+}
+
+HRESULT PutNumber(IDispatch* d, const std::string& name, double v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_R8;
+    x.dblVal = v;
+    return PutProperty(d, name, x);
+}
+
+HRESULT PutBool(IDispatch* d, const std::string& name, bool v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_BOOL;
+    x.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+    return PutProperty(d, name, x);
+}
+
+HRESULT CallMethod(IDispatch* d, const char* name, DISPPARAMS* p, VARIANT* result)
+{
+    DISPID id = 0;
+    HRESULT hr = DispIdOf(d, name, &id);
+    if (FAILED(hr)) return hr;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    return d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, p ? p : &none, result, nullptr, nullptr);
+}
+
+HRESULT PutParams(IDispatch* d, const EffectSpec& spec)
+{
+    for (const EffectParam& p : spec.params) {
+        const HRESULT hr = p.boolean ? PutBool(d, p.name, p.value != 0) : PutNumber(d, p.name, p.value);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT Create(const EffectSpec& spec, CComPtr<IDispatch>& out)
+{
+    CLSID clsid;
+    CComBSTR progId(spec.progId.c_str());
+    HRESULT hr = CLSIDFromProgID(progId, &clsid);
+    if (FAILED(hr)) return hr;
+    CComPtr<IUnknown> unk;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
+    if (FAILED(hr)) return hr;
+    OleRun(unk);
+    return unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&out));
+}
+
+// The level an effect sees for 24- and 32-bit samples: those that derive their levels from the
+// header's bits get 24-bit samples at their own scale, pitch and tempo work at 16-bit levels.
+double LevelScale(const std::string& effect, int bits)
+{
+    if (bits == 24 && (effect == "Normalize" || effect == "Compressor" || effect == "NoiseRemover")) return 256.0;
+    if (bits > 16 && (effect == "PitchShift" || effect == "TimeStretch")) return 65536.0;
+    return 1.0;
+}
+
+double Load(const BYTE* at, int bits)
+{
+    switch (bits) {
+    case 8: return double(int(at[0]) - 128);
+    case 16: return double(int16_t(uint16_t(at[0] | (at[1] << 8))));
+    case 24: return double(int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24));
+    default: {
+        int32_t v;
+        std::memcpy(&v, at, 4);
+        return double(v);
+    }
+    }
+}
+
+void Store(BYTE* at, int bits, double x)
+{
+    const double t = std::trunc(bits == 8 ? x + 128.0 : x);
+    switch (bits) {
+    case 8: at[0] = BYTE(std::clamp(t, 0.0, 255.0)); break;
+    case 16: {
+        const int16_t v = int16_t(std::clamp(t, -32767.0, 32767.0));
+        at[0] = BYTE(v);
+        at[1] = BYTE(uint16_t(v) >> 8);
+        break;
+    }
+    case 24: {
+        const int32_t v = int32_t(std::clamp(t, -2147483647.0, 2147483647.0)) >> 8;
+        at[0] = BYTE(v);
+        at[1] = BYTE(v >> 8);
+        at[2] = BYTE(v >> 16);
+        break;
+    }
+    default: {
+        const int32_t v = int32_t(std::clamp(t, -2147483647.0, 2147483647.0));
+        std::memcpy(at, &v, 4);
+    }
+    }
+}
+
+SAFEARRAY* MakeArray(const PcmLayout& l, const std::vector<double>& x, double scale)
+{
+    SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(kHeaderBytes + 8 * x.size()));
+    if (!a) return nullptr;
+    BYTE* p = static_cast<BYTE*>(a->pvData);
+    const WORD align = WORD(l.bits / 8), bits = WORD(l.bits), one = 1, cb = 0;
+    const DWORD rate = DWORD(l.rate), avg = DWORD(l.rate) * align;
+    std::memcpy(p, &kDoubleArrayTag, 2);
+    std::memcpy(p + 2, &one, 2);
+    std::memcpy(p + 4, &rate, 4);
+    std::memcpy(p + 8, &avg, 4);
+    std::memcpy(p + 12, &align, 2);
+    std::memcpy(p + 14, &bits, 2);
+    std::memcpy(p + 16, &cb, 2);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double v = x[i] / scale;
+        std::memcpy(p + kHeaderBytes + 8 * i, &v, 8);
+    }
+    return a;
+}
+
+}  // namespace
+
+HRESULT CEffectChain::Check(const std::vector<EffectSpec>& specs)
+{
+    for (const EffectSpec& spec : specs) {
+        CComPtr<IDispatch> fx;
+        HRESULT hr = Create(spec, fx);
+        if (SUCCEEDED(hr)) hr = PutParams(fx, spec);
+        if (FAILED(hr)) return hr;
+    }
+    m_Specs = specs;
+    Reset();
+    return S_OK;
+}
+
+void CEffectChain::Reset()
+{
+    m_Objects.clear();
+    m_Layout = {};
+    m_FirstFrames = 0;
+}
+
+HRESULT CEffectChain::MakeObjects(const PcmLayout& layout)
+{
+    m_Objects.assign(m_Specs.size(), {});
+    for (size_t e = 0; e < m_Specs.size(); ++e)
+        for (int c = 0; c < layout.channels; ++c) {
+            CComPtr<IDispatch> fx;
+            HRESULT hr = Create(m_Specs[e], fx);
+            if (SUCCEEDED(hr)) hr = PutParams(fx, m_Specs[e]);
+            if (SUCCEEDED(hr) && m_Specs[e].fade) hr = PutBool(fx, "SmoothEnabled", false);
+            if (SUCCEEDED(hr)) hr = CallMethod(fx, "Init", nullptr, nullptr);
+            if (FAILED(hr)) return hr;
+            m_Objects[e].push_back(fx);
+        }
+    m_Layout = layout;
+    return S_OK;
+}
+
+HRESULT CEffectChain::RunEffect(size_t effect, int channel, bool last, double startMs, double durationMs, std::vector<double>& x)
+{
+    const EffectSpec& spec = m_Specs[effect];
+    IDispatch* fx = m_Objects[effect][size_t(channel)];
+    if (spec.fade) {
+        // The block's piece of the line from the start gain to the end gain of the run.
+        const auto gain = [&](double t) {
+            return spec.fadeLeft + (spec.fadeRight - spec.fadeLeft) * std::clamp(t / spec.fadeDuration, 0.0, 1.0);
+        };
+        HRESULT hr = PutNumber(fx, "pcAmplifyLeft", gain(startMs));
+        if (SUCCEEDED(hr)) hr = PutNumber(fx, "pcAmplifyRight", last ? spec.fadeRight : gain(startMs + durationMs));
+        if (FAILED(hr)) return hr;
+    }
+    if (last) {
+        const HRESULT hr = PutBool(fx, "LastArray", true);
+        if (FAILED(hr)) return hr;
+    }
+    const double scale = LevelScale(spec.name, m_Layout.bits);
+    VARIANT in, result;
+    VariantInit(&in);
+    VariantInit(&result);
+    SAFEARRAY* array = MakeArray(m_Layout, x, scale);
+    if (!array) return E_OUTOFMEMORY;
+    in.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
+    in.pparray = &array;
+    DISPPARAMS p = {&in, nullptr, 1, 0};
+    HRESULT hr = CallMethod(fx, "Process", &p, &result);
+    SafeArrayDestroy(array);
+    if (FAILED(hr)) return hr;
+    x.clear();
+    if (result.vt == (VT_ARRAY | VT_UI1) && result.parray) {
+        const size_t n = size_t(SafeArrayElementCount(result.parray));
+        const BYTE* data = static_cast<const BYTE*>(result.parray->pvData);
+        for (size_t i = kHeaderBytes; i + 8 <= n; i += 8) {
+            double v;
+            std::memcpy(&v, data + i, 8);
+            x.push_back(v * scale);
+        }
+    }
+    VariantClear(&result);
+    return S_OK;
+}
+
+HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t frames, double startMs, double durationMs,
+                              std::vector<BYTE>& out)
+{
+    out.clear();
+    if (m_Objects.empty() || layout.channels != m_Layout.channels || layout.bits != m_Layout.bits || layout.rate != m_Layout.rate) {
+        const HRESULT hr = MakeObjects(layout);
+        if (FAILED(hr)) return hr;
+        m_FirstFrames = 0;
+    }
+    if (m_FirstFrames == 0) m_FirstFrames = frames;
+    const bool last = frames < m_FirstFrames;
+    const int bps = layout.bits / 8;
+    const size_t frameBytes = size_t(bps) * size_t(layout.channels);
+    std::vector<std::vector<double>> x(size_t(layout.channels));
+    for (int c = 0; c < layout.channels; ++c) {
+        x[size_t(c)].resize(frames);
+        for (size_t j = 0; j < frames; ++j) x[size_t(c)][j] = Load(pcm + j * frameBytes + size_t(c) * size_t(bps), layout.bits);
+        for (size_t e = 0; e < m_Specs.size(); ++e) {
+            const HRESULT hr = RunEffect(e, c, last, startMs, durationMs, x[size_t(c)]);
+            if (FAILED(hr)) return hr;
+        }
+    }
+    size_t n = x[0].size();
+    for (const auto& channel : x) n = std::min(n, channel.size());
+    out.resize(n * frameBytes);
+    for (size_t j = 0; j < n; ++j)
+        for (int c = 0; c < layout.channels; ++c) Store(out.data() + j * frameBytes + size_t(c) * size_t(bps), layout.bits, x[size_t(c)][j]);
+    return S_OK;
+}
+
+}  // namespace suitebatch

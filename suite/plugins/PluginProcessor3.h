@@ -1,0 +1,32 @@
+// A processing object of Glimmerfold: the plug-ins that were on when it was made, with their
+// settings then, over one channel's effect arrays.
+#pragma once
+
+#include "interfaces/suite_plugins.h"
+#include "platform/com/com.h"
+#include "suite/plugins/LadspaChain.h"
+
+class CPluginProcessor3 : public CComObjectRootEx,
+                          public CComCoClass<CPluginProcessor3, &CLSID_PluginProcessor3>,
+                          public IDispatchImpl<IPluginProcessor3>,
+                          public ISupportErrorInfoImpl<&IID_IPluginProcessor3> {
+public:
+    BEGIN_COM_MAP(CPluginProcessor3)
+        COM_INTERFACE_ENTRY(IPluginProcessor3)
+        COM_INTERFACE_ENTRY2(IDispatch, IPluginProcessor3)
+        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    static HRESULT UpdateRegistry(bool bRegister);
+
+    void Configure(std::vector<suiteplugins::ActivePlugin> plugins) { m_Chain.Configure(std::move(plugins)); }
+
+    STDMETHOD(Prepare)() override;
+    STDMETHOD(Process)(SAFEARRAY** InpArray, SAFEARRAY** OutArray) override;
+
+private:
+    suiteplugins::CLadspaChain m_Chain;
+    bool m_Prepared = false;
+    unsigned long m_Rate = 0;
+    std::vector<double> m_Samples;
+};
