@@ -1053,17 +1053,7 @@ void TfrmMainVX::btnRecordClick()
     EnableEditControls(false);
     pnllvFiles->setEnabled(false);
     btnPause->setEnabled(true);
-    QString device, line;
-    CComPtr<IAudioEditor3Recorder> recorder;
-    CComPtr<IAudioEditor3Device> input;
-    CComPtr<IAudioEditor3DeviceLine> lines;
-    BSTR text = nullptr;
-    if (SUCCEEDED(AudioEditor1->get_Recorder(&recorder)) && recorder && SUCCEEDED(recorder->get_Device(&input)) && input) {
-        if (SUCCEEDED(input->get_Name(&text))) device = Utf8(text);
-        text = nullptr;
-        if (SUCCEEDED(input->get_DeviceLines(&lines)) && lines && SUCCEEDED(lines->get_Name(&text))) line = Utf8(text);
-    }
-    SetStatusPanel1(m_texts[27] + QStringLiteral(": ") + device + QStringLiteral(" - ") + line);
+    SetStatusPanel1(m_texts[27] + QStringLiteral(": ") + RecordingInputName());
     tmFreeHDDSpace->start();
 }
 

@@ -29,6 +29,8 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QComboBox;
+class TfrmSetFormat;
+class TfrmSetRecord;
 
 namespace chimesmith {
 
@@ -158,6 +160,8 @@ private:
     void SaveProgressEnded();
     void ShowAbout();
     void ShowRecordingSettings();
+    // "device - line" of the recording settings' recorder.
+    QString RecordingInputName() const;
 
     // Components.
     QStatusBar* StatusBar;
@@ -216,6 +220,8 @@ private:
     QTimer* tmFreeHDDSpace;
     TsiLang siLang1;
     QList<QWidget*> m_effectButtons;  // the effect buttons, switched with the edit controls
+    ::TfrmSetFormat* frmSetFormat = nullptr;
+    ::TfrmSetRecord* frmSetRecord = nullptr;
 
     // The editor.
     CComPtr<IAudioEditor3> AudioEditor1;

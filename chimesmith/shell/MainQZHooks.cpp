@@ -2,6 +2,7 @@
 // and preset menus, the presets file, the save and recording-settings dialogs, and the About box.
 // The effect and format modules fill their parts here.
 #include <QApplication>
+#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,12 +24,21 @@
 #include "chimesmith/shell/TFormAbout.h"
 #include "chimesmith/shell/TernHelp.h"
 #include "chimesmith/shell/TernUtils.h"
+#include "chimesmith/formats/TfrmSetFormat.h"
+#include "chimesmith/formats/TfrmSetRecord.h"
 
 namespace chimesmith {
 
 namespace {
 
 TFormAbout* g_about = nullptr;
+
+QString Text(BSTR b)
+{
+    QString s = QString::fromStdString(BstrToUtf8(b));
+    SysFreeString(b);
+    return s;
+}
 
 // The effect dialogs, the presets document and the effect buttons with their menus.
 effects::TfrmEffectForm* frmEffectForm = nullptr;
@@ -117,12 +127,21 @@ void TfrmMainVX::EffectPreviewEnded()
 }
 
 // The save dialog of "Save and Upload" with the editor and the name of the file being saved.
-void TfrmMainVX::ShowSaveDialog(IAudioEditor3*, const QString&) {}
+void TfrmMainVX::ShowSaveDialog(IAudioEditor3* editor, const QString& fileName)
+{
+    if (!frmSetFormat) return;
+    frmSetFormat->SetEditor(editor);
+    frmSetFormat->SetInitialName(fileName);
+    ExecModal(*frmSetFormat, {QStringLiteral("TfrmSetFormat"), frmSetFormat->windowTitle(), {}, -1, {}, frmSetFormat});
+}
 
 // The long-lived dialogs of the first show: save, recording settings (the effect dialogs are made
 // with the effect buttons, which need them).
 void TfrmMainVX::CreateDialogs()
 {
+    frmSetFormat = new TfrmSetFormat(this);
+    frmSetFormat->Prepare(ProductCode, EditorAudioFile);
+    frmSetRecord = new TfrmSetRecord(this);
     connect(btnUpload, &QPushButton::clicked, this, [] { g_effectEntry->btnUploadClick(); });
 }
 
@@ -130,6 +149,10 @@ void TfrmMainVX::DestroyDialogs()
 {
     delete g_about;
     g_about = nullptr;
+    delete frmSetFormat;
+    frmSetFormat = nullptr;
+    delete frmSetRecord;
+    frmSetRecord = nullptr;
     g_effectEntry.reset();
     g_effectHost.reset();
     delete frmEffectForm;  // its preset controllers empty the menus first
@@ -144,11 +167,50 @@ bool TfrmMainVX::EffectPreviewVisible() const
     return (frmEffectForm && frmEffectForm->isVisible()) || (frmSimpleEffectForm && frmSimpleEffectForm->isVisible());
 }
 
-// The save dialog's gauge and buttons while it saves, and back when the operation ends.
-void TfrmMainVX::SaveProgressShown(bool) {}
-void TfrmMainVX::SaveProgressEnded() {}
+// The save dialog's gauge while it saves, and hidden when the operation ends.
+void TfrmMainVX::SaveProgressShown(bool)
+{
+    if (!frmSetFormat) return;
+    frmSetFormat->sldProgress->show();
+    frmSetFormat->sldProgress->setValue(SavePercent);
+}
 
-void TfrmMainVX::ShowRecordingSettings() {}
+void TfrmMainVX::SaveProgressEnded()
+{
+    if (frmSetFormat) frmSetFormat->sldProgress->hide();
+}
+
+void TfrmMainVX::ShowRecordingSettings()
+{
+    if (!frmSetRecord) return;
+    if (ExecModal(*frmSetRecord, {QStringLiteral("TfrmSetRecord"), frmSetRecord->windowTitle(), {}, -1, {}, frmSetRecord}) != 1)
+        return;
+    IAudioRecord3* recorder = frmSetRecord->Recorder();
+    LONG count = 0;
+    if (!recorder || FAILED(recorder->get_devInputCount(&count)) || count < 1) return;
+    LONG device = 0;
+    recorder->get_devInputNum(&device);
+    CComPtr<IAudioEditor3Recorder> editorRecorder;
+    CComPtr<IAudioEditor3Device> input;
+    if (FAILED(AudioEditor1->get_Recorder(&editorRecorder)) || !editorRecorder ||
+        FAILED(editorRecorder->get_Device(&input)) || !input)
+        return;
+    input->put_Num(device);
+    CComPtr<IAudioEditor3DeviceLine> lines;
+    if (frmSetRecord->Devices() && SUCCEEDED(input->get_DeviceLines(&lines)) && lines) {
+        lines->put_Num(frmSetRecord->CurrentInput() + 1);
+        lines->put_Select(VARIANT_TRUE);
+    }
+}
+
+QString TfrmMainVX::RecordingInputName() const
+{
+    IAudioRecord3* recorder = frmSetRecord ? frmSetRecord->Recorder() : nullptr;
+    if (!recorder) return {};
+    BSTR device = nullptr, line = nullptr;
+    const QString name = SUCCEEDED(recorder->get_devInputName(&device)) ? Text(device) : QString();
+    return name + QStringLiteral(" - ") + (SUCCEEDED(recorder->get_srcInputName(&line)) ? Text(line) : QString());
+}
 
 void TfrmMainVX::ShowAbout()
 {

@@ -18,6 +18,7 @@
 #include <QtTest/QTest>
 
 #include "TestApp.h"
+#include "chimesmith/formats/TfrmSetFormat.h"
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/Constants.h"
 #include "chimesmith/shell/FileListView.h"
@@ -162,6 +163,16 @@ TEST_F(MainWindowTest, FirstRunThenTheSecondRestoresFolderAndGeometry)
         EXPECT_TRUE(w->findChild<QAction*>("ipmIcons")->isChecked());
         EXPECT_EQ(w->FileList()->ViewStyleIndex(), TFileListView::vsList);
     }
+}
+
+TEST_F(MainWindowTest, TheFirstShowMakesTheSaveAndRecordingDialogsAndConfigureShowsOne)
+{
+    auto w = Started();
+    EXPECT_NE(w->findChild<TfrmSetFormat*>(), nullptr);
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnConfigure")->isEnabled());
+    w->btnConfigureClick();
+    ASSERT_FALSE(m_asked.isEmpty());
+    EXPECT_EQ(m_asked.last().form, "TfrmSetRecord");
 }
 
 TEST_F(MainWindowTest, AWindowClosedBeforeItsDeferredStartUpStaysClosed)
