@@ -5,8 +5,7 @@
 // preview, as a share of the block's real time (target: under 5 %).
 #include "bench/BenchSupport.h"
 #include "platform/ui/Apartment.h"
-#include "wavepane/document/AudioEditor3.h"
-#include "wavepane/document/AudioEditor3Channel.h"
+#include "interfaces/wavepane.h"
 
 #include <QCoreApplication>
 
@@ -89,32 +88,14 @@ Run PlayOnce(IAudioEditor3* editor, double seconds, bool reverbPreview)
     auto& apartment = platform::ui::Apartment::Instance();
     Events events;
     if (FAILED(events.DispEventAdvise(editor))) std::fprintf(stderr, "no advise\n");
-    CComPtr<IAudioEditor3Internal> internal;
-    editor->QueryInterface(IID_IAudioEditor3Internal, reinterpret_cast<void**>(&internal));
-    CAudioEditor3* control = internal->Editor();
-    if (reverbPreview) {
-        // The preview state a Reverb operation leaves: its objects set up, the code in Status.
-        for (int c = 0; c < 2; ++c) {
-            CComPtr<IAudioReverb3> fx;
-            control->m_pEffects[wavepane::kEffectReverb][c]->QueryInterface(IID_IAudioReverb3, reinterpret_cast<void**>(&fx));
-            fx->put_DelayTime(80);
-            fx->put_MixDepth(0.5f);
-            fx->put_FeedBackGain(0.5f);
-            fx->put_ReverbrationGain(0.5f);
-            fx->put_ReverbrationFrequency(4000);
-            fx->put_nTapDelay(4);
-            fx->Init();
-        }
-        std::copy(std::begin(control->m_ChannelsObj->m_OperationFlags), std::end(control->m_ChannelsObj->m_OperationFlags),
-                  std::begin(control->m_SavedOperation));
-        control->m_SavedOperationCount = control->m_ChannelsObj->m_OperationCount;
-        editor->put_PreviewMode(1);
-        control->m_Status = 54;
-    }
+    CComPtr<IAudioEditor3Transform> transform;
+    editor->get_Transform(&transform);
     Run run;
     const double cpu0 = ThreadSeconds();
     const auto t0 = Clock::now();
-    const HRESULT hr = editor->Play(1, 0);
+    // The preview starts inside the operation's call, as a dialog's Preview button does.
+    if (reverbPreview) editor->put_PreviewMode(1);
+    const HRESULT hr = reverbPreview ? transform->Reverb(60, 40, 50, 60, 6000, 4) : editor->Play(1, 0);
     LONG status = 0;
     editor->get_Status(&status);
     if (FAILED(hr) || status == 0) std::fprintf(stderr, "Play: 0x%08X, Status %d\n", unsigned(hr), int(status));
@@ -185,7 +166,7 @@ int main(int argc, char** argv)
     position->put_Selected(VARIANT_TRUE);
     position->put_EndSelect(int64_t(rate) * seconds);
 
-    std::printf("%-34s %12s %12s %16s\n", "playback (20 s, 44.1 kHz stereo)", "Play call", "first block", "UI time/block");
+    std::printf("%-34s %12s %12s %16s\n", "playback (20 s, 44.1 kHz stereo)", "Play/Reverb", "first block", "UI time/block");
     for (bool reverb : {false, true}) {
         const Run run = PlayOnce(editor, seconds, reverb);
         std::printf("%-34s %9.2f ms %9.2f ms %13.2f %% %s\n", reverb ? "reverb preview" : "plain playback", run.playCallMs,

@@ -366,7 +366,6 @@ public:
     int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
     int m_AnchorX = 0;
-    int m_PlayCursorX = -1;  // pixel column of the play cursor, set by playback (-1: none)
     int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
     // The mouse's steps (AudioEditor3Messages.cpp).
     void SetPointer(int pointer);
@@ -640,8 +639,14 @@ public:
     CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
     HRESULT DXProcess();
     HRESULT DXLoadLibraries(LONG method);
-    // Fired by the host before it loads a plug-in; the control's host may change Cancel.
-    void OnDXLoading(LONG num, BSTR name, SHORT* cancel);
+    // The same for VSTTransform (Hollowbrim, LV2 plug-ins).
+    int m_VSTPluginCount = 0;
+    int m_VSTActiveCount = 0;
+    CComPtr<IUnknown> m_pVSTChannel[kMaxChannels];
+    HRESULT VSTProcess();
+    HRESULT VSTLoadLibraries(LONG method);
+    // Fired by a host before it loads a plug-in; the control's host may change Cancel.
+    void OnPluginLoading(LONG num, BSTR name, SHORT* cancel, bool vst);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;
@@ -706,6 +711,7 @@ public:
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
     uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none), drawn by the view
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
     // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
