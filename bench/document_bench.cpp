@@ -1,7 +1,10 @@
 // Documents through the editor control, each beside a tool on the same files in the same run:
 // opening a 3-minute 44.1 kHz stereo MP3 against `ffmpeg -i f.mp3 -f s16le -y /dev/null`
 // (target: at most 1.3), and deleting 10 s from the middle of a 10-minute stereo document against
-// `cp` of its temporary file (target: at most 1.5). Prints the times and the ratios.
+// `cp` of its temporary file (target: at most 1.5), pasting 60 s of stereo into the middle of a
+// 10-minute document against `cp` of its temporary file (target: at most 1.5), and converting a
+// 10-minute stereo document from 44.1 to 48 kHz against `sox in.wav -r 48000 out.wav` (target: at
+// most 1.0). Prints the times and the ratios.
 #include "bench/BenchSupport.h"
 #include "interfaces/wavepane.h"
 
@@ -150,5 +153,51 @@ int main()
         del = std::min(del, Seconds(a, b));
     }
     Row("DeleteSelect, 10 s of a 10 min stereo document", del, cp, 1.5);
+
+    // Pasting 60 s of stereo 16-bit into the middle of the 10-minute document.
+    const std::string minute = bench::TempPath("minute.wav");
+    if (!bench::WriteWav16(minute, Tones(rate, 60), 2, rate)) return 1;
+    double pasteCp = 1e30, paste = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        CComPtr<IAudioEditor3> e = NewEditor();
+        if (!e || FAILED(e->OpenFile(CComBSTR(minute.c_str())))) return 1;
+        CComPtr<IAudioEditor3Position> pos;
+        e->get_Position(&pos);
+        pos->put_Selected(VARIANT_TRUE);
+        pos->put_StartSelect(0);
+        pos->put_EndSelect(LONGLONG(rate) * 60);
+        if (FAILED(e->Copy()) || FAILED(e->OpenFile(CComBSTR(ten.c_str())))) return 1;
+        CComBSTR folder;
+        e->get_TempDirectory(&folder);
+        const double t = bench::TimeCommand({"cp", NewestTempFile(folder.Utf8()), bench::TempPath("copy.tmp")});
+        if (t > 0) pasteCp = std::min(pasteCp, t);
+        pos.Release();
+        e->get_Position(&pos);
+        pos->put_Selected(VARIANT_FALSE);
+        pos->put_Current(LONGLONG(rate) * 300);
+        const auto a = Clock::now();
+        const HRESULT hr = e->Paste();
+        const auto b = Clock::now();
+        if (FAILED(hr)) return 1;
+        paste = std::min(paste, Seconds(a, b));
+    }
+    Row("Paste, 60 s into a 10 min stereo document", paste, pasteCp, 1.5);
+
+    // Converting the 10-minute document to 48 kHz.
+    double sox = 1e30, convert = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        const double t = bench::TimeCommand({"sox", ten, "-r", "48000", bench::TempPath("ten48.wav")});
+        if (t > 0) sox = std::min(sox, t);
+        CComPtr<IAudioEditor3> e = NewEditor();
+        if (!e || FAILED(e->OpenFile(CComBSTR(ten.c_str())))) return 1;
+        CComPtr<IAudioEditor3ConvertSampleType> c;
+        e->get_ConvertSampleType(&c);
+        const auto a = Clock::now();
+        const HRESULT hr = c->Process(48000, 2, 16, 3);
+        const auto b = Clock::now();
+        if (FAILED(hr)) return 1;
+        convert = std::min(convert, Seconds(a, b));
+    }
+    Row("ConvertSampleType, 10 min stereo 44.1 -> 48 kHz", convert, sox, 1.0);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/com/com.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +28,13 @@ public:
     // The samples start at byte 18, so they are not 8-byte aligned: never address them as doubles.
     // Copy them out with Read and back with Write.
     static BYTE* SampleBytes(SAFEARRAY* psa) { return Bytes(psa) + kEffectHeaderBytes; }
-    static void Read(SAFEARRAY* psa, double* dst, ULONG count) { std::memcpy(dst, SampleBytes(psa), size_t(count) * 8); }
+    // A non-finite sample (NaN, an infinity) reads as 0, so none enters an effect's state.
+    static void Read(SAFEARRAY* psa, double* dst, ULONG count)
+    {
+        std::memcpy(dst, SampleBytes(psa), size_t(count) * 8);
+        for (ULONG i = 0; i < count; ++i)
+            if (!std::isfinite(dst[i])) dst[i] = 0.0;
+    }
     static void Write(SAFEARRAY* psa, const double* src, ULONG count) { std::memcpy(SampleBytes(psa), src, size_t(count) * 8); }
     // All samples of the array.
     static std::vector<double> ToVector(SAFEARRAY* psa);

@@ -61,6 +61,12 @@ void Window::Update()
     if (m_invalid) Paint();
 }
 
+void Window::Present()
+{
+    if (m_painting || m_destroyed) return;
+    OnPresented();
+}
+
 void Window::Paint()
 {
     if (m_painting || m_destroyed) return;

@@ -43,6 +43,10 @@ public:
     RECT InvalidArea() const { return m_invalidArea; }
     // Delivers a pending paint now.
     void Update();
+    // The owner drew into the surface outside a paint: show it (no WM_PAINT follows).
+    void Present();
+    // A WM_PAINT is being delivered.
+    bool Painting() const { return m_painting; }
 
     void SetCapture();
     void ReleaseCapture();
@@ -61,6 +65,9 @@ public:
     // Shown while the pointer rests over the window; empty for none.
     void SetToolTip(const std::string& text);
     const std::string& ToolTip() const { return m_toolTip; }
+
+    // The Alt key is held (the keyboard state of the platform; mouse messages carry no Alt bit).
+    virtual bool AltKeyDown() const = 0;
 
     virtual SIZE ScreenSize() const = 0;
     // The client area's top-left corner in screen coordinates.
@@ -85,6 +92,7 @@ protected:
     void Destroyed();
 
     virtual void OnInvalidated() {}
+    virtual void OnPresented() {}
     virtual void OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running) {}
     virtual void OnCursorChanged(int id) {}
     virtual void OnCaptureChanged(bool captured) {}

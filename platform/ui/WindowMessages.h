@@ -103,6 +103,11 @@ constexpr int IDC_SIZENS = 32645;
 constexpr int IDC_SIZEALL = 32646;
 constexpr int IDC_NO = 32648;
 constexpr int IDC_HAND = 32649;
+constexpr int IDC_UPARROW = 32516;
+constexpr int IDC_SIZE = 32640;
+constexpr int IDC_ICON = 32641;
+constexpr int IDC_APPSTARTING = 32650;
+constexpr int IDC_HELP = 32651;
 
 // GetSystemMetrics indices of the screen size.
 constexpr int SM_CXSCREEN = 0;

@@ -26,12 +26,15 @@ public:
     QRgb Pixel(int x, int y) const;
 
     void SetScreen(SIZE size, POINT origin);
+    void SetAltKey(bool down) { m_alt = down; }
+    bool AltKeyDown() const override { return m_alt; }
     SIZE ScreenSize() const override { return m_screen; }
     POINT ScreenOrigin() const override { return m_origin; }
 
 private:
     SIZE m_screen = {1920, 1080};
     POINT m_origin = {0, 0};
+    bool m_alt = false;
 };
 
 }  // namespace platform::ui

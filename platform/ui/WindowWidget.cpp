@@ -1,5 +1,6 @@
 #include "platform/ui/WindowWidget.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,7 +66,22 @@ Qt::CursorShape CursorShape(int id)
     case IDC_SIZEALL: return Qt::SizeAllCursor;
     case IDC_NO: return Qt::ForbiddenCursor;
     case IDC_HAND: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;  // the control's own cursor images come with its view
+    case IDC_UPARROW: return Qt::UpArrowCursor;
+    case IDC_APPSTARTING: return Qt::BusyCursor;
+    case IDC_HELP: return Qt::WhatsThisCursor;
+    case IDC_SIZE: return Qt::SizeAllCursor;
+    // The control's own pointers by resource number.
+    case 231: return Qt::OpenHandCursor;
+    case 232: return Qt::ClosedHandCursor;
+    case 234: return Qt::SizeHorCursor;
+    case 207: return Qt::SizeAllCursor;
+    case 233: return Qt::PointingHandCursor;
+    case 230: return Qt::SplitVCursor;
+    case 202:
+    case 205: return Qt::UpArrowCursor;
+    default:
+        if (id >= 211 && id <= 219) return Qt::PointingHandCursor;
+        return Qt::ArrowCursor;
     }
 }
 
@@ -99,11 +115,14 @@ POINT WindowWidget::ScreenOrigin() const
     return {o.x(), o.y()};
 }
 
+bool WindowWidget::AltKeyDown() const { return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0; }
+
 void WindowWidget::resizeEvent(QResizeEvent*) { Resize(width(), height()); }
 
 void WindowWidget::paintEvent(QPaintEvent*)
 {
-    Paint();
+    // The surface keeps what the owner drew: only an invalid area asks the owner again.
+    if (IsInvalid()) Paint();
     QPainter painter(this);
     painter.drawImage(0, 0, Surface());
 }
@@ -167,6 +186,8 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 }
 
 void WindowWidget::OnInvalidated() { update(); }
+
+void WindowWidget::OnPresented() { update(); }
 
 void WindowWidget::OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running)
 {

@@ -18,6 +18,7 @@ public:
 
     SIZE ScreenSize() const override;
     POINT ScreenOrigin() const override;
+    bool AltKeyDown() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,6 +32,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
     void OnInvalidated() override;
+    void OnPresented() override;
     void OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running) override;
     void OnCursorChanged(int id) override;
     void OnCaptureChanged(bool captured) override;

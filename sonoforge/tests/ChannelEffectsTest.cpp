@@ -125,6 +125,44 @@ TEST_F(ChannelEffects, OneBlockOrTwoGiveBitIdenticalOutput)
     }
 }
 
+// Effects whose defaults suffice for a run, beside those of EveryEffect.
+std::vector<EffectSetup> EveryEffectWithDefaults()
+{
+    std::vector<EffectSetup> all = EveryEffect();
+    all.push_back(Std("Amplify", u"Sonoforge.AudioAmplify3", {{5, fxtest::R4(150)}}));
+    all.push_back(Std("Compressor", u"Sonoforge.AudioCompressor3", {}));
+    all.push_back({"Envelope", u"Sonoforge.AudioEnvelope3", {}, 12, 1, 2});
+    all.push_back(Std("PitchShift", u"Sonoforge.AudioPitchShift3", {}));
+    all.push_back(Std("TimeStretch", u"Sonoforge.AudioTimeStretch3", {}));
+    all.push_back(Std("Equalizer", u"Sonoforge.AudioEqualizer3", {}));
+    all.push_back({"NoiseRemover", u"Sonoforge.AudioNoiseRemover3", {}, 9, 1, 16});
+    return all;
+}
+
+TEST_F(ChannelEffects, NonFiniteInputSamplesCountAsZero)
+{
+    auto clean = fxtest::Sine(44100, 441, 44100, 8000);
+    auto spoiled = clean;
+    const size_t at[] = {100, 2000, 30000, 44099};
+    const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (size_t k = 0; k < 4; ++k) {
+        clean[at[k]] = 0;
+        spoiled[at[k]] = bad[k];
+    }
+    for (const EffectSetup& e : EveryEffectWithDefaults()) {
+        std::vector<std::vector<double>> outs;
+        for (const auto* x : {&clean, &spoiled}) {
+            CComPtr<IDispatch> d = CreateByProgId(e.progId);
+            PutAll(d, e.puts);
+            ASSERT_EQ(fxtest::Invoke(d, e.init, DISPATCH_METHOD, {}, nullptr), S_OK) << e.name;
+            ASSERT_EQ(fxtest::Invoke(d, e.lastArray, DISPATCH_PROPERTYPUT, {fxtest::Bool(true)}, nullptr), S_OK);
+            outs.push_back(ProcessByDispatch(d, e.process, *x, 44100));
+        }
+        EXPECT_TRUE(fxtest::AllFinite(outs[1])) << e.name;
+        EXPECT_EQ(outs[1], outs[0]) << e.name << ": a non-finite sample reads as 0";
+    }
+}
+
 struct Refusal {
     const char16_t* progId;
     const char* source;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include <alsa/asoundlib.h>
+
 #include "suite/devices/DeviceErrors.h"
 
 namespace suitedevices {
@@ -164,14 +166,19 @@ HRESULT DeviceCore::get_LineVolume(LONG* pVal, bool first)
     return S_OK;
 }
 
+HRESULT DeviceCore::MixerResult(int err) const
+{
+    if (err >= 0) return S_OK;
+    return Fail(E_DEVICE_MIXER, std::string(kTextMixerRefused) + " " + snd_strerror(err));
+}
+
 HRESULT DeviceCore::put_LineVolume(LONG newVal, bool first)
 {
     int line;
     MixerLines* lines = CurrentLines(&line, first);
     if (!lines) return NoDevice();
     if (newVal < 0 || newVal > 65535) return Fail(E_INVALIDARG, "The volume must be 0 to 65535.");
-    lines->SetVolume(line, newVal);
-    return S_OK;
+    return MixerResult(lines->SetVolume(line, newVal));
 }
 
 HRESULT DeviceCore::get_LineBalance(LONG* pVal, bool first)
@@ -189,8 +196,7 @@ HRESULT DeviceCore::put_LineBalance(LONG newVal, bool first)
     MixerLines* lines = CurrentLines(&line, first);
     if (!lines) return NoDevice();
     if (newVal < 0 || newVal > 100) return Fail(E_INVALIDARG, "The balance must be 0 to 100.");
-    lines->SetBalance(line, newVal);
-    return S_OK;
+    return MixerResult(lines->SetBalance(line, newVal));
 }
 
 HRESULT DeviceCore::get_LineSwitch(bool* pVal)
@@ -206,8 +212,7 @@ HRESULT DeviceCore::put_LineSwitch(bool on)
     int line;
     MixerLines* lines = CurrentLines(&line, false);
     if (!lines) return NoDevice();
-    lines->SetSwitch(line, on);
-    return S_OK;
+    return MixerResult(lines->SetSwitch(line, on));
 }
 
 HRESULT DeviceCore::get_AdvancedCount(LONG* pVal)
@@ -257,12 +262,10 @@ HRESULT DeviceCore::put_AdvancedValue(LONG index, const VARIANT& value)
     CComVariant v;
     if (FAILED(VariantChangeType(&v, &value, 0, VT_I4))) return Fail(E_INVALIDARG, "The value must be a number.");
     if (lines->AdvancedIsSwitch(line, index)) {
-        lines->SetAdvancedValue(line, index, v.lVal != 0);
-    } else {
-        if (v.lVal < 0 || v.lVal > 65535) return Fail(E_INVALIDARG, "The value must be 0 to 65535.");
-        lines->SetAdvancedValue(line, index, v.lVal);
+        return MixerResult(lines->SetAdvancedValue(line, index, v.lVal != 0));
     }
-    return S_OK;
+    if (v.lVal < 0 || v.lVal > 65535) return Fail(E_INVALIDARG, "The value must be 0 to 65535.");
+    return MixerResult(lines->SetAdvancedValue(line, index, v.lVal));
 }
 
 HRESULT DeviceCore::SetAdditionalParam(BSTR name, const VARIANT& value)

@@ -64,6 +64,8 @@ public:
 
 protected:
     HRESULT Fail(HRESULT hr, const std::string& text) const;
+    // S_OK for 0, else E_DEVICE_MIXER with the mixer's text for its negative error code.
+    HRESULT MixerResult(int err) const;
     HRESULT NoDevice() const;
     // The first steps of OpenDevice: the current device, the format checked, a new session.
     HRESULT PrepareOpen(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask,

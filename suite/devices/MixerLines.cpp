@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "suite/devices/SoundLibraryMessages.h"
+
 namespace suitedevices {
 namespace {
 
@@ -23,6 +25,7 @@ bool StartsWithWord(const std::string& name, const std::string& prefix)
 
 MixerLines::MixerLines(const std::string& ctlName, LineSide side, const std::string& keptLineName) : m_side(side)
 {
+    TakeOverSoundLibraryMessages();  // a device without a mixer is normal: no complaint on the terminal
     snd_mixer_t* mixer = nullptr;
     if (!ctlName.empty() && snd_mixer_open(&mixer, 0) >= 0) {
         if (snd_mixer_attach(mixer, ctlName.c_str()) < 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 ||
@@ -150,12 +153,13 @@ void MixerLines::SyncLevel(Line& line)
     }
 }
 
-void MixerLines::WriteLevel(Line& line, int32_t volume, int32_t balance)
+int MixerLines::WriteLevel(Line& line, int32_t volume, int32_t balance)
 {
+    const Level before = line.level;
     line.level.volume = volume;
     line.level.balance = balance;
     snd_mixer_elem_t* e = line.elem;
-    if (!e || !ElemHasVolume(e)) return;
+    if (!e || !ElemHasVolume(e)) return 0;
     long lo = 0, hi = 0;
     if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
     else snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
@@ -165,22 +169,28 @@ void MixerLines::WriteLevel(Line& line, int32_t volume, int32_t balance)
     const double v = volume / 65535.0 * double(hi - lo);
     const long left = lo + long(std::llround(v * gainLeft));
     const long right = lo + long(std::llround(v * gainRight));
+    int err;
     if (m_side == LineSide::Playback) {
         if (stereo) {
-            snd_mixer_selem_set_playback_volume(e, kLeft, left);
-            snd_mixer_selem_set_playback_volume(e, kRight, right);
+            err = snd_mixer_selem_set_playback_volume(e, kLeft, left);
+            if (err >= 0) err = snd_mixer_selem_set_playback_volume(e, kRight, right);
         } else {
-            snd_mixer_selem_set_playback_volume_all(e, left);
+            err = snd_mixer_selem_set_playback_volume_all(e, left);
         }
     } else {
         if (stereo) {
-            snd_mixer_selem_set_capture_volume(e, kLeft, left);
-            snd_mixer_selem_set_capture_volume(e, kRight, right);
+            err = snd_mixer_selem_set_capture_volume(e, kLeft, left);
+            if (err >= 0) err = snd_mixer_selem_set_capture_volume(e, kRight, right);
         } else {
-            snd_mixer_selem_set_capture_volume_all(e, left);
+            err = snd_mixer_selem_set_capture_volume_all(e, left);
         }
     }
+    if (err < 0) {
+        line.level = before;  // the card kept what it had
+        return err;
+    }
     ReadRaw(e, &line.level.rawLeft, &line.level.rawRight);
+    return 0;
 }
 
 int32_t MixerLines::Volume(int line)
@@ -190,12 +200,12 @@ int32_t MixerLines::Volume(int line)
     return m_lines[size_t(line)].level.volume;
 }
 
-void MixerLines::SetVolume(int line, int32_t volume)
+int MixerLines::SetVolume(int line, int32_t volume)
 {
     Refresh();
     Line& l = m_lines[size_t(line)];
     SyncLevel(l);
-    WriteLevel(l, ClampVolume(volume), l.level.balance);
+    return WriteLevel(l, ClampVolume(volume), l.level.balance);
 }
 
 int32_t MixerLines::Balance(int line)
@@ -205,12 +215,12 @@ int32_t MixerLines::Balance(int line)
     return m_lines[size_t(line)].level.balance;
 }
 
-void MixerLines::SetBalance(int line, int32_t balance)
+int MixerLines::SetBalance(int line, int32_t balance)
 {
     Refresh();
     Line& l = m_lines[size_t(line)];
     SyncLevel(l);
-    WriteLevel(l, l.level.volume, ClampBalance(balance));
+    return WriteLevel(l, l.level.volume, ClampBalance(balance));
 }
 
 bool MixerLines::Switch(int line)
@@ -224,14 +234,15 @@ bool MixerLines::Switch(int line)
     return on != 0;
 }
 
-void MixerLines::SetSwitch(int line, bool on)
+int MixerLines::SetSwitch(int line, bool on)
 {
     Refresh();
     Line& l = m_lines[size_t(line)];
     l.keptSwitch = on;
-    if (!l.elem || !ElemHasSwitch(l.elem)) return;
-    if (m_side == LineSide::Playback) snd_mixer_selem_set_playback_switch_all(l.elem, on ? 1 : 0);
-    else snd_mixer_selem_set_capture_switch_all(l.elem, on ? 1 : 0);
+    if (!l.elem || !ElemHasSwitch(l.elem)) return 0;
+    const int err = m_side == LineSide::Playback ? snd_mixer_selem_set_playback_switch_all(l.elem, on ? 1 : 0)
+                                                 : snd_mixer_selem_set_capture_switch_all(l.elem, on ? 1 : 0);
+    return err < 0 ? err : 0;
 }
 
 const std::string& MixerLines::AdvancedName(int line, int index) const
@@ -262,21 +273,23 @@ int32_t MixerLines::AdvancedValue(int line, int index)
     return ClampVolume(std::llround(std::clamp((std::max(left, right) - lo) / span, 0.0, 1.0) * 65535.0));
 }
 
-void MixerLines::SetAdvancedValue(int line, int index, int32_t value)
+int MixerLines::SetAdvancedValue(int line, int index, int32_t value)
 {
     Refresh();
     snd_mixer_elem_t* e = m_lines[size_t(line)].advanced[size_t(index)].elem;
+    int err;
     if (!ElemHasVolume(e)) {
-        if (m_side == LineSide::Playback) snd_mixer_selem_set_playback_switch_all(e, value ? 1 : 0);
-        else snd_mixer_selem_set_capture_switch_all(e, value ? 1 : 0);
-        return;
+        err = m_side == LineSide::Playback ? snd_mixer_selem_set_playback_switch_all(e, value ? 1 : 0)
+                                           : snd_mixer_selem_set_capture_switch_all(e, value ? 1 : 0);
+        return err < 0 ? err : 0;
     }
     long lo = 0, hi = 0;
     if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
     else snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
     const long raw = lo + long(std::llround(ClampVolume(value) / 65535.0 * double(hi - lo)));
-    if (m_side == LineSide::Playback) snd_mixer_selem_set_playback_volume_all(e, raw);
-    else snd_mixer_selem_set_capture_volume_all(e, raw);
+    err = m_side == LineSide::Playback ? snd_mixer_selem_set_playback_volume_all(e, raw)
+                                       : snd_mixer_selem_set_capture_volume_all(e, raw);
+    return err < 0 ? err : 0;
 }
 
 }  // namespace suitedevices

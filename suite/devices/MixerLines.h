@@ -36,19 +36,20 @@ public:
     bool HasVolume(int line) const;
     bool HasBalance(int line) const;
     int32_t Volume(int line);
-    void SetVolume(int line, int32_t volume);
+    // The setters answer 0, or the mixer's negative error code when it refused the value.
+    int SetVolume(int line, int32_t volume);
     int32_t Balance(int line);
-    void SetBalance(int line, int32_t balance);
+    int SetBalance(int line, int32_t balance);
     // Playback: the line sounds (not muted). Capture: the line is switched on for recording.
     bool Switch(int line);
-    void SetSwitch(int line, bool on);
+    int SetSwitch(int line, bool on);
 
     int AdvancedCount(int line) const { return int(m_lines[size_t(line)].advanced.size()); }
     bool ValidAdvanced(int line, int index) const { return index >= 0 && index < AdvancedCount(line); }
     const std::string& AdvancedName(int line, int index) const;
     bool AdvancedIsSwitch(int line, int index) const;
     int32_t AdvancedValue(int line, int index);  // 0/1 for a switch, else 0..65535
-    void SetAdvancedValue(int line, int index, int32_t value);
+    int SetAdvancedValue(int line, int index, int32_t value);
 
 private:
     struct Level {
@@ -73,7 +74,7 @@ private:
     bool ElemHasSwitch(snd_mixer_elem_t* e) const;
     bool ElemIsStereo(snd_mixer_elem_t* e) const;
     void ReadRaw(snd_mixer_elem_t* e, long* left, long* right) const;
-    void WriteLevel(Line& line, int32_t volume, int32_t balance);
+    int WriteLevel(Line& line, int32_t volume, int32_t balance);
     void SyncLevel(Line& line);
 
     LineSide m_side;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "suite/devices/SoundLibraryMessages.h"
+
 namespace suitedevices {
 namespace {
 
@@ -42,6 +44,7 @@ PortAudioSession::PortAudioSession()
 {
     // Probing the JACK host API must never start a JACK server.
     setenv("JACK_NO_START_SERVER", "1", 0);
+    TakeOverSoundLibraryMessages();
     if (!AlsaConfigHasDefaultPcm()) return;
     if (Pa_Initialize() != paNoError) return;
     m_initialised = true;

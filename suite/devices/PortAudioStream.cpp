@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "suite/devices/SoundLibraryMessages.h"
+
 namespace suitedevices {
 namespace {
 
@@ -41,6 +43,7 @@ void* OpenPortAudioStream(Direction direction, const DeviceInfo& device, const P
         return nullptr;
     }
     PaStream* stream = nullptr;
+    TakeLastAlsaMessage();
     PaError err = Pa_OpenStream(&stream, in, out, format.rate, paFramesPerBufferUnspecified, paClipOff | paDitherOff,
                                 nullptr, nullptr);
     if (err == paNoError) {
@@ -48,7 +51,11 @@ void* OpenPortAudioStream(Direction direction, const DeviceInfo& device, const P
         if (err != paNoError) Pa_CloseStream(stream);
     }
     if (err != paNoError) {
-        if (why) *why = std::string("The sound device could not be opened: ") + Pa_GetErrorText(err);
+        if (why) {
+            *why = std::string("The sound device could not be opened: ") + Pa_GetErrorText(err);
+            const std::string alsa = TakeLastAlsaMessage();
+            if (!alsa.empty()) *why += " (" + alsa + ")";
+        }
         *refused = err == paSampleFormatNotSupported || err == paInvalidSampleRate || err == paInvalidChannelCount;
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "suite/files/AtomicFile.h"
 
+#include "platform/files/LinkTarget.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,10 +13,11 @@ namespace suitefiles {
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-Status AtomicFile::Create(const std::string& target)
+Status AtomicFile::Create(const std::string& path)
 {
     Discard();
-    if (target.empty()) return Status::Fail(kErrInvalidArg, "No file name was given.");
+    if (path.empty()) return Status::Fail(kErrInvalidArg, "No file name was given.");
+    const std::string target = platformfiles::LinkTarget(path);
     struct stat st {};
     m_mode = -1;
     if (stat(target.c_str(), &st) == 0) {

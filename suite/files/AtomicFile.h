@@ -16,9 +16,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the sibling (exclusively, in the target's folder). The file is closed again: writers
-    // open TempPath() themselves.
-    Status Create(const std::string& target);
+    // Creates the sibling (exclusively, in the target's folder; a symbolic link is followed to the
+    // file it names). The file is closed again: writers open TempPath() themselves.
+    Status Create(const std::string& path);
     const std::string& TempPath() const { return m_temp; }
     const std::string& Target() const { return m_target; }
     bool Active() const { return !m_temp.empty(); }

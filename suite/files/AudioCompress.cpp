@@ -81,7 +81,10 @@ STDMETHODIMP CAudioCompress::SetPCMFormat(LONG SampleRate, LONG Channels, LONG B
     const PcmFormat f{SampleRate, Channels, BitsPerSample, static_cast<uint32_t>(ChannelsMask)};
     const Status st = m_codec.SetPcmFormat(f);
     if (!st) return Fail(st);
+    // A new format starts a new read stream: the one open so far is over.
     m_format = f;
+    m_open = false;
+    m_mode.reset();
     return S_OK;
 }
 

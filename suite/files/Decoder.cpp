@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -17,57 +18,11 @@ namespace suitefiles {
 namespace {
 
 constexpr int kMaxConsecutiveErrors = 64;
-
-std::string LowerExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
-// Demuxer names a file of a known extension may have; nullptr for extensions without a rule.
-const char* const* ExpectedDemuxers(const std::string& ext)
-{
-    static const char* const wav[] = {"wav", nullptr};
-    static const char* const mpeg[] = {"mp3", nullptr};
-    static const char* const ogg[] = {"ogg", nullptr};
-    static const char* const asf[] = {"asf", nullptr};
-    static const char* const aac[] = {"aac", "mov", nullptr};
-    static const char* const mp4[] = {"mov", nullptr};
-    static const char* const amr[] = {"amr", "amrnb", "amrwb", nullptr};
-    static const char* const flac[] = {"flac", nullptr};
-    static const char* const aiff[] = {"aiff", nullptr};
-    struct Rule {
-        const char* ext;
-        const char* const* names;
-    };
-    static const Rule rules[] = {{".wav", wav},  {".mp3", mpeg}, {".mp2", mpeg}, {".mpa", mpeg}, {".ogg", ogg},
-                                 {".oga", ogg},  {".wma", asf},  {".asf", asf},  {".aac", aac},  {".m4a", mp4},
-                                 {".mp4", mp4},  {".3gp", mp4},  {".amr", amr},  {".awb", amr},  {".flac", flac},
-                                 {".aif", aiff}, {".aiff", aiff}, {".aifc", aiff}};
-    for (const Rule& r : rules)
-        if (ext == r.ext) return r.names;
-    return nullptr;
-}
-
-bool DemuxerMatches(const char* names, const char* const* expected)
-{
-    // `names` is a comma-separated list ("mov,mp4,m4a,3gp,3g2,mj2").
-    std::string list = names ? names : "";
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t comma = list.find(',', start);
-        const std::string one = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        for (const char* const* e = expected; *e; ++e)
-            if (one == *e) return true;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return false;
-}
+// AMR frames last 20 ms; the frame type sits in bits 3 to 6 of a frame's first byte. FFmpeg's
+// decoders take the speech types only: AMR-NB 0 to 7, AMR-WB 0 to 8.
+constexpr int kAmrFramesPerSecond = 50;
+constexpr int kAmrNbLastSpeechType = 7;
+constexpr int kAmrWbLastSpeechType = 8;
 
 bool IsPcmCodec(AVCodecID id) { return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT; }
 
@@ -139,6 +94,22 @@ std::string ChannelsText(int channels)
     return std::to_string(channels) + " Channels";
 }
 
+// The most frames a file of its size can hold: the container's duration is only an estimate,
+// and a header may claim far more than the file carries. A codec of fixed sample size stores at
+// least that per sample; no other packs more than kMaxFramesPerByte frames into a byte (digital
+// silence in FLAC comes to a few hundred).
+constexpr int64_t kMaxFramesPerByte = 4096;
+
+int64_t PlausibleFrames(const std::string& path, AVCodecID codec, int channels)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || st.st_size <= 0) return 0;
+    const int64_t bytes = int64_t(st.st_size);
+    const int bits = av_get_bits_per_sample(codec);
+    if (bits >= 8) return bytes / (int64_t(bits / 8) * std::max(1, channels));
+    return bytes > INT64_MAX / kMaxFramesPerByte ? INT64_MAX : bytes * kMaxFramesPerByte;
+}
+
 }  // namespace
 
 Decoder::Decoder() = default;
@@ -162,6 +133,7 @@ void Decoder::Close()
     m_inputDone = m_decoderDone = m_finished = false;
     m_framesDecoded = 0;
     m_skipFrames = 0;
+    m_amrFrameSamples = 0;
 }
 
 Status Decoder::Open(const std::string& path, const RawInput& raw)
@@ -199,13 +171,6 @@ Status Decoder::Open(const std::string& path, const RawInput& raw)
     if (rc < 0 || m_format == nullptr) {
         m_format = nullptr;
         return Status::Fail(kErrUnreadable, "The file " + shown + " is not an audio file that can be read.");
-    }
-    if (raw.kind == RawInput::None) {
-        const char* const* expected = ExpectedDemuxers(LowerExtension(path));
-        if (expected != nullptr && !DemuxerMatches(m_format->iformat->name, expected)) {
-            Close();
-            return Status::Fail(kErrWrongType, "The content of " + shown + " does not match its file type.");
-        }
     }
     if (avformat_find_stream_info(m_format, nullptr) < 0) {
         Close();
@@ -257,10 +222,19 @@ Status Decoder::Open(const std::string& path, const RawInput& raw)
         frames = av_rescale_q(st->duration, st->time_base, AVRational{1, f.rate});
     else if (m_format->duration > 0)
         frames = av_rescale(m_format->duration, f.rate, AV_TIME_BASE);
+    frames = std::min(frames, PlausibleFrames(path, m_codec->codec_id, f.channels));
     // ADTS cannot carry the encoder delay: drop the usual 1024 priming frames of AAC.
     if (m_info.container == "aac" && m_codec->codec_id == AV_CODEC_ID_AAC) {
         m_skipFrames = 1024;
         frames = std::max<int64_t>(0, frames - 1024);
+    }
+    // AMR: the stream's length estimate comes from its bit rate, which pauses make wrong; every
+    // frame is delivered, so the count of frames gives the length.
+    if ((m_codec->codec_id == AV_CODEC_ID_AMR_NB || m_codec->codec_id == AV_CODEC_ID_AMR_WB) && f.channels == 1 &&
+        raw.kind == RawInput::None) {
+        m_amrFrameSamples = f.rate / kAmrFramesPerSecond;
+        const int64_t counted = CountAmrFrames(path);
+        if (counted >= 0) frames = counted * m_amrFrameSamples;
     }
     m_info.totalFrames = frames;
     m_info.durationMs = f.rate > 0 ? frames * 1000 / f.rate : 0;
@@ -327,6 +301,42 @@ Status Decoder::OpenConverter(const AVFrame* frame)
     return m_converter.Open(in, out);
 }
 
+int64_t Decoder::CountAmrFrames(const std::string& path) const
+{
+    AVFormatContext* fc = nullptr;
+    if (avformat_open_input(&fc, path.c_str(), m_format->iformat, nullptr) < 0) return -1;
+    AVPacket* packet = av_packet_alloc();
+    int64_t count = 0;
+    while (packet && av_read_frame(fc, packet) >= 0) {
+        if (packet->stream_index == m_stream) ++count;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&fc);
+    return count;
+}
+
+bool Decoder::IsAmrPause(const AVPacket* packet) const
+{
+    if (m_amrFrameSamples == 0 || packet->size < 1) return false;
+    const int type = (packet->data[0] >> 3) & 0x0F;
+    return type > (m_codec->codec_id == AV_CODEC_ID_AMR_NB ? kAmrNbLastSpeechType : kAmrWbLastSpeechType);
+}
+
+Status Decoder::MakeSilentFrame(bool* gotFrame)
+{
+    av_frame_unref(m_frame);
+    m_frame->format = m_codec->sample_fmt;
+    m_frame->sample_rate = m_codec->sample_rate;
+    m_frame->nb_samples = m_amrFrameSamples;
+    if (av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout) < 0 || av_frame_get_buffer(m_frame, 0) < 0)
+        return Status::Fail(kErrOutOfMemory, "Out of memory.");
+    av_samples_set_silence(m_frame->extended_data, 0, m_frame->nb_samples, m_frame->ch_layout.nb_channels,
+                           static_cast<AVSampleFormat>(m_frame->format));
+    *gotFrame = true;
+    return Status::Ok();
+}
+
 Status Decoder::NextFrame(bool* gotFrame)
 {
     *gotFrame = false;
@@ -349,6 +359,7 @@ Status Decoder::NextFrame(bool* gotFrame)
             break;
         }
         if (rc != AVERROR(EAGAIN)) {
+            if (m_amrFrameSamples > 0) return MakeSilentFrame(gotFrame);
             if (++errors > kMaxConsecutiveErrors) m_decoderDone = true;
             continue;
         }
@@ -367,8 +378,13 @@ Status Decoder::NextFrame(bool* gotFrame)
             av_packet_unref(m_packet);
             continue;
         }
+        if (IsAmrPause(m_packet)) {
+            av_packet_unref(m_packet);
+            return MakeSilentFrame(gotFrame);
+        }
         const int sent = avcodec_send_packet(m_codec, m_packet);
         av_packet_unref(m_packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN) && m_amrFrameSamples > 0) return MakeSilentFrame(gotFrame);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             if (++errors > kMaxConsecutiveErrors * 16) {
                 m_inputDone = true;

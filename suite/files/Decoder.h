@@ -61,6 +61,11 @@ public:
 private:
     Status OpenConverter(const AVFrame* frame);
     Status NextFrame(bool* gotFrame);
+    // AMR: every frame of the file is 20 ms of audio. Pauses (comfort-noise and no-data frames,
+    // which FFmpeg's decoders refuse) and frames that fail to decode become that much silence.
+    bool IsAmrPause(const AVPacket* packet) const;
+    Status MakeSilentFrame(bool* gotFrame);
+    int64_t CountAmrFrames(const std::string& path) const;
     void DescribeFormat();
 
     AVFormatContext* m_format = nullptr;
@@ -80,6 +85,7 @@ private:
     bool m_finished = false;     // converter drained too
     int64_t m_framesDecoded = 0;
     int64_t m_skipFrames = 0;    // priming frames still to drop
+    int m_amrFrameSamples = 0;   // AMR: samples per frame (160 NB, 320 WB); 0 for other codecs
 };
 
 }  // namespace suitefiles

@@ -15,7 +15,6 @@ enum : int32_t {
     kErrBadBlock = static_cast<int32_t>(0x80040604),       // a block header that describes no valid PCM
     kErrWrite = static_cast<int32_t>(0x80040605),          // the output could not be written
     kErrBadFormat = static_cast<int32_t>(0x80040606),      // output settings the encoder cannot use
-    kErrWrongType = static_cast<int32_t>(0x80040607),      // the content does not match the file's name
     kErrNoTags = static_cast<int32_t>(0x80040608),         // the file type cannot hold tags
     kErrFileNotFound = static_cast<int32_t>(0x80070002),
     kErrAccessDenied = static_cast<int32_t>(0x80070005),

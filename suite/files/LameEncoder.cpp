@@ -1,5 +1,7 @@
 #include "suite/files/LameEncoder.h"
 
+#include "suite/files/Mp3InfoFrame.h"
+
 #include <algorithm>
 #include <lame/lame.h>
 
@@ -96,7 +98,7 @@ Status LameEncoder::Open(const std::string& path)
         Release();
         return Status::Fail(kErrBadFormat, "The MP3 encoder does not accept these settings.");
     }
-    m_file = fopen(path.c_str(), "wb");
+    m_file = fopen(path.c_str(), "w+b");  // read back when the Info frame goes in front
     if (!m_file) {
         Release();
         return Status::Fail(kErrWrite, "The MP3 file cannot be created.");
@@ -148,6 +150,8 @@ Status LameEncoder::Finish()
         if (n > 0 && n <= m_buffer.size()) {
             if (fseek(m_file, 0, SEEK_SET) != 0 || fwrite(m_buffer.data(), 1, n, m_file) != n)
                 st = Status::Fail(kErrWrite, "The MP3 file cannot be written.");
+        } else if (n == 0) {
+            st = PrependInfoFrame();  // the stream's frames were too small for the encoder's tag
         }
     }
     lame_close(m_lame);
@@ -155,6 +159,29 @@ Status LameEncoder::Finish()
     if (fclose(m_file) != 0 && st) st = Status::Fail(kErrWrite, "The MP3 file cannot be written.");
     m_file = nullptr;
     return st;
+}
+
+Status LameEncoder::PrependInfoFrame()
+{
+    const Status failed = Status::Fail(kErrWrite, "The MP3 file cannot be written.");
+    if (fflush(m_file) != 0 || fseek(m_file, 0, SEEK_END) != 0) return failed;
+    const long size = ftell(m_file);
+    if (size < 4) return Status::Ok();  // no audio frame to describe
+    std::vector<uint8_t> audio(static_cast<size_t>(size));
+    if (fseek(m_file, 0, SEEK_SET) != 0 || fread(audio.data(), 1, audio.size(), m_file) != audio.size()) return failed;
+    Mp3InfoFacts facts;
+    std::copy(audio.begin(), audio.begin() + 4, facts.firstHeader);
+    facts.audioFrames = uint32_t(lame_get_frameNum(m_lame));
+    facts.audioBytes = uint32_t(audio.size());
+    facts.encoderDelay = lame_get_encoder_delay(m_lame);
+    facts.encoderPadding = lame_get_encoder_padding(m_lame);
+    facts.kbps = lame_get_brate(m_lame);
+    const std::vector<uint8_t> frame = BuildMp3InfoFrame(facts);
+    if (frame.empty()) return Status::Ok();
+    if (fseek(m_file, 0, SEEK_SET) != 0 || fwrite(frame.data(), 1, frame.size(), m_file) != frame.size() ||
+        fwrite(audio.data(), 1, audio.size(), m_file) != audio.size())
+        return failed;
+    return Status::Ok();
 }
 
 }  // namespace suitefiles

@@ -24,6 +24,8 @@ public:
 
 private:
     Status Emit(int bytes);
+    // Puts an Info frame with the delay and padding in front of the frames written.
+    Status PrependInfoFrame();
     void Release();
 
     Mp3Settings m_settings;

@@ -90,6 +90,7 @@ Status SampleConverter::Open(const AudioSide& in, const AudioSide& out)
                                            in.rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
+        if (rc >= 0 && m_swr != nullptr) SetChannelRule(in.channels, out.channels);
         if (rc < 0 || m_swr == nullptr || swr_init(m_swr) < 0) {
             swr_free(&m_swr);
             return Status::Fail(kErrBadFormat, "The sample conversion cannot be set up for these formats.");
@@ -97,6 +98,18 @@ Status SampleConverter::Open(const AudioSide& in, const AudioSide& out)
     }
     m_open = true;
     return Status::Ok();
+}
+
+void SampleConverter::SetChannelRule(int inChannels, int outChannels)
+{
+    // One rule whatever the output's sample format: libswresample scales its matrix so that no
+    // output exceeds full scale (it does so by itself for integer outputs only), which makes a
+    // stereo down-mix (L + R) / 2; one channel spread to a pair feeds both at unit gain.
+    av_opt_set_double(m_swr, "rematrix_maxval", 1.0, 0);
+    if (inChannels == 1 && outChannels == 2) {
+        const double spread[2] = {1.0, 1.0};
+        swr_set_matrix(m_swr, spread, 1);
+    }
 }
 
 Status SampleConverter::Convert(const uint8_t* const* in, int frames, std::vector<uint8_t>* out)

@@ -43,6 +43,8 @@ public:
     static int SampleFormatForBits(int bits);
 
 private:
+    // The channel matrix of a change of channel count, set before the converter starts.
+    void SetChannelRule(int inChannels, int outChannels);
     Status Run(const uint8_t* const* in, int frames, std::vector<uint8_t>* out);
 
     SwrContext* m_swr = nullptr;

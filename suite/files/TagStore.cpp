@@ -19,9 +19,11 @@
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/wavfile.h>
 
 #include "suite/files/AtomicFile.h"
+#include "suite/files/MarkerText.h"
 #include "suite/files/RiffMarkers.h"
 
 namespace suitefiles {
@@ -231,6 +233,69 @@ void ReadChapters(TagLib::ID3v2::Tag* tag, int rate, std::vector<MarkerRecord>* 
     }
 }
 
+// Formats that keep a list of texts under one name hold one text per marker.
+const char* kXiphMarkerField = "MARKER";
+const char* kMp4MarkerItem = "----:com.ternsuite:Marker";
+const char* kAsfMarkerAttribute = "Ternsuite/Marker";
+
+std::vector<MarkerRecord> MarkersOf(const TagLib::StringList& list)
+{
+    std::vector<std::string> texts;
+    for (const auto& s : list) texts.push_back(Utf8(s));
+    return MarkersFromTexts(texts);
+}
+
+TagLib::StringList MarkerTexts(const std::vector<MarkerRecord>& markers)
+{
+    TagLib::StringList list;
+    for (size_t i = 0; i < markers.size(); ++i) list.append(Str(EncodeMarkerText(markers[i], i)));
+    return list;
+}
+
+void ReadXiphMarkers(TagLib::Ogg::XiphComment* c, std::vector<MarkerRecord>* out)
+{
+    if (!c) return;
+    const auto fields = c->fieldListMap();
+    const auto it = fields.find(kXiphMarkerField);
+    if (it != fields.end()) *out = MarkersOf(it->second);
+}
+
+void WriteXiphMarkers(TagLib::Ogg::XiphComment* c, const std::vector<MarkerRecord>& markers)
+{
+    c->removeFields(kXiphMarkerField);
+    for (const auto& text : MarkerTexts(markers)) c->addField(kXiphMarkerField, text, false);
+}
+
+void ReadMp4Markers(TagLib::MP4::Tag* tag, std::vector<MarkerRecord>* out)
+{
+    if (!tag) return;
+    const auto items = tag->itemMap();
+    const auto it = items.find(kMp4MarkerItem);
+    if (it != items.end()) *out = MarkersOf(it->second.toStringList());
+}
+
+void WriteMp4Markers(TagLib::MP4::Tag* tag, const std::vector<MarkerRecord>& markers)
+{
+    if (markers.empty()) tag->removeItem(kMp4MarkerItem);
+    else tag->setItem(kMp4MarkerItem, TagLib::MP4::Item(MarkerTexts(markers)));
+}
+
+void ReadAsfMarkers(TagLib::ASF::Tag* tag, std::vector<MarkerRecord>* out)
+{
+    if (!tag || !tag->contains(kAsfMarkerAttribute)) return;
+    TagLib::StringList list;
+    for (const auto& a : tag->attribute(kAsfMarkerAttribute)) list.append(a.toString());
+    *out = MarkersOf(list);
+}
+
+void WriteAsfMarkers(TagLib::ASF::Tag* tag, const std::vector<MarkerRecord>& markers)
+{
+    tag->removeItem(kAsfMarkerAttribute);
+    for (const auto& text : MarkerTexts(markers)) tag->addAttribute(kAsfMarkerAttribute, TagLib::ASF::Attribute(text));
+}
+
+int RateOf(const TagLib::File& f) { return f.audioProperties() ? f.audioProperties()->sampleRate() : 0; }
+
 bool IsRiffWave(const std::string& path)
 {
     FILE* f = fopen(path.c_str(), "rb");
@@ -341,6 +406,7 @@ Status TagStore::Read(const std::string& path, int version)
         TagLib::Ogg::Vorbis::File f(&stream, false);
         if (!f.isValid()) return Unreadable(path);
         Overlay(f.properties(), &v);
+        if (markersEnabled) ReadXiphMarkers(f.tag(), &found);
         break;
     }
     case Kind::Mp4: {
@@ -348,6 +414,7 @@ Status TagStore::Read(const std::string& path, int version)
         if (!f.isValid()) return Unreadable(path);
         Overlay(f.properties(), &v);
         if (f.tag()) ReadMp4Extra(f.tag(), &v);
+        if (markersEnabled) ReadMp4Markers(f.tag(), &found);
         break;
     }
     case Kind::Asf: {
@@ -355,18 +422,21 @@ Status TagStore::Read(const std::string& path, int version)
         if (!f.isValid()) return Unreadable(path);
         Overlay(f.properties(), &v);
         if (f.tag()) ReadAsfExtra(f.tag(), &v);
+        if (markersEnabled) ReadAsfMarkers(f.tag(), &found);
         break;
     }
     case Kind::Flac: {
         TagLib::FLAC::File f(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!f.isValid()) return Unreadable(path);
         Overlay(f.properties(), &v);
+        if (markersEnabled && f.hasXiphComment()) ReadXiphMarkers(f.xiphComment(), &found);
         break;
     }
     case Kind::Aiff: {
         TagLib::RIFF::AIFF::File f(&stream, false);
         if (!f.isValid()) return Unreadable(path);
         Overlay(f.properties(), &v);
+        if (markersEnabled && f.hasID3v2Tag()) ReadChapters(f.tag(), RateOf(f), &found);
         break;
     }
     case Kind::None: break;
@@ -442,6 +512,7 @@ Status TagStore::Write(const std::string& path, int version)
         TagLib::Ogg::Vorbis::File f(temp, false);
         if (!f.isValid()) return Unreadable(path);
         f.setProperties(map);
+        if (markersEnabled) WriteXiphMarkers(f.tag(), markers);
         saved = f.save();
         break;
     }
@@ -449,6 +520,7 @@ Status TagStore::Write(const std::string& path, int version)
         TagLib::MP4::File f(temp, false);
         if (!f.isValid()) return Unreadable(path);
         WriteMp4Extra(f.tag(), f.setProperties(map));
+        if (markersEnabled) WriteMp4Markers(f.tag(), markers);
         saved = f.save();
         break;
     }
@@ -456,6 +528,7 @@ Status TagStore::Write(const std::string& path, int version)
         TagLib::ASF::File f(temp, false);
         if (!f.isValid()) return Unreadable(path);
         WriteAsfExtra(f.tag(), f.setProperties(map));
+        if (markersEnabled) WriteAsfMarkers(f.tag(), markers);
         saved = f.save();
         break;
     }
@@ -463,6 +536,7 @@ Status TagStore::Write(const std::string& path, int version)
         TagLib::FLAC::File f(temp, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!f.isValid()) return Unreadable(path);
         f.setProperties(map);
+        if (markersEnabled) WriteXiphMarkers(f.xiphComment(true), markers);
         saved = f.save();
         break;
     }
@@ -470,6 +544,7 @@ Status TagStore::Write(const std::string& path, int version)
         TagLib::RIFF::AIFF::File f(temp, false);
         if (!f.isValid()) return Unreadable(path);
         WriteId3Extra(f.tag(), f.tag()->setProperties(map));
+        if (markersEnabled) WriteChapters(f.tag(), markers, RateOf(f));
         saved = f.save();
         break;
     }

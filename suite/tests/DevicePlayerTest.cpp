@@ -385,6 +385,21 @@ TEST(DevicePlayerLines, LinesOfTheDefaultDeviceAndTheKeptLineOfADeviceWithoutMix
     CComVariant two(LONG(2));
     EXPECT_EQ(dx->SetAdditionalParam(CComBSTR("VolumeVersion"), two), S_OK);
 
+    // A mixer that refuses the change: the caller hears of it, with the mixer's reason.
+    setenv("CHIMETEST_MIXER_REFUSES", "1", 1);
+    EXPECT_EQ(player->put_lineVolume(1000), HRESULT(0x80040506));
+    IErrorInfo* refused = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &refused), S_OK);
+    BSTR why = nullptr;
+    refused->GetDescription(&why);
+    EXPECT_EQ(BstrToUtf8(why).rfind("The sound card's mixer refused the setting.", 0), 0u) << BstrToUtf8(why);
+    SysFreeString(why);
+    refused->Release();
+    EXPECT_EQ(player->put_lineVolumeBalance(10), HRESULT(0x80040506));
+    unsetenv("CHIMETEST_MIXER_REFUSES");
+    player->get_lineVolume(&v);
+    EXPECT_NEAR(v, 30000, 65535 / 87 + 1) << "the level the card kept";
+
     // nullsink has no mixer: one line that keeps what it is given.
     LONG count = 0;
     player->get_devOutputCount(&count);

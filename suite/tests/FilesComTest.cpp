@@ -311,7 +311,7 @@ struct Mp3Case {
     int mode;        // MPEG header channel mode: 0 stereo, 1 joint, 3 mono
     bool crc;
     int emphasis;
-    const char* tag; // "Xing", "Info" or "" (none; frames of 8 kHz at 16 kbit/s are too small for it)
+    const char* tag; // "Xing", "Info" or "" (none)
     int kbps;        // 0: not checked
 };
 
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mp3Case{"no_header", [](IAudioFormatMP3* m) { m->put_WritingVBRHeader(0); }, 1, false, 0, "", 128},
         Mp3Case{"vbr", [](IAudioFormatMP3* m) { m->put_VbrCodingMethod(2); m->put_VbrQuality(2); }, 1, false, 0, "Xing", 0},
         Mp3Case{"abr", [](IAudioFormatMP3* m) { m->put_VbrCodingMethod(4); m->put_AbrBitrate(96); m->put_Bitrate(32); }, 1, false, 0, "Xing", 0},
-        Mp3Case{"preset_phone", [](IAudioFormatMP3* m) { m->put_Preset(1); }, 3, false, 0, "", 16}),
+        Mp3Case{"preset_phone", [](IAudioFormatMP3* m) { m->put_Preset(1); }, 3, false, 0, "Info", 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilesCom, Mp3AbrTargetSetsTheSize)

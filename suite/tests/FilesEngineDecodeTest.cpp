@@ -237,19 +237,38 @@ TEST(FilesDecode, RefusesBadFilesWithText)
     const std::string text = Path("text.wav");
     const std::string words = "This is not a WAV file at all, only some words.";
     WriteAll(text, std::vector<uint8_t>(words.begin(), words.end()));
-    const std::string renamed = Path("renamed.mp3");
-    WriteAll(renamed, ReadAll(wav));
     struct Case {
         std::string path;
         int32_t hr;
     };
     for (const Case& c : {Case{Path("missing.wav"), kErrFileNotFound}, Case{empty, kErrUnreadable},
-                          Case{text, kErrUnreadable}, Case{renamed, kErrWrongType}}) {
+                          Case{text, kErrUnreadable}}) {
         Decoder d;
         const Status st = d.Open(c.path, {});
         EXPECT_EQ(st.hr, c.hr) << c.path;
         EXPECT_FALSE(st.text.empty());
         EXPECT_FALSE(d.IsOpen());
+    }
+}
+
+TEST(FilesDecode, OpensByContentWhateverTheExtensionSays)
+{
+    const std::string wav = Tone("content_src.wav", 22050, 2, 16, 0.5, 1000);
+    struct Case {
+        const char* name;
+        std::vector<std::string> codec;
+        const char* container;  // the demuxer that must have read it
+    };
+    for (const Case& c : {Case{"wav_called.mp3", {}, "wav"}, Case{"aac_called.mp3", {"-c:a", "aac", "-f", "adts"}, "aac"},
+                          Case{"flac_called.aiff", {"-c:a", "flac", "-f", "flac"}, "flac"},
+                          Case{"ogg_called.wav", {"-c:a", "libvorbis", "-f", "ogg"}, "ogg"}}) {
+        const std::string path = Path(c.name);
+        if (c.codec.empty()) WriteAll(path, ReadAll(wav));
+        else ASSERT_FALSE(Ffmpeg(wav, c.name, c.codec).empty()) << c.name;
+        const Decoded r = DecodeAll(path);
+        ASSERT_TRUE(r.status) << c.name << ": " << r.status.text;
+        EXPECT_EQ(r.info.container, c.container) << c.name;
+        EXPECT_NEAR(double(r.pcm.size()) / r.format.FrameBytes(), 11025, 1100) << c.name;
     }
 }
 
@@ -268,3 +287,91 @@ TEST(FilesDecode, TruncatedWavGivesAShortCleanDecode)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// AMR: every frame is 20 ms of audio, pauses included.
+
+// The frame types of an AMR file with its magic line, in file order.
+std::vector<int> AmrFrameTypes(const std::vector<uint8_t>& file, bool wideband)
+{
+    static const int nb[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+    static const int wb[16] = {18, 24, 33, 37, 41, 47, 51, 59, 61, 6, 1, 1, 1, 1, 1, 1};
+    std::vector<int> types;
+    for (size_t at = wideband ? 9 : 6; at < file.size();) {
+        const int t = (file[at] >> 3) & 0x0F;
+        types.push_back(t);
+        at += size_t((wideband ? wb : nb)[t]);
+    }
+    return types;
+}
+
+double Correlation(const std::vector<int32_t>& a, const std::vector<int32_t>& b, size_t from)
+{
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = from; i < a.size() && i < b.size(); ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST(FilesDecode, AmrNbPausesKeepTheirLengthAsSoxDecodesThem)
+{
+    const std::string speech = SpeechWav();
+    if (speech.empty()) GTEST_SKIP() << "alsa-utils' spoken test sounds are needed";
+    const std::string dtx = Path("dtx.amr");
+    ASSERT_EQ(RunTool({"sox", "-D", speech, "-r", "8000", "-c", "1", "-t", "amr-nb", dtx}), 0);
+    const std::vector<int> types = AmrFrameTypes(ReadAll(dtx), false);
+    ASSERT_GT(std::count(types.begin(), types.end(), 8), 0) << "sox writes comfort-noise frames";
+    ASSERT_GT(std::count(types.begin(), types.end(), 15), 0) << "and no-data frames";
+    const std::string soxWav = Path("dtx_sox.wav");
+    ASSERT_EQ(RunTool({"sox", "-D", dtx, "-b", "16", soxWav}), 0);
+    const std::vector<uint8_t> soxPcm = WavData(soxWav);
+    ASSERT_EQ(soxPcm.size(), types.size() * 160 * 2) << "sox decodes 20 ms per frame";
+
+    const Decoded d = DecodeAll(dtx);
+    ASSERT_TRUE(d.status) << d.status.text;
+    EXPECT_EQ(d.info.totalFrames, int64_t(types.size()) * 160);
+    EXPECT_EQ(d.pcm.size(), soxPcm.size());
+    // Speech lines up with sox's decode (another decoder; pauses are silent here, comfort noise there).
+    EXPECT_GE(Correlation(Samples(d.pcm.data(), d.pcm.size(), 16), Samples(soxPcm.data(), soxPcm.size(), 16), 160), 0.9);
+}
+
+TEST(FilesDecode, AmrWbPausesBecomeSilenceOfTheirLength)
+{
+    // The component's own AMR-WB file with no-data and comfort-noise frames put in after frame 20.
+    const std::string src = Tone("wbpause_src.wav", 16000, 1, 16, 1.0, 440);
+    const std::string plain = Path("wbpause.awb");
+    OutputPlan plan;
+    plan.kind = OutputKind::AmrWb;
+    plan.format = {16000, 1, 16, 1};
+    plan.amrMode = 2;
+    AudioWriter w;
+    ASSERT_TRUE(w.Open(plain, plan));
+    std::vector<uint8_t> block(18);
+    WriteBlockHeader({16000, 1, 16, 0}, block.data());
+    const std::vector<uint8_t> pcm = WavData(src);
+    block.insert(block.end(), pcm.begin(), pcm.end());
+    ASSERT_TRUE(w.WriteBlock(block.data(), block.size()));
+    ASSERT_TRUE(w.Close());
+    std::vector<uint8_t> file = ReadAll(plain);
+    const std::vector<int> types = AmrFrameTypes(file, true);
+    ASSERT_EQ(types.size(), 50u);
+    const size_t at = 9 + 20 * 33;  // mode 2 frames are 33 bytes
+    const std::vector<uint8_t> pause = {0x7C, 0x7C, 0x7C, 0x4C, 0, 0, 0, 0, 0, 0x7C};  // 3 no-data, a SID, no-data
+    file.insert(file.begin() + long(at), pause.begin(), pause.end());
+    const std::string paused = Path("wbpause_in.awb");
+    WriteAll(paused, file);
+    ASSERT_EQ(AmrFrameTypes(file, true).size(), 55u);
+
+    const Decoded a = DecodeAll(plain), b = DecodeAll(paused);
+    ASSERT_TRUE(a.status && b.status);
+    EXPECT_EQ(b.info.totalFrames, 55 * 320);
+    ASSERT_EQ(b.pcm.size(), 55u * 320 * 2);
+    const std::vector<int32_t> x = Samples(a.pcm.data(), a.pcm.size(), 16), y = Samples(b.pcm.data(), b.pcm.size(), 16);
+    for (size_t i = 0; i < 20 * 320; ++i) ASSERT_EQ(y[i], x[i]) << i;
+    for (size_t i = 20 * 320; i < 25 * 320; ++i) ASSERT_EQ(y[i], 0) << i;
+    // After the pause the tone goes on, 100 ms later.
+    EXPECT_NEAR(ToneFrequency(std::vector<int32_t>(y.begin() + 25 * 320, y.end()), 1, 16000), 440.0, 4.4);
+}

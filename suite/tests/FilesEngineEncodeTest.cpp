@@ -273,3 +273,141 @@ TEST(FilesEncode, RefusesAbsurdBlockHeaders)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Channel changes on saving: one level rule for every save type.
+
+// A mono WAV as stereo PCM (left = right) for the writer.
+std::vector<uint8_t> StereoFromMonoWav(const std::string& mono, int rate)
+{
+    const std::string p = mono + ".stereo.wav";
+    if (RunTool({"sox", "-D", mono, "-r", std::to_string(rate), "-c", "2", "-b", "16", p}) != 0) return {};
+    return WavData(p);
+}
+
+// RMS and peak of decoded 16-bit samples, leaving out `skip` samples at each end.
+struct Level {
+    double rms = 0;
+    int peak = 0;
+};
+Level LevelOf(const std::vector<int16_t>& s, size_t skip)
+{
+    Level l;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        l.peak = std::max(l.peak, std::abs(int(s[i])));
+        if (i < skip || i + skip >= s.size()) continue;
+        sum += double(s[i]) * s[i];
+        ++n;
+    }
+    l.rms = n ? std::sqrt(sum / n) : 0;
+    return l;
+}
+
+void WavMono(FormatSettings& s) { s.wav = {44100, 1, 16, 0}; }
+void Mp2Mono(FormatSettings& s) { s.mp2Rate = 44100; s.mp2Bitrate = 128; s.mp2Channels = 1; }
+void OggMono(FormatSettings& s) { s.oggRate = 44100; s.oggChannels = 1; s.oggBitrate = 96; }
+
+struct MonoCase {
+    const char* name;
+    int saveType;
+    const char* extension;
+    void (*setup)(FormatSettings&);
+    size_t onset;   // samples at the start left out of the peak check
+    double lossDb;  // level a speech codec loses by itself on top of the 0.5 dB allowed
+};
+// FFmpeg's AAC encoder (its default two-loop coder) overshoots in its first frame when a loud
+// tone starts, also for a mono file the ffmpeg tool encodes itself: the peak check starts after
+// it. AMR is a speech codec that loses level on a loud pure tone (the opencore coder through sox
+// loses as much on the same tone); AMR-NB is also measured against sox's own encoding.
+const MonoCase kMonoSaves[] = {
+    {"wav", kSaveWav, "wav", WavMono, 0, 0},        {"ima", kSaveWavIma, "wav", Ima, 0, 0},
+    {"mp3", kSaveMp3, "mp3", Mp3Mono, 0, 0},        {"mp2", kSaveMp2, "mp2", Mp2Mono, 0, 0},
+    {"ogg", kSaveOgg, "ogg", OggMono, 0, 0},        {"aac", kSaveAac, "aac", AacMono, 2048, 0},
+    {"m4a", kSaveAac, "m4a", AacMono, 2048, 0},     {"wma", kSaveWma, "wma", WmaMono, 0, 0},
+    {"amr_nb", kSaveAmr, "amr", AmrNb, 0, 1.0},     {"amr_wb", kSaveAmr, "awb", AmrWb, 0, 1.0},
+};
+
+TEST(FilesEncode, StereoSavedAsMonoHasTheLevelOfTheWavSaveInEveryType)
+{
+    // A sine at 0.9 of full scale, left = right: (L + R) / 2 is the sine itself.
+    const std::string loud = Path("loud.wav");
+    ASSERT_TRUE(testsupport::SoxSynth(loud, 44100, 1, 16, 3.0, {"sine", "440"}, "0.9"));
+    const std::string speech = SpeechWav();
+    if (speech.empty()) GTEST_SKIP() << "alsa-utils' spoken test sounds are needed";
+    for (const std::string& source : {loud, speech}) {
+        SCOPED_TRACE(source);
+        const std::vector<uint8_t> pcm = StereoFromMonoWav(source, 44100);
+        ASSERT_FALSE(pcm.empty());
+        double reference = 0;
+        for (const MonoCase& c : kMonoSaves) {
+            SCOPED_TRACE(c.name);
+            FormatSettings s;
+            c.setup(s);
+            OutputPlan plan;
+            const std::string path = Path(std::string("mono_") + c.name + "." + c.extension);
+            ASSERT_TRUE(BuildOutputPlan(c.saveType, path, s, nullptr, &plan));
+            ASSERT_TRUE(Save(path, plan, pcm));
+            const Probe p = ProbeFile(path);
+            ASSERT_EQ(p.channels, 1);
+            std::vector<int16_t> decoded = FfmpegDecode(path);
+            const Level l = LevelOf(decoded, size_t(p.rate) / 4);
+            if (reference == 0) reference = l.rms;
+            const double db = 20 * std::log10(l.rms / reference);
+            EXPECT_LE(db, 0.5) << "rms " << l.rms << " against " << reference;
+            EXPECT_GE(db, -0.5 - c.lossDb) << "rms " << l.rms << " against " << reference;
+            decoded.erase(decoded.begin(), decoded.begin() + long(std::min(c.onset, decoded.size())));
+            EXPECT_LT(LevelOf(decoded, 0).peak, 32767) << "full scale reached";
+            if (c.saveType == kSaveAmr && p.rate == 8000 && source == loud) {
+                // sox's own AMR-NB encoding of the mono WAV save (the same opencore coder; on
+                // the tone it writes no pause frames, which ffmpeg's decoder would drop).
+                const std::string sox = Path(std::string("sox_") + c.name + ".amr");
+                ASSERT_EQ(RunTool({"sox", "-D", Path("mono_wav.wav"), "-r", "8000", "-t", "amr-nb", sox}), 0);
+                const double soxRms = LevelOf(FfmpegDecode(sox), size_t(p.rate) / 4).rms;
+                EXPECT_NEAR(20 * std::log10(l.rms / soxRms), 0.0, 0.5) << "rms " << l.rms << " against sox " << soxRms;
+            }
+        }
+        if (source == loud) {
+            EXPECT_NEAR(reference, 0.9 * 32767 / std::sqrt(2.0), 30) << "the WAV save is (L + R) / 2";
+        }
+    }
+}
+
+TEST(FilesEncode, MonoToStereoAndStereoToSurroundKeepTheFrontLevels)
+{
+    // One channel spread to a pair feeds both at unit gain; a pair widened to 5.1 keeps its front
+    // channels and leaves the others silent.
+    const std::string tone = Path("level_tone.wav");
+    ASSERT_TRUE(testsupport::SoxSynth(tone, 44100, 1, 16, 1.0, {"sine", "440"}, "0.5"));
+    const std::vector<uint8_t> mono = WavData(tone);
+    const Level source = LevelOf(FfmpegDecode(tone), 0);
+    struct Widen {
+        const char* name;
+        PcmFormat from, to;
+        std::vector<uint8_t> pcm;
+        std::vector<double> gains;  // per output channel, against the source
+    };
+    std::vector<uint8_t> stereo = StereoFromMonoWav(tone, 44100);
+    const Widen cases[] = {
+        {"mono_to_stereo", {44100, 1, 16, 0}, {44100, 2, 16, 0x3}, mono, {1, 1}},
+        {"stereo_to_5.1", {44100, 2, 16, 0}, {44100, 6, 16, 0x3F}, stereo, {1, 1, 0, 0, 0, 0}},
+    };
+    for (const Widen& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatSettings s;
+        s.wav = c.to;
+        OutputPlan plan;
+        const std::string path = Path(std::string(c.name) + ".wav");
+        ASSERT_TRUE(BuildOutputPlan(kSaveWav, path, s, nullptr, &plan));
+        ASSERT_TRUE(Save(path, plan, c.pcm, c.from));
+        const std::vector<int16_t> out = FfmpegDecode(path);
+        const size_t channels = c.gains.size();
+        ASSERT_EQ(ProbeFile(path).channels, int(channels));
+        for (size_t ch = 0; ch < channels; ++ch) {
+            std::vector<int16_t> one;
+            for (size_t i = ch; i < out.size(); i += channels) one.push_back(out[i]);
+            EXPECT_NEAR(LevelOf(one, 0).rms, c.gains[ch] * source.rms, 2.0) << "channel " << ch;
+        }
+    }
+}

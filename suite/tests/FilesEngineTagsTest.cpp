@@ -1,6 +1,7 @@
 // Tags and markers through the engine of the audio-information component.
 #include <gtest/gtest.h>
 
+#include "suite/files/MarkerText.h"
 #include "suite/files/RiffMarkers.h"
 #include "suite/files/TagStore.h"
 #include "suite/tests/FilesFixtures.h"
@@ -35,7 +36,7 @@ std::string Fixture(const std::string& ext)
     const std::map<std::string, std::vector<std::string>> codecs = {
         {".mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}}, {".ogg", {"-c:a", "libvorbis"}},
         {".m4a", {"-c:a", "aac"}},                        {".wma", {"-c:a", "wmav2"}},
-        {".flac", {"-c:a", "flac"}}};
+        {".flac", {"-c:a", "flac"}},                      {".aiff", {"-c:a", "pcm_s16be"}}};
     return Ffmpeg(wav, "tags" + ext, codecs.at(ext));
 }
 
@@ -124,7 +125,8 @@ TEST_P(FilesMarkersRoundTrip, KeepsFiveMarkersInOrder)
     EXPECT_EQ(in.markers.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FilesMarkersRoundTrip, ::testing::Values(".wav", ".mp3"),
+INSTANTIATE_TEST_SUITE_P(Formats, FilesMarkersRoundTrip,
+                         ::testing::Values(".wav", ".mp3", ".ogg", ".flac", ".m4a", ".wma", ".aiff"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST(FilesMarkers, WavWithMarkersDecodesIdentically)
@@ -174,3 +176,26 @@ TEST(FilesTags, RewritingKeepsThePermissions)
 }
 
 }  // namespace
+
+TEST(FilesMarkers, MarkerTextsKeepEveryCharacterAndRefuseGarbage)
+{
+    MarkerRecord m;
+    m.position = 8000;
+    m.length = 400;
+    m.label = "Intro & verse = 100% ü";
+    m.note = "line one\nline two";
+    m.SetParam(TagStore::kMarkerText, "Color:255      Play:2       ");
+    MarkerRecord back;
+    size_t index = 0;
+    ASSERT_TRUE(DecodeMarkerText(EncodeMarkerText(m, 3), &back, &index));
+    EXPECT_EQ(index, 3u);
+    EXPECT_EQ(back.position, 8000);
+    EXPECT_EQ(back.length, 400);
+    EXPECT_EQ(back.label, m.label);
+    EXPECT_EQ(back.note, m.note);
+    ASSERT_NE(back.Param(TagStore::kMarkerText), nullptr);
+    EXPECT_EQ(*back.Param(TagStore::kMarkerText), *m.Param(TagStore::kMarkerText));
+    for (const char* bad : {"", "just words", "index=1", "index=x&position=5", "index=1&position=-5",
+                            "index=1&position=99999999999", "index=1&position=5&label=%G1", "index=1&position=5&label=%4"})
+        EXPECT_FALSE(DecodeMarkerText(bad, &back, &index)) << bad;
+}

@@ -56,6 +56,23 @@ inline std::string Ffmpeg(const std::string& src, const std::string& name, const
     return testsupport::FfmpegEncode(src, p, codec) ? p : std::string();
 }
 
+// Spoken words (alsa-utils' test sounds) with pauses between them, 16 kHz mono.
+inline std::string SpeechWav()
+{
+    static const std::string path = [] {
+        const std::string dir = "/usr/share/sounds/alsa/";
+        std::vector<std::string> a = {"sox"};
+        for (const char* w : {"Front_Center", "Front_Left", "Rear_Right", "Side_Left"}) {
+            a.push_back(dir + w + ".wav");
+            if (!Exists(a.back())) return std::string();
+        }
+        const std::string p = Path("speech.wav");
+        a.insert(a.end(), {"-r", "16000", "-b", "16", p, "pad", "0", "0.8"});
+        return RunTool(a) == 0 ? p : std::string();
+    }();
+    return path;
+}
+
 // What libavformat sees in a file.
 struct Probe {
     bool ok = false;

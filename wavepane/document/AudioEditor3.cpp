@@ -150,12 +150,13 @@ HRESULT CAudioEditor3::CreateComponents()
     m_WmaSupported = 1;
     m_pBatchMediaBuffer.Release();
     m_pBatchTransform.Release();
+    ApplyColors();
     m_ChannelsObj->SelectAll(m_Channels);
     UpdateOperationChannelMask();
     CleanupStaleTempFiles();
     m_ProgressScale = 70;
-    m_DragState[0] = 0;
-    m_DragState[1] = 50;
+    m_AutoScrollActive = 0;
+    m_AutoScrollInterval = 50;
     m_RawCompressType = 0;
     return S_OK;
 }
@@ -296,16 +297,6 @@ void CAudioEditor3::BuildSpeakerList()
     for (int bit = 0; bit < kMaxChannels && j < kMaxChannels; ++bit)
         if (m_ChannelsMask & (1 << bit)) m_SpeakerList[j++] = 1 << bit;
     m_OperationMask = m_ChannelsMask;
-}
-
-int CAudioEditor3::SetViewRange(uint64_t start, uint64_t end)
-{
-    CUndoRecord* r = CurrentRecord();
-    if (!r) return 0;
-    const int z = r->m_ZoomLevel;
-    r->m_ViewStart[z] = std::min(start, r->m_DataBytes);
-    r->m_ViewEnd[z] = std::min(std::max(end, r->m_ViewStart[z]), r->m_DataBytes);
-    return 1;
 }
 
 // ---- Small members ----------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "wavepane/document/UndoList.h"
 #include "wavepane/transform/ChannelEffects.h"
 #include "wavepane/transform/EffectSampleConverter.h"
+#include "wavepane/view/PeakTable.h"
+#include "wavepane/view/ViewResources.h"
 
 #include <memory>
 #include <string>
@@ -40,6 +42,7 @@ class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
 class CPasteSource;
 class QImage;
+class QPainter;
 
 // The control's own interface: lets another instance of this server reach its fields
 // (SynchronizeProperties). Not in the type library.
@@ -247,16 +250,7 @@ public:
     // The format is one the control holds: 1 to 18 channels, a rate above 0, 8/16/24/32 bits.
     static bool ValidFormat(LONG rate, LONG channels, LONG bits);
 
-    // Redraw and view steps of the view (no drawing yet).
-    int SetViewRange(uint64_t start, uint64_t end);
-    void RebuildOverview() {}
-    void Redraw() {}
     void RebuildMarkerCache();
-    void UpdateScales() {}
-    void RedrawCursorAndSelection() {}
-    void UpdateFonts() {}
-    void ApplyColors() {}
-    void ApplyScaleSettings() {}
     void BuildSpeakerList();
 
     // The operation channel mask from the Channel sub-object and the Playback's StereoMode.
@@ -285,12 +279,131 @@ public:
     void UpdateChannelCounts();
     void FreeOverview();
 
-    // The whole-document overview built while a long file is decoded.
+    // The whole-document overview (built while a long file is decoded, or by BuildOverviewPeaks).
     std::vector<int32_t> m_OverviewMin[kMaxChannels];
     std::vector<int32_t> m_OverviewMax[kMaxChannels];
-    int m_OverviewCount = 0;
+    std::vector<uint8_t> m_OverviewFilled;  // per entry: a sample fell into it
+    uint64_t m_OverviewCount = 0;
     int m_OverviewPercent = 0;
     int64_t m_DurationMs = 0;  // of the file opened last
+
+    // ---- The waveform view (wavepane/view/) ----------------------------------------------------
+    // Redraw steps, cheapest first: repaint the window from the wave layer with the cursor,
+    // selection and play cursor; rebuild the wave layer; the scale layer; all three layers.
+    void RedrawCursorAndSelection();
+    void InvalidateView();
+    void RebuildScaleLayer();
+    int UpdateScales();
+    // What a change of the document or the view needs.
+    void Redraw() { InvalidateView(); }
+    // Geometry, channel layout and both scales' steps.
+    int UpdateFonts();
+    void LayoutChannels();
+    void LayoutChannelHeights();
+    // The channels' Visible switches changed.
+    void VisibleChannelsChanged(bool countChanged);
+    void ApplyColors();
+    void ApplyScaleSettings();
+    // The one entry that moves the view: 1, or 0 when the peak tables cannot be built.
+    int SetViewRange(uint64_t start, uint64_t end);
+    // Display positions of the selection from the current view, a repaint, ChangePosition.
+    void UpdateDisplayRange();
+    // The tail of every Position setter: with `flag` the view of the current level again.
+    void ApplyPositionChange(int flag);
+    // Byte positions of the current view and columns 0 .. m_WaveWidth of the waveform area.
+    int PositionToPixel(uint64_t pos) const;
+    int64_t PixelToPosition(int x) const;
+
+    // Scales.
+    void UpdateTimeScale();
+    void UpdateAmplitudeScale(int channel);
+    void UpdateAmplitudeScales();
+    // The clock-time text of `seconds` with 0 .. 7 decimals.
+    std::string FormatTimeLabel(double seconds, int decimals) const;
+
+    // Peak tables and the overview.
+    int BuildPeakTable(uint64_t start, uint64_t end);
+    int BuildPeaksFromOverview(uint64_t first, uint64_t last);
+    void SmoothPeaks();
+    void BuildOverviewPeaks();
+    void RebuildOverview() { BuildOverviewPeaks(); }
+    // Markers in the wave layer: the range backgrounds (under the bands), then the lines,
+    // handles and labels (over them).
+    void DrawRangeMarkerBackgrounds(QPainter& p);
+    void DrawMarkers(QPainter& p);
+    // The colour (opaque) of the first range marker over display column x; false when none.
+    bool MarkerColorAt(int x, uint32_t& argb);
+    // The spectrum view (AudioEditor3Spectrum.cpp): the columns of the current view from the
+    // document (1, or 0 when the file cannot be read), or from the recorder's recent audio (a
+    // byte array with a WAVEFORMATEX header), each followed by the two pictures.
+    int BuildSpectrum();
+    int BuildRecordSpectrum(SAFEARRAY* array);
+    void RenderSpectrumBitmap();
+    // The colour of hue, luminance and saturation 0 .. 140 as 0x00BBGGRR.
+    static uint32_t HlsToColor(uint16_t hue, uint16_t luminance, uint16_t saturation);
+    STDMETHOD(put_SpectralResolution)(LONG newVal) override;
+    // Per channel, the levels (dB) of bins 0 .. N / 2 of each column: N / 2 + 1 values a column.
+    std::vector<int32_t> m_SpectrumColumns[kMaxChannels];
+    int m_SpectrumColumnCount = 0;
+    // Shows [s, e) bytes on a new zoom level.
+    void ZoomBytes(int64_t s, int64_t e);
+
+    STDMETHOD(ZoomIn)() override;
+    STDMETHOD(ZoomOut)() override;
+    STDMETHOD(ZoomFull)() override;
+    STDMETHOD(Zoom)(LONG Start, LONG End) override;
+    STDMETHOD(Refresh)() override;
+    STDMETHOD(ZoomVertical)(LONG Procent) override;
+    STDMETHOD(put_FrameRate)(float newVal) override;
+
+    // Geometry (pixels of the layout rectangle).
+    int m_WaveLeft = 0, m_WaveTop = 0, m_WaveRight = 0, m_WaveBottom = 0;
+    int m_WaveWidth = 0, m_WaveHeight = 0;
+    int m_StripHeight = 8, m_EdgeBand = 8;
+    int m_ScaleXHeight = 0, m_ScaleYWidth = 0;
+    int m_SliderLeft = 0, m_SliderWidth = 0;
+    double m_ChannelShare[kMaxChannels] = {};
+    int m_ChannelSpace = 0;
+    int m_SelStartX = 0, m_SelEndX = 0;
+    int m_AnchorX = 0;
+    int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
+    // The mouse's steps (AudioEditor3Messages.cpp).
+    void SetPointer(int pointer);
+    int CurrentPointer() const;
+    int HoverPointer(int x, int y, bool shift, bool ctrl, bool pressing);
+    void SetSelectionBytes(uint64_t start, uint64_t end);
+    void ToggleOperationChannel(int channel, bool only);
+    void StopAutoScroll();
+    int DragSelection(const wavepane::CViewMouse& m, WPARAM wParam, LPARAM lParam);
+    void DragMarker(int x);
+    void ResizeBands(int y);
+    void TakeBandShares();
+    void UpdateMarkerToolTip(int x);
+    int m_SmoothingLevel = 0;
+    double m_Headroom = 0.07;
+    std::vector<int> m_PlaceholderWave;
+    // The cached layers, W x H premultiplied ARGB; null until built.
+    std::unique_ptr<QImage> m_FrameLayer, m_ScaleLayer, m_WaveLayer;
+    wavepane::CViewPens m_Pens;
+    std::unique_ptr<wavepane::CViewFont> m_TimeFont, m_AmpFont, m_InfinityFont;
+    // Scales.
+    double m_TimeViewStart = 0, m_TimeViewEnd = 10, m_TimeFirstTick = 0, m_TimeStep = 0;
+    int m_TimeMinor = 1;
+    int64_t m_AmpRange = 0x7FFF;
+    int64_t m_AmpStep[kMaxChannels] = {};
+    int m_AmpMinor[kMaxChannels] = {};
+    // Peak tables of the current view.
+    wavepane::CPeakTable m_PeakTable;
+    int m_VerticalZoom = 100;
+    int m_BorderType = 1;
+    int m_ViewType = 0;
+    int m_MousePointer = 0;
+    CComBSTR m_MouseCustom;
+    // The default mouse pointer (MousePointer, MouseCustom): a cursor id, or the custom image.
+    void LoadDefaultPointer();
+    void LoadCustomPointer(BSTR path);
+    int m_DefaultCursor = IDC_ARROW;
+    std::unique_ptr<QImage> m_CustomCursor;
 
     // ---- Fields ------------------------------------------------------------------------------
 
@@ -386,7 +499,14 @@ public:
     bool m_OverviewActive = false;
 
     VARIANT_BOOL m_MouseEventsEnabled = VARIANT_TRUE;
-    int m_DragState[2] = {-1, -1};
+    // The mouse (wavepane/view/AudioEditor3Messages.cpp): see m_DragMode.
+    int m_DragAnchor = 0;
+    int m_ResizeUpper = -1, m_ResizeLower = -1;
+    int m_ResizeAnchorY = 0;
+    WPARAM m_LastMoveWParam = 0;
+    LPARAM m_LastMoveLParam = 0;
+    BYTE m_AutoScrollActive = 0;
+    int m_AutoScrollInterval = 50;
     int m_BatchCount = 0;
     VARIANT_BOOL m_BatchMode = VARIANT_FALSE;
     int m_BatchId = 0;        // non-zero while a batch runs: the id its records get
@@ -442,6 +562,8 @@ public:
     // 40-byte extensible form for a layout other than mono or plain stereo. Returns its length.
     size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
     int CopySelectionToClipboard();
+    HRESULT StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
+                                int status);
     HRESULT AppendStreamBlock(SAFEARRAY* block);
     void FollowStreamEnd();
     void WriteStreamHeader(int channels, BYTE* header) const;
@@ -546,6 +668,8 @@ public:
     STDMETHOD(Record)(LONG RecordType) override;
     STDMETHOD(Pause)() override;
     STDMETHOD(Continue)() override;
+    // Continue's work: playback or recording reopened where it paused.
+    HRESULT Resume();
     // Reads, shapes and queues the next block of normal playback.
     void StartPlaybackBuffer();
     // The same for a preview: 0, 3 (the document file cannot be opened), 8 (no output yet) or
@@ -558,6 +682,8 @@ public:
     // The end of recording (Stop while recording or paused in it).
     void EndRecording();
     void OnRecordPosition(int64_t position);
+    // The peak tables of the waveform width from recent recorded audio (display mode 2): 1.
+    int BuildRecordPeaks(SAFEARRAY* array);
     HRESULT FireGainChange(LONG value);
     // The block of m_PreviewBuffer through the running operation's effects: *out is null (no
     // output yet) or a descriptor over m_PreviewBuffer (header room, then the PCM).
@@ -583,11 +709,14 @@ public:
     int m_PlaySampleSize = 16;
     int m_PlayChannels = 2;
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
     LONG m_SavedDirection = 1;          // Direction when Play started
-    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none)
+    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none), drawn by the view
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
-    int m_RecordTypeSetting = 2;  // the Visualization's RecordType: the display mode configured
+    // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
+    // (m_RecordType holds the display mode the Visualization's RecordType configures.)
+    LONG m_RecordArgument = 1;
     // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
     uint64_t m_ProcessTimes[4] = {};
 

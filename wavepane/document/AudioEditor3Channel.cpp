@@ -74,10 +74,7 @@ STDMETHODIMP CAudioEditor3Channel::put_Visible(VARIANT_BOOL newVal)
     flag = newVal;
     const int before = m_VisibleCount;
     UpdateVisibleChannels(DocumentChannels());
-    if (m_pOwner) {
-        if (before != m_VisibleCount) m_pOwner->Redraw();
-        m_pOwner->UpdateScales();
-    }
+    if (m_pOwner) m_pOwner->VisibleChannelsChanged(before != m_VisibleCount);
     return S_OK;
 }
 

@@ -322,6 +322,38 @@ CComBSTR CAudioEditor3::FormatText(int channels, int rate, int bits)
     return CComBSTR(text);
 }
 
+// A new empty document in that format (New and the streams), its one record pushed; `status` is
+// the state it runs in. S_OK, or error 9 when the effect objects cannot be made (the document stays).
+HRESULT CAudioEditor3::StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize,
+                                           LONG ChannelsMask, int status)
+{
+    m_SampleRate = m_OpenedSampleRate = SampleRate;
+    m_Channels = m_OpenedChannels = nChannels;
+    m_SampleSize = m_OpenedSampleSize = SampleSize;
+    m_ChannelsMask = m_OpenedChannelsMask = ChannelsMask;
+    m_BlockAlign = nChannels * (SampleSize / 8);
+    m_DataBytes = 0;
+    m_TotalSamples = 0;
+    record.m_Format[0] = SampleRate;
+    record.m_Format[1] = nChannels;
+    record.m_Format[2] = SampleSize;
+    record.m_Format[3] = ChannelsMask;
+    History()->Push(record);
+    m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
+    CurrentRecord()->m_StreamPos = 0;
+    UpdateChannelCounts();
+    RebuildMarkerCache();
+    m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
+    if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
+    BuildSpeakerList();
+    UpdateOperationChannelMask();
+    if (SetViewRange(0, CurrentRecord()->m_DataBytes)) {
+        UpdateScales();
+        m_Status = status;
+    }
+    return S_OK;
+}
+
 STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask)
 {
     if (Busy()) return ReportEditorError(kErrBusy);
@@ -331,37 +363,13 @@ STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize,
         if (HasDocument()) CloseDocument();
         CUndoRecord record;
         if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
-        m_SampleRate = SampleRate;
-        m_SampleSize = SampleSize;
-        m_ChannelsMask = ChannelsMask;
-        m_Channels = Channels;
-        m_BlockAlign = m_Channels * (m_SampleSize / 8);
-        m_TotalSamples = 0;
-        m_DataBytes = 0;
         CAudioTempFile file;
-        if (!file.Create(record.m_FileName, m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask)) {
+        if (!file.Create(record.m_FileName, SampleRate, Channels, SampleSize, ChannelsMask)) {
             DeleteOwnFile(record.m_FileName);
             return ReportEditorError(kErrMemory);
         }
         file.Close();
-        m_OpenedSampleRate = m_SampleRate;
-        m_OpenedChannels = m_Channels;
-        m_OpenedSampleSize = m_SampleSize;
-        m_OpenedChannelsMask = m_ChannelsMask;
-        record.m_Format[0] = m_SampleRate;
-        record.m_Format[1] = m_Channels;
-        record.m_Format[2] = m_SampleSize;
-        record.m_Format[3] = m_ChannelsMask;
-        History()->Push(record);
-        m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
-        UpdateChannelCounts();
-        RebuildMarkerCache();
-        m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
-        if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
-        BuildSpeakerList();
-        UpdateOperationChannelMask();
-        if (SetViewRange(0, 0)) UpdateScales();
-        return S_OK;
+        return StartEmptyDocument(record, SampleRate, Channels, SampleSize, ChannelsMask, 0);
     });
 }
 
@@ -403,7 +411,8 @@ STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG
         if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
         BuildSpeakerList();
         UpdateOperationChannelMask();
-        SetViewRange(0, m_DataBytes);
+        RebuildOverview();
+        if (SetViewRange(0, m_DataBytes)) InvalidateView();
         return S_OK;
     });
 }

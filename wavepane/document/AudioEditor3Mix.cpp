@@ -111,8 +111,9 @@ HRESULT CAudioEditor3::MixClipboardFile(double gainSelect, double gainPaste)
 
 HRESULT CAudioEditor3::MixDecodedFile(double gainSelect, BSTR FileName, double gainPaste)
 {
+    // As Mix: without a selection the file is mixed from the cursor to the document's end.
     CUndoRecord* r = CurrentRecord();
-    const uint64_t end = r->m_SelEnd[r->m_ZoomLevel];
+    const uint64_t end = r->m_Selected ? r->m_SelEnd[r->m_ZoomLevel] : r->m_DataBytes;
     m_ProgressScale = 70;
     CComPtr<IAudioInfo> info;
     HRESULT hr = OpenPasteFile(FileName, false, info);

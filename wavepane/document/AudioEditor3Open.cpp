@@ -6,6 +6,7 @@
 #include "wavepane/document/EndOperationGuard.h"
 #include "wavepane/document/TempFileNames.h"
 #include "wavepane/pcm/PcmConvert.h"
+#include "wavepane/view/OverviewBuilder.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +18,6 @@ using namespace wavepane;
 
 namespace {
 
-constexpr int32_t kEmptyPeak = 33333;
 constexpr uint64_t kOverviewFramesPerPass = 3000000;
 
 int64_t VariantInt64(const VARIANT& v)
@@ -35,16 +35,6 @@ int UsableMask(int channels, int mask)
     PCM_CODEC::CPcmConvert::GetDefaultChannelMask(channels, m);
     if (std::popcount(static_cast<uint32_t>(m)) == channels) return m;
     return channels >= 32 ? -1 : static_cast<int>((1u << channels) - 1u);
-}
-
-double SampleValue(const BYTE* p, int bits)
-{
-    switch (bits) {
-    case 8: return static_cast<int>(p[0]) - 128;
-    case 16: return static_cast<int16_t>(p[0] | (p[1] << 8));
-    case 24: return static_cast<int32_t>(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
-    default: return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    }
 }
 
 }  // namespace
@@ -159,27 +149,24 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
         UpdateChannelCounts();
         UpdateScales();
 
-        // The whole-document overview is built while decoding when the document is long.
+        // The whole-document overview is built while decoding when the document is long. Its
+        // tables grow with the decoded data: a file's claimed length never sizes them.
         const uint64_t frames = target ? uint64_t(docRate) * uint64_t(m_DurationMs) / 1000 + 1 : announced;
         const uint64_t F = std::max<uint64_t>(1, (frames + kOverviewFramesPerPass - 1) / kOverviewFramesPerPass);
         const bool overview = F > 1;
-        uint64_t entries = 0, K = 1;
-        int64_t lastIndex = -1;
+        COverviewBuilder builder(m_OverviewMin, m_OverviewMax, m_OverviewFilled);
         if (overview) {
             // The width of the waveform area; the peak capacity until the view has one.
-            const uint64_t W = uint64_t(std::max(m_PeakCapacity, 1));
-            entries = F * W;
-            for (int c = 0; c < docChannels; ++c) {
-                m_OverviewMin[c].assign(entries, kEmptyPeak);
-                m_OverviewMax[c].assign(entries, kEmptyPeak);
-            }
-            K = std::max<uint64_t>(1, ((frames + 1) * docFrame / entries) / (uint64_t(docFrame) * 500));
+            const uint64_t W = uint64_t(m_WaveWidth > 0 ? m_WaveWidth : std::max(m_PeakCapacity, 1));
+            const uint64_t entries = F * W;
+            const uint64_t K = std::max<uint64_t>(1, ((frames + 1) * docFrame / entries) / (uint64_t(docFrame) * 500));
+            builder.Start(docChannels, docBits, entries, double(entries) / (double(docFrame) * double(std::max<uint64_t>(frames, 1))), K);
             m_OverviewActive = true;
             m_OverviewCount = 0;
         }
 
-        m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
-        const uint64_t scanTotal = std::max<uint64_t>(frames, 1);
+        r = m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
+        if (FAILED(r)) return ReportEditorError(kErrNotInstalled);
         for (;;) {
             SAFEARRAY* array = nullptr;
             r = m_pAudioFileReader->ReadArray(LONG(std::min<int64_t>(4LL * fileRate, INT32_MAX)), &array);
@@ -207,7 +194,7 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
             const BYTE* pcm = data + header;
             BYTE* out = const_cast<BYTE*>(pcm);
             int64_t outBytes = int64_t(n);
-            if (convert) convert->Convert(pcm, &out, int64_t(n), &outBytes);
+            if (convert && convert->Convert(pcm, &out, int64_t(n), &outBytes) < 0) return ReportEditorError(kErrMemory);
             struct Free {
                 BYTE* p;
                 const BYTE* in;
@@ -216,21 +203,7 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
             const uint64_t at = temp.m_DataSize;
             if (outBytes > 0 && !temp.Write(out, uint64_t(outBytes))) return ReportEditorError(kErrMemory);
             const uint64_t blockFrames = uint64_t(outBytes) / uint64_t(docFrame);
-            if (overview) {
-                for (uint64_t f = 0; f < blockFrames; f += K) {
-                    const uint64_t pos = at + f * docFrame;
-                    uint64_t index = uint64_t(double(entries) * double(pos) / (double(docFrame) * double(scanTotal)));
-                    index = std::min(index, entries - 1);
-                    for (int c = 0; c < docChannels; ++c) {
-                        const int32_t v = int32_t(SampleValue(out + f * docFrame + c * (docBits / 8), docBits));
-                        int32_t& lo = m_OverviewMin[c][index];
-                        int32_t& hi = m_OverviewMax[c][index];
-                        if (lo == kEmptyPeak || v < lo) lo = v;
-                        if (hi == kEmptyPeak || v > hi) hi = v;
-                    }
-                    lastIndex = std::max<int64_t>(lastIndex, int64_t(index));
-                }
-            }
+            if (overview) builder.Add(out, blockFrames * uint64_t(docFrame), at);
             framesWritten += blockFrames;
             CComVariant decoded;
             info->get_BytesDecoded(&decoded);
@@ -242,7 +215,7 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
         }
         cancelled = m_Status == 0;
         BuildSpeakerListFor(docMask);
-        if (overview) m_OverviewCount = int(lastIndex + 1);
+        if (overview) m_OverviewCount = builder.Count();
         m_OverviewPercent = 100;
         Fire_BlockOperation(100);
 
@@ -299,6 +272,7 @@ void CAudioEditor3::FreeOverview()
 {
     for (auto& t : m_OverviewMin) std::vector<int32_t>().swap(t);
     for (auto& t : m_OverviewMax) std::vector<int32_t>().swap(t);
+    std::vector<uint8_t>().swap(m_OverviewFilled);
     m_OverviewCount = 0;
     m_OverviewActive = false;
 }
@@ -353,5 +327,8 @@ STDMETHODIMP CAudioEditor3::OpenFileAs(BSTR FileName, LONG SampleRate, LONG Samp
 void CAudioEditor3::UpdateChannelCounts()
 {
     if (m_ChannelsObj) m_ChannelsObj->UpdateChannelCounts(m_Channels);
-    Redraw();
+    // A new channel count or sample size: new bands and a new amplitude scale.
+    LayoutChannels();
+    UpdateFonts();
+    UpdateScales();
 }

@@ -125,10 +125,7 @@ STDMETHODIMP CAudioEditor3Position::get_Selected(VARIANT_BOOL* pVal)
 
 void CAudioEditor3Position::ApplyPositionChange(int flag)
 {
-    if (!m_pOwner) return;
-    CUndoRecord* r = m_UndoList.m_pCurrent;
-    if (flag == 1 && r) m_pOwner->SetViewRange(At(*r, &CUndoRecord::m_ViewStart), At(*r, &CUndoRecord::m_ViewEnd));
-    m_pOwner->Redraw();
+    if (m_pOwner) m_pOwner->ApplyPositionChange(flag);
 }
 
 STDMETHODIMP CAudioEditor3Position::put_Selected(VARIANT_BOOL newVal)
@@ -236,7 +233,9 @@ void CAudioEditor3Position::SelectMarkerRegion(LONG num)
     At(*r, &CUndoRecord::m_SelStart) = start;
     At(*r, &CUndoRecord::m_SelEnd) = end;
     r->m_Selected = end > start ? 1 : 0;
-    if (m_pOwner) m_pOwner->Redraw();
+    if (!m_pOwner) return;
+    m_pOwner->UpdateDisplayRange();
+    m_pOwner->InvalidateView();
 }
 
 void CAudioEditor3Position::CurrentMarkerNumber(LONG* number) const

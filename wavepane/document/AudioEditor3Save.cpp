@@ -3,6 +3,8 @@
 // failed save never leaves a partial file there.
 #include "wavepane/document/AudioEditor3.h"
 
+#include "platform/files/LinkTarget.h"
+
 #include "wavepane/document/AudioEditor3FileInfo.h"
 #include "wavepane/document/AudioEditor3Markers.h"
 #include "wavepane/document/EndOperationGuard.h"
@@ -73,7 +75,7 @@ HRESULT CAudioEditor3::SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_
     CUndoRecord* record = CurrentRecord();
     CAudioTempFile source;
     if (!source.Open(record->m_FileName, CAudioTempFile::kRead)) return ReportEditorError(kErrMemory);
-    const std::string target = BstrToUtf8(FileName);
+    const std::string target = platformfiles::LinkTarget(BstrToUtf8(FileName));  // a link keeps linking
     const std::string sibling = SiblingName(target);
     if (sibling.empty()) return ReportEditorError(kErrFileAccess);
     const CComBSTR siblingName(sibling);

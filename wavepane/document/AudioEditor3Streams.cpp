@@ -75,30 +75,7 @@ STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG SampleRate, LONG nChannels, L
         CUndoRecord record;
         if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
         *TmpFileName = CComBSTR(record.m_FileName).Detach();
-        m_SampleRate = m_OpenedSampleRate = SampleRate;
-        m_Channels = m_OpenedChannels = nChannels;
-        m_SampleSize = m_OpenedSampleSize = SampleSize;
-        m_ChannelsMask = m_OpenedChannelsMask = ChannelsMask;
-        m_BlockAlign = nChannels * (SampleSize / 8);
-        m_DataBytes = 0;
-        m_TotalSamples = 0;
-        record.m_Format[0] = SampleRate;
-        record.m_Format[1] = nChannels;
-        record.m_Format[2] = SampleSize;
-        record.m_Format[3] = ChannelsMask;
-        History()->Push(record);
-        m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
-        CurrentRecord()->m_StreamPos = 0;
-        UpdateChannelCounts();
-        RebuildMarkerCache();
-        m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
-        if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
-        BuildSpeakerList();
-        if (SetViewRange(0, CurrentRecord()->m_DataBytes)) {
-            UpdateScales();
-            m_Status = kStatusHostFile;
-        }
-        return S_OK;
+        return StartEmptyDocument(record, SampleRate, nChannels, SampleSize, ChannelsMask, kStatusHostFile);
     });
 }
 
@@ -128,30 +105,7 @@ STDMETHODIMP CAudioEditor3::OpenReadStream(LONG SampleRate, LONG nChannels, LONG
             DeleteOwnFile(record.m_FileName);
             return hr;
         }
-        m_SampleRate = m_OpenedSampleRate = SampleRate;
-        m_Channels = m_OpenedChannels = nChannels;
-        m_SampleSize = m_OpenedSampleSize = SampleSize;
-        m_ChannelsMask = m_OpenedChannelsMask = ChannelsMask;
-        m_BlockAlign = nChannels * (SampleSize / 8);
-        m_DataBytes = 0;
-        m_TotalSamples = 0;
-        record.m_Format[0] = SampleRate;
-        record.m_Format[1] = nChannels;
-        record.m_Format[2] = SampleSize;
-        record.m_Format[3] = ChannelsMask;
-        History()->Push(record);
-        m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
-        CurrentRecord()->m_StreamPos = 0;
-        UpdateChannelCounts();
-        RebuildMarkerCache();
-        m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);
-        if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
-        BuildSpeakerList();
-        if (SetViewRange(0, CurrentRecord()->m_DataBytes)) {
-            UpdateScales();
-            m_Status = kStatusReadStream;
-        }
-        return S_OK;
+        return StartEmptyDocument(record, SampleRate, nChannels, SampleSize, ChannelsMask, kStatusReadStream);
     });
 }
 
@@ -216,7 +170,7 @@ void CAudioEditor3::FollowStreamEnd()
     if (m_RecordDisplay == kRecordDisplayFollow) {
         r->m_ViewEnd[r->m_ZoomLevel] = E;
         r->m_ViewStart[r->m_ZoomLevel] = S;
-        if (S < E) UpdateScales();
+        if (S < E) UpdateTimeScale();
     } else {
         SetViewRange(S, E);
         UpdateScales();
@@ -250,6 +204,7 @@ STDMETHODIMP CAudioEditor3::OpenWriteStream(LONG Mode, LONG msBlockSize)
             RedrawCursorAndSelection();
         }
         r->m_StreamPos = r->m_CurrentPos = SS;
+        m_PlayCursorX = m_AnchorX + 1;
         m_Status = kStatusWriteStream;
         return S_OK;
     });
@@ -339,6 +294,7 @@ STDMETHODIMP CAudioEditor3::WriteStream(SAFEARRAY** Array)
             if (tail) SafeArrayDestroy(tail);
         }
         if (FAILED(hr)) return hr;
+        m_PlayCursorX = PositionToPixel(r->m_CurrentPos);
         RedrawCursorAndSelection();
         const double part = SE > SS ? double(r->m_StreamPos - SS) / double(SE - SS) : 1.0;
         Fire_BlockOperation(LONG(std::clamp(std::trunc(part * 100.0), 0.0, 100.0)));
@@ -360,9 +316,9 @@ STDMETHODIMP CAudioEditor3::CloseStream()
                 if (tail) SafeArrayDestroy(tail);
             }
             r->m_Selected = 0;
-            RebuildOverview();
+            BuildOverviewPeaks();
             if (!SetViewRange(0, r->m_DataBytes)) return S_OK;
-            Redraw();
+            InvalidateView();
         }
         if (m_Status == kStatusWriteStream) RedrawCursorAndSelection();
         if (m_Status != kStatusHostFile) {
@@ -390,9 +346,9 @@ void CAudioEditor3::AdoptHostFile()
     r->m_StreamPos = 0;
     m_DataBytes = size;
     m_TotalSamples = m_DataBytes / uint64_t(m_BlockAlign);
-    RebuildOverview();
+    BuildOverviewPeaks();
     if (SetViewRange(0, m_DataBytes)) {
-        Redraw();
+        InvalidateView();
         m_Status = 0;
     }
 }

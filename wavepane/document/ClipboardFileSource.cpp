@@ -43,6 +43,9 @@ bool CClipboardFileSource::SetTarget(int rate, int channels, int bits, int mask,
         m_Convert = std::make_unique<PCM_CODEC::CPcmConvert>();
         m_Convert->SetInputFormat(inRate, inChannels, inBits, inMask);
         m_Convert->SetOutputFormat(rate, channels, bits, outMask);
+        // Band-limited rate conversion: the interpolators' smoothing filter misses its passband
+        // at close rates.
+        m_Convert->SetPolyphaseResampling(true);
         m_Convert->Prepare();
         m_Period = uint64_t(inRate / std::gcd(inRate, rate));
     }
@@ -75,18 +78,32 @@ int64_t CClipboardFileSource::Next(std::vector<BYTE>& out)
         }
         // A clipboard file whose data ends inside a frame gives its whole frames only.
         const int64_t whole = got - got % m_SourceFrame;
-        if (whole <= 0) return 0;
+        if (whole <= 0) return m_Convert ? Flush(out) : 0;
         if (!m_Convert) {
             out.insert(out.end(), m_Read.begin(), m_Read.begin() + whole);
             return whole;
         }
         uint8_t* converted = nullptr;
         int64_t length = 0;
-        m_Convert->Convert(m_Read.data(), &converted, whole, &length);
+        if (m_Convert->Convert(m_Read.data(), &converted, whole, &length) < 0) {
+            m_Error = 2;
+            return -1;
+        }
         if (converted && length > 0) out.insert(out.end(), converted, converted + length);
         if (converted && converted != m_Read.data()) PCM_CODEC::CPcmConvert::FreeBlock(converted);
         if (length > 0) return length;
     }
+}
+
+int64_t CClipboardFileSource::Flush(std::vector<BYTE>& out)
+{
+    if (m_Flushed) return 0;
+    m_Flushed = true;
+    uint8_t* tail = nullptr;
+    const int64_t n = m_Convert->Flush(&tail);
+    if (tail && n > 0) out.insert(out.end(), tail, tail + n);
+    PCM_CODEC::CPcmConvert::FreeBlock(tail);
+    return n > 0 ? n : 0;
 }
 
 double CClipboardFileSource::Progress() const

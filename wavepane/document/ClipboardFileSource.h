@@ -32,6 +32,8 @@ private:
     // periods of the two rates (so per-block interpolation meets at the joins); the fractions
     // carry over to the next block.
     uint64_t NextReadFrames();
+    // At the end of the file: the converter's last outputs.
+    int64_t Flush(std::vector<BYTE>& out);
 
     CAudioTempFile m_File;
     std::unique_ptr<PCM_CODEC::CPcmConvert> m_Convert;
@@ -41,4 +43,5 @@ private:
     double m_FramesPerBlock = 0;
     double m_Carry = 0;
     uint64_t m_Period = 1;
+    bool m_Flushed = false;
 };

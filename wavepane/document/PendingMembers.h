@@ -4,103 +4,6 @@
 
 #include "interfaces/wavepane.h"
 
-class IAudioEditor3ScalePending : public IDispatchImpl<IAudioEditor3Scale> {
-public:
-    STDMETHOD(get_Font)(IDispatch**) override { return E_NOTIMPL; }
-    STDMETHOD(put_Font)(IDispatch*) override { return E_NOTIMPL; }
-    STDMETHOD(putref_Font)(IDispatch*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Type)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Type)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_Visible)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Visible)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_Grid)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Grid)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_Orientation)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Orientation)(LONG) override { return E_NOTIMPL; }
-};
-
-class IAudioEditor3ColorsPending : public IDispatchImpl<IAudioEditor3Colors> {
-public:
-    STDMETHOD(get_Select)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Select)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_FontMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_FontMarker)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Font)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Font)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Scales)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Scales)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_PlayCursor)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_PlayCursor)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Grid)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Grid)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_DigitalWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_DigitalWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Cursor)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Cursor)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_CenterLine)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_CenterLine)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Boundary)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Boundary)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Background)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Background)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_AnalogWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_AnalogWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_CueMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_CueMarker)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_RangeMarker)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_RangeMarker)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_RangeMarkerBackground)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_RangeMarkerBackground)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_SpectralLow)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralLow)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_SpectralHigh)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralHigh)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_EnvelopeWaveform)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_EnvelopeWaveform)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_EnvelopeBorder)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_EnvelopeBorder)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Slider)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Slider)(OLE_COLOR) override { return E_NOTIMPL; }
-    STDMETHOD(get_UnSelectedChannel)(OLE_COLOR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_UnSelectedChannel)(OLE_COLOR) override { return E_NOTIMPL; }
-};
-
-class IAudioEditor3VisualizationPending : public IDispatchImpl<IAudioEditor3Visualization> {
-public:
-    STDMETHOD(get_BorderType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_BorderType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MousePointer)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MousePointer)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MouseCustom)(BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MouseCustom)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_ViewType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_ViewType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_RecordType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_RecordType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerType)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerType)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerBarEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerBarEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerBackgroundEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerBackgroundEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerToolTipEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerToolTipEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerPointEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerPointEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerLabelEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerLabelEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_ChannelLabelEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_ChannelLabelEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_ChannelsInterval)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_ChannelsInterval)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_FastChannelResize)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_FastChannelResize)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_BoundaryEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_BoundaryEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_CenterLineEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_CenterLineEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-};
-
 class IAudioEditor3FileInfoPending : public IDispatchImpl<IAudioEditor3FileInfo> {
 public:
     STDMETHOD(get_SampleRate)(LONG*) override { return E_NOTIMPL; }
@@ -309,12 +212,6 @@ public:
     STDMETHOD(Continue)() override { return E_NOTIMPL; }
     STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(ZoomIn)() override { return E_NOTIMPL; }
-    STDMETHOD(ZoomOut)() override { return E_NOTIMPL; }
-    STDMETHOD(ZoomFull)() override { return E_NOTIMPL; }
-    STDMETHOD(Zoom)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(Refresh)() override { return E_NOTIMPL; }
-    STDMETHOD(ZoomVertical)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(Undo)() override { return E_NOTIMPL; }
     STDMETHOD(Redo)() override { return E_NOTIMPL; }
     STDMETHOD(Copy)() override { return E_NOTIMPL; }
@@ -368,8 +265,6 @@ public:
     STDMETHOD(get_Visualization)(IAudioEditor3Visualization**) override { return E_NOTIMPL; }
     STDMETHOD(get_Status)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(get_FrameRate)(float*) override { return E_NOTIMPL; }
-    STDMETHOD(put_FrameRate)(float) override { return E_NOTIMPL; }
-    STDMETHOD(put_SpectralResolution)(LONG) override { return E_NOTIMPL; }
     STDMETHOD(SetAdditionalParam)(BSTR, VARIANT) override { return E_NOTIMPL; }
     STDMETHOD(GetAdditionalParam)(BSTR, VARIANT*) override { return E_NOTIMPL; }
     STDMETHOD(Save)(BSTR, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }

@@ -18,6 +18,9 @@ constexpr int kStatusConvert = 20;
 
 void ApplyOptions(PCM_CODEC::CPcmConvert& convert, const CAudioEditor3ConvertSampleType* o)
 {
+    // The band-limited resampler in place of the interpolators, whose smoothing filter misses its
+    // passband at close rates (44.1 to 48 kHz came out 2 dB loud).
+    convert.SetPolyphaseResampling(true);
     if (!o) return;
     // Dither type 0 (the default) is no dither at all; 1 to 4 choose the noise.
     const bool dither = o->m_DitheringEnabled && o->m_DitheringType > 0;
@@ -110,6 +113,7 @@ int CAudioEditor3::ConvertSampleType(LONG SampleRate, LONG Channels, LONG Sample
         uint8_t* out = nullptr;
         int64_t outBytes = 0;
         const int64_t consumed = convert.Convert(buffer.data(), &out, got, &outBytes);
+        if (consumed < 0) failed = true;
         if (consumed <= 0) break;
         position += uint64_t(consumed);
         if (outBytes > 0 && !target.Write(out, uint64_t(outBytes))) failed = true;
@@ -126,6 +130,13 @@ int CAudioEditor3::ConvertSampleType(LONG SampleRate, LONG Channels, LONG Sample
         got = source.Read(buffer.data(), block);
     }
     if (got < 0) failed = true;
+    if (!failed && m_Status != 0) {
+        // The last outputs the resampler owes.
+        uint8_t* tail = nullptr;
+        const int64_t n = convert.Flush(&tail);
+        if (n > 0 && !target.Write(tail, uint64_t(n))) failed = true;
+        PCM_CODEC::CPcmConvert::FreeBlock(tail);
+    }
     if (m_Status == 0 || failed) {
         // Cancelled or a file fault: the document stays as it was.
         source.Close();

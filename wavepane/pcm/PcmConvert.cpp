@@ -143,6 +143,7 @@ void CPcmConvert::Prepare()
 
     for (auto& r : m_Resample)
         if (r) r->Reset();
+    for (auto& r : m_Poly) r.reset();
 
     const int inBits = m_InputFormat.wBitsPerSample;
     const int outBits = m_OutputFormat.wBitsPerSample;
@@ -191,7 +192,9 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
     int64_t bytes = consumed;
     int bits = inBits;
     int channels = inChannels;
+    bool failed = false;  // a stage could not allocate its output
     auto advance = [&](uint8_t* next, int64_t n) {
+        if (!next && bytes > 0) failed = true;
         if (current != input && current != next) std::free(current);
         current = next;
         bytes = n;
@@ -215,21 +218,71 @@ int64_t CPcmConvert::Convert(const uint8_t* input, uint8_t** output, int64_t len
         const int64_t n = Resample(current, &next, bytes, channels, bits);
         advance(next, n);
     }
-    if (!mixFirst) {
-        uint8_t* next = nullptr;
-        const int64_t n = m_Mixer.Mix(current, &next, bytes, bits);
-        advance(next, n);
-        channels = outChannels;
-    }
-    if (outBits != bits) {
-        uint8_t* next = nullptr;
-        const int64_t n = Requantize(current, &next, bytes);
-        advance(next, n);
-        bits = outBits;
+    if (!failed) bytes = LateStages(input, current, bytes, bits, mixFirst);
+    if (failed || bytes < 0) {
+        if (current && current != input) std::free(current);
+        *output = nullptr;
+        if (outputLength) *outputLength = 0;
+        return -1;
     }
     *output = current;
     if (outputLength) *outputLength = bytes;
     return consumed;
+}
+
+int64_t CPcmConvert::LateStages(const uint8_t* input, uint8_t*& current, int64_t bytes, int bits, bool mixFirst)
+{
+    bool failed = false;
+    auto advance = [&](uint8_t* next, int64_t n) {
+        if (!next && bytes > 0) failed = true;
+        if (current != input && current != next) std::free(current);
+        current = next;
+        bytes = n;
+    };
+    if (!mixFirst) {
+        uint8_t* next = nullptr;
+        const int64_t n = m_Mixer.Mix(current, &next, bytes, bits);
+        advance(next, n);
+    }
+    if (m_OutputFormat.wBitsPerSample != bits) {
+        uint8_t* next = nullptr;
+        const int64_t n = Requantize(current, &next, bytes);
+        advance(next, n);
+    }
+    return failed ? -1 : bytes;
+}
+
+int64_t CPcmConvert::Flush(uint8_t** output)
+{
+    *output = nullptr;
+    if (m_HighQuality || !m_Polyphase || m_OutputFormat.nSamplesPerSec == m_InputFormat.nSamplesPerSec) return 0;
+    const int inBits = m_InputFormat.wBitsPerSample, outBits = m_OutputFormat.wBitsPerSample;
+    const bool mixFirst = m_OutputFormat.nChannels < m_InputFormat.nChannels;
+    const int bits = (outBits > inBits || inBits % 8 != 0) ? outBits : inBits;
+    const int channels = mixFirst ? m_OutputFormat.nChannels : m_InputFormat.nChannels;
+    const int bps = bits / 8;
+    int64_t most = 0;
+    for (int c = 0; c < channels; ++c)
+        if (m_Poly[c]) most = std::max(most, m_Poly[c]->MaxFlushSamples());
+    if (most == 0 || bps <= 0) return 0;
+    std::vector<uint8_t> one(static_cast<size_t>(most * bps));
+    uint8_t* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(most * bps * channels), 1));
+    if (!block) return 0;
+    int64_t frames = most;
+    for (int c = 0; c < channels; ++c) {
+        const int64_t n = m_Poly[c] ? m_Poly[c]->Flush(one.data(), bits) / bps : 0;
+        frames = std::min(frames, n);
+        for (int64_t f = 0; f < n && f < most; ++f)
+            std::memcpy(block + (f * channels + c) * bps, &one[static_cast<size_t>(f * bps)], static_cast<size_t>(bps));
+    }
+    uint8_t* current = block;
+    const int64_t bytes = LateStages(nullptr, current, frames * channels * bps, bits, mixFirst);
+    if (bytes < 0) {
+        std::free(current);
+        return 0;
+    }
+    *output = current;
+    return bytes;
 }
 
 int64_t CPcmConvert::Resample(const uint8_t* block, uint8_t** output, int64_t bytes, int channels, int bits)
@@ -272,6 +325,14 @@ int64_t CPcmConvert::ResampleChannel(const uint8_t* input, uint8_t* output, int6
         if (!m_Resample[channel]) m_Resample[channel] = std::make_unique<CAudioResample>();
         return m_Resample[channel]->Process(input, output, n, m_InputFormat.nSamplesPerSec,
                                             m_OutputFormat.nSamplesPerSec, bits);
+    }
+    if (m_Polyphase) {
+        if (!m_Poly[channel]) {
+            // Copies of the packed header fields: a reference may not bind to them.
+            const uint32_t inRate = m_InputFormat.nSamplesPerSec, outRate = m_OutputFormat.nSamplesPerSec;
+            m_Poly[channel] = std::make_unique<CPolyphaseResample>(inRate, outRate);
+        }
+        return m_Poly[channel]->Process(input, output, n, bits);
     }
     // The interpolators read whole samples: a block behind a header may start unaligned.
     std::vector<uint8_t> aligned;

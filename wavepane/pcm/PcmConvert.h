@@ -10,6 +10,7 @@
 #include "wavepane/pcm/AudioResample.h"
 #include "wavepane/pcm/DitherProcessor.h"
 #include "wavepane/pcm/Mixer.h"
+#include "wavepane/pcm/PolyphaseResample.h"
 
 namespace PCM_CODEC {
 
@@ -29,13 +30,19 @@ public:
 
     // Converts length bytes; *output designates the converted bytes (the input itself when no stage
     // had anything to do, else a block to release with FreeBlock) and outputLength their count.
-    // Returns the input bytes consumed: the length rounded down to whole input samples.
+    // Returns the input bytes consumed: the length rounded down to whole input samples; -1 when a
+    // stage ran out of memory (nothing is output then).
     int64_t Convert(const uint8_t* input, uint8_t** output, int64_t length, int64_t* outputLength);
     static void FreeBlock(void* block);
 
     int GetOutputSize(int length) const;
+    // At the end of a stream: the outputs the band-limited resampler still owes, through the
+    // stages after it (*output as Convert gives it; 0 bytes and null when nothing is due).
+    int64_t Flush(uint8_t** output);
 
     void SetHighQualityResampling(bool on) { m_HighQuality = on; }
+    // The band-limited polyphase resampler in place of the interpolators (high quality still wins).
+    void SetPolyphaseResampling(bool on) { m_Polyphase = on; }
     void SetDitheringEnabled(bool on) { m_Dither.SetDitherEnabled(on); }
     void SetDitheringType(int n) { m_Dither.SetDitherType(n - 1); }
     void SetDitheringNoiseShapingEnabled(bool on) { m_Dither.SetNoiseShaping(on); }
@@ -74,6 +81,9 @@ private:
     int64_t ResampleChannel(const uint8_t* input, uint8_t* output, int64_t bytes, int channel, int bits);
     template <typename T>
     int64_t InterpolateBlock(const T* in, T* out, int64_t n);
+    // The mixing and requantising that follow the resampling stage.
+    // -1 when a stage ran out of memory.
+    int64_t LateStages(const uint8_t* input, uint8_t*& current, int64_t bytes, int bits, bool mixFirst);
 
     bool m_HighQuality = false;
     WAVEFORMATEX m_InputFormat{};
@@ -82,6 +92,8 @@ private:
     int m_OutputMask = 3;
     CMixer m_Mixer;
     std::unique_ptr<CAudioResample> m_Resample[kMaxChannels];
+    bool m_Polyphase = false;
+    std::unique_ptr<CPolyphaseResample> m_Poly[kMaxChannels];
     CDitherProcessor m_Dither;
     double m_FirHistory[kMaxChannels][kFirTaps] = {};  // the stream's last inputs, newest last
     int32_t m_LastSample[kMaxChannels] = {};

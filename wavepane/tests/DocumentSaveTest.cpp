@@ -142,6 +142,27 @@ TEST_F(DocumentSave, AFailedWriteIsAnErrorAndLeavesNothing)
     EXPECT_TRUE(Siblings(testsupport::TempDir()).empty());
 }
 
+TEST_F(DocumentSave, SavingThroughALinkKeepsTheLinkAndFillsItsTarget)
+{
+    const std::string src = Tone("linked-src.wav", 8000, 1, 16, 1);
+    auto e = NewEditor();
+    ASSERT_EQ(e->OpenFile(B(src)), S_OK);
+    const std::string real = Path("linked-real.wav");
+    {
+        FILE* f = std::fopen(real.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    const std::string link = Path("linked.wav");
+    ASSERT_EQ(::symlink("linked-real.wav", link.c_str()), 0);
+    ASSERT_EQ(e->SaveFile(B(link), VARIANT_FALSE, 0, 1), S_OK);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(WavData(real), WavData(src));
+}
+
 TEST_F(DocumentSave, RefusesTheControlsOwnFiles)
 {
     const std::string src = Tone("own.wav", 8000, 1, 16, 1);

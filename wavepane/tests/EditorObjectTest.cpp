@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "wavepane/document/TempFileNames.h"
+#include "wavepane/view/AudioEditor3Scale.h"
 
 #include <dirent.h>
 #include <fstream>
@@ -321,7 +322,7 @@ TEST_F(EditorTest, ScaleAndColorsSettersTakeOnlyThisServersObjects)
     e->get_ScaleX(&now);
     EXPECT_EQ(now.p, otherScale.p);
     // A foreign object that answers the interface is refused.
-    struct Fake : IAudioEditor3ScalePending {
+    struct Fake : CAudioEditor3Scale {
         STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override
         {
             if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAudioEditor3Scale) {

@@ -119,7 +119,8 @@ TEST_F(PasteMix, AHighRateClipboardIsConvertedWithoutSeamsAtTheBlockJoins)
         }
         const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
         double worst = 0;
-        for (size_t f = 0; f + 2 < frames; ++f)
+        // (Away from the tone's abrupt start and end, where a band-limited converter rings.)
+        for (size_t f = 200; f + 200 < frames; ++f)
             worst = std::max(worst, std::abs(v[f * 2 + size_t(c)] - (a * std::sin(w * double(f)) + b * std::cos(w * double(f)))));
         EXPECT_NEAR(std::hypot(a, b), 16383, 50);
         EXPECT_LT(worst, 40) << "channel " << c;
@@ -246,4 +247,49 @@ TEST_F(PasteMix, PasteFromAFileReplacesTheSelectionInTheDocumentsFormat)
     EXPECT_EQ(sel.second, Frames(e) - (44100 - 2000));
     ASSERT_EQ(e->Undo(), S_OK);
     EXPECT_EQ(DocumentBytes(e), before);
+}
+
+TEST_F(PasteMix, AnEmptyClipboardRemovesTheSelectionAsOneStep)
+{
+    auto e = NewEditor();
+    Make(e, 8000, 1, 16, 0, Repeat(100, 5));
+    // A clipboard file with a header and no samples.
+    CAudioTempFile empty;
+    ASSERT_TRUE(empty.Create(BstrToUtf8(Impl(e)->m_ClipboardFile).c_str(), 8000, 1, 16, 0));
+    empty.Close();
+    Select(e, 10, 30);
+    ASSERT_EQ(e->Paste(), S_OK);
+    EXPECT_EQ(Frames(e), 80);
+    ASSERT_EQ(e->Undo(), S_OK);
+    EXPECT_EQ(Frames(e), 100);
+}
+
+TEST_F(PasteMix, MixFromAFileWithoutASelectionRunsToTheEnd)
+{
+    const std::string src = Path("mix-cursor.wav");
+    ASSERT_TRUE(testsupport::SoxSynth(src, 8000, 1, 16, 1, {"sine", "300"}, "0.5"));
+    const std::vector<int32_t> added = Samples(WavData(src), 16);
+    auto e = NewEditor();
+    Make(e, 8000, 1, 16, 0, Repeat(3000, 10));
+    Cursor(e, 1000);
+    ASSERT_EQ(e->MixFromFile(100, B(src), 100), S_OK);
+    const std::vector<int32_t> v = Samples(DocumentBytes(e), 16);
+    ASSERT_EQ(v.size(), 3000u);
+    for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(v[i], i < 1000 ? 10 : 10 + added[i - 1000]) << i;
+}
+
+TEST_F(PasteMix, AClipboardAtACloseRateKeepsItsLevel)
+{
+    // 44.1 kHz into 48 kHz: the tone's amplitude stays (within 0.1 dB) and so does its length.
+    std::vector<int32_t> tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int32_t(std::lrint(10000 * std::sin(2 * M_PI * 1000 * double(i) / 44100)));
+    auto e = NewEditor();
+    Clip(e, 44100, 1, 16, 0, tone);
+    ASSERT_EQ(e->New(48000, 1, 16, 0), S_OK);
+    ASSERT_EQ(e->Paste(), S_OK);
+    EXPECT_EQ(Frames(e), 48000);
+    const std::vector<int32_t> v = Samples(DocumentBytes(e), 16);
+    int32_t peak = 0;
+    for (size_t f = 1000; f + 1000 < v.size(); ++f) peak = std::max(peak, std::abs(v[f]));
+    EXPECT_NEAR(20 * std::log10(peak / 10000.0), 0.0, 0.1);
 }

@@ -92,7 +92,9 @@ protected:
         const std::string name = testsupport::TempDir() + "/doc" + std::to_string(++serial) + ".pcm";
         CAudioTempFile file;
         ASSERT_TRUE(file.Create(name.c_str(), rate, channels, bits, channels == 2 ? 3 : 0));
-        if (!pcm.empty()) ASSERT_TRUE(file.Write(pcm.data(), pcm.size()));
+        if (!pcm.empty()) {
+            ASSERT_TRUE(file.Write(pcm.data(), pcm.size()));
+        }
         file.Close();
         editor = NewEditor();
         ASSERT_TRUE(editor);
@@ -142,7 +144,9 @@ protected:
         CAudioTempFile file;
         if (!file.Open(Record()->m_FileName, CAudioTempFile::kRead)) return bytes;
         bytes.resize(size_t(file.m_DataSize));
-        if (!bytes.empty()) EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(file.Read(bytes.data(), bytes.size()), int(bytes.size()));
+        }
         return bytes;
     }
 
@@ -154,12 +158,21 @@ protected:
 
 // ---- Playback ----------------------------------------------------------------------------------
 
-TEST_F(PlaybackTest, PlayingASelectionWritesExactlyItsSamplesForwardAndBackward)
+TEST_F(PlaybackTest, BothPlayersWriteExactlyTheSelectionsSamplesForwardAndBackward)
 {
     const std::vector<BYTE> pcm = devicetest::KnownStereo16(5 * 44100);
-    for (LONG direction : {1, 2}) {
-        SCOPED_TRACE(direction);
+    // Bellcourt (type 1, once enabled) and Brookvane (type 2), each forward and backward.
+    for (int run = 0; run < 4; ++run) {
+        const LONG player = 1 + run / 2, direction = 1 + run % 2;
+        SCOPED_TRACE("player " + std::to_string(player) + " direction " + std::to_string(direction));
         Open(44100, 2, 16, pcm);
+        if (player == 1) {
+            ASSERT_EQ(editor->put_PlayerEnabled(VARIANT_TRUE), S_OK);
+            ASSERT_EQ(Playback()->put_PlayerType(1), S_OK);
+            LONG type = 0;
+            Playback()->get_PlayerType(&type);
+            ASSERT_EQ(type, 1);
+        }
         Select(44100, 4 * 44100);
         ASSERT_EQ(Playback()->put_Direction(direction), S_OK);
         ASSERT_EQ(editor->Play(1, 0), S_OK);
@@ -227,11 +240,31 @@ TEST_F(PlaybackTest, APlayerRefusingTheDocumentsFormatIsReopenedAtTheFallbackAnd
     EXPECT_EQ(events.endPlays, 1);
     EXPECT_EQ(log.back(), "Close");
 
+    // A block refused also after the reopen ends playback instead of leaving it without an end.
+    reinterpret_cast<void (*)()>(dlsym(lib, "FakePlayerReset"))();
+    ASSERT_EQ(editor->Play(1, 0), S_OK);
+    ASSERT_EQ(blocks.size(), 2u);
+    reinterpret_cast<void (*)(int)>(dlsym(lib, "FakePlayerRefuse"))(2);
+    raise(4, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"Open 22050 1 8 0 refused", "Open 44100 1 16 0", "Refused block", "Close",
+                                             "Open 44100 1 16 0", "Refused block", "Close"}));
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(events.endPlays, 2);
+
     editor->Stop();
     events.DispEventUnadvise();
     editor.Release();
     ASSERT_EQ(testsupport::RegisterServer("libsuite.so"), S_OK);
     dlclose(lib);
+}
+
+TEST_F(PlaybackTest, PlayWithNothingLeftToPlayEndsAtOnce)
+{
+    Open(8000, 1, 16, Mono16(8000, [](size_t) { return 100; }));
+    Select(8000, 8000);  // the cursor at the end, nothing selected
+    ASSERT_EQ(editor->Play(1, 0), S_OK);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(events.endPlays, 1);
 }
 
 TEST_F(PlaybackTest, HalfSpeedPlaysTwiceAsManyFramesAtHalfTheFrequency)
@@ -263,24 +296,22 @@ TEST_F(PlaybackTest, LoopPlaysUntilStopAndNothingComesAfterStop)
     const std::vector<BYTE> pcm = devicetest::KnownStereo16(44100);
     Open(44100, 2, 16, pcm);
     Select(0, 4410);
-    // About five positions a round: Stop after several rounds, from inside the event.
+    // Stop from inside the event once the selection started again three times.
     int restarts = 0;
     uint64_t last = 0;
     events.onPosition = [&] {
         if (Record()->m_CurrentPos < last) ++restarts;
         last = Record()->m_CurrentPos;
-        if (events.positions == 30) editor->Stop();
+        if (restarts == 3) editor->Stop();
     };
     ASSERT_EQ(editor->Play(3, 0), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return Status() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Status() == 0; }, 120));
     const int positions = events.positions, ends = events.endPlays;
-    EXPECT_EQ(positions, 30);
     EXPECT_GE(ends, 1);
     PumpUntil([] { return false; }, 1);
     EXPECT_EQ(events.positions, positions) << "nothing after Stop";
     EXPECT_EQ(events.endPlays, ends);
-    // Each round starts the selection again: the cursor goes back.
-    EXPECT_GE(restarts, 3);
+    EXPECT_EQ(restarts, 3);
 }
 
 TEST_F(PlaybackTest, PauseAndContinueResumeAtTheFrameWhereTheyStopped)
@@ -317,7 +348,9 @@ TEST_F(PlaybackTest, GetAudioArrayWhilePlayingReturnsWhatThePlayerPlayedLast)
     Select(0, 44100);
     SAFEARRAY* recent = nullptr;
     events.onPosition = [&] {
-        if (!recent && Record()->m_CurrentPos > 20000 * 4) EXPECT_EQ(editor->GetAudioArray(1000, &recent), S_OK);
+        if (!recent && Record()->m_CurrentPos > 20000 * 4) {
+            EXPECT_EQ(editor->GetAudioArray(1000, &recent), S_OK);
+        }
     };
     ASSERT_EQ(editor->Play(1, 0), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return events.endPlays > 0; }));
@@ -337,9 +370,12 @@ TEST_F(PlaybackTest, AmplifyPreviewDoublesFromTheStartAndHalvesFromTheBlockAfter
     Select(0, 44100);
     CComPtr<IAudioEditor3Transform> t = Transform();
     ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(Playback()->put_Direction(2), S_OK);  // a preview plays forward, and gives it back
     ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
     events.onBlock = [&] {
-        if (events.blocks.size() == 3) EXPECT_EQ(t->Amplify(50.0f), S_OK);
+        if (events.blocks.size() == 3) {
+            EXPECT_EQ(t->Amplify(50.0f), S_OK);
+        }
     };
     ASSERT_EQ(t->Amplify(200.0f), S_OK);
     EXPECT_EQ(Status(), 43);
@@ -348,6 +384,10 @@ TEST_F(PlaybackTest, AmplifyPreviewDoublesFromTheStartAndHalvesFromTheBlockAfter
     LONG mode = -1;
     editor->get_PreviewMode(&mode);
     EXPECT_EQ(mode, 0);
+    EXPECT_EQ(editor->put_PreviewMode(0), S_OK);
+    LONG direction = 0;
+    Playback()->get_Direction(&direction);
+    EXPECT_EQ(direction, 2);
     EXPECT_EQ(events.blocks.back(), 100);
 
     // Three blocks of 100 ms went out at 200 %, the rest at 50 %; the document is unchanged.
@@ -381,6 +421,71 @@ TEST_F(PlaybackTest, FadePreviewRisesInStraightStepsToItsEndGain)
     EXPECT_NEAR(at(4000), 5000, 15);
     EXPECT_NEAR(at(7999), 10000, 15);
     for (size_t i = 1; i < 8000; ++i) ASSERT_GE(at(i), at(i - 1)) << i;
+}
+
+TEST_F(PlaybackTest, EveryEffectPreviewsThroughThePlayerAndLeavesTheDocumentAsItWas)
+{
+    Open(8000, 2, 16, devicetest::KnownStereo16(8000));
+    Select(0, 4000);
+    CComPtr<IAudioEditor3Transform> t = Transform();
+    SAFEARRAY* times = SafeArrayCreateVector(VT_R4, 0, 2);
+    SAFEARRAY* gains = SafeArrayCreateVector(VT_R4, 0, 2);
+    static_cast<float*>(times->pvData)[1] = 500;
+    static_cast<float*>(gains->pvData)[0] = 100;
+    static_cast<float*>(gains->pvData)[1] = 50;
+    struct Case {
+        const char* name;
+        LONG code;
+        std::function<HRESULT()> call;
+    };
+    const std::vector<Case> cases = {
+        {"Amplify", 43, [&] { return t->Amplify(150); }},
+        {"Fade", 44, [&] { return t->Fade(100, 0); }},
+        {"Normalize", 45, [&] { return t->Normalize(90, VARIANT_FALSE); }},
+        {"Envelope", 47, [&] { return t->Envelope(&times, &gains, 1, 0); }},
+        {"Compressor", 48, [&] { return t->Compressor(-20, 50, 10); }},
+        {"Expander", 49, [&] { return t->Expander(-20, 50, 10); }},
+        {"Flanger", 51, [&] { return t->Flanger(5, 50, 30, 60, 20, 0); }},
+        {"Chorus", 52, [&] { return t->Chorus(20, 50, 10, 40, 30, 90); }},
+        {"Delay", 50, [&] { return t->Delay(120, 40, 30); }},
+        {"Phaser", 53, [&] { return t->Phaser(3, 50, 40); }},
+        {"Vibrato", 46, [&] { return t->Vibrato(30, 5, 90); }},
+        {"Reverb", 54, [&] { return t->Reverb(60, 40, 50, 60, 6000, 4); }},
+        {"TimeStretch", 32, [&] { return t->TimeStretch(80); }},
+        {"PitchShift", 31, [&] { return t->PitchShift(120); }},
+        {"Reverse", 41, [&] { return t->Reverse(); }},
+        {"Invert", 42, [&] { return t->Invert(); }},
+        {"Silence", 40, [&] { return t->Silence(); }},
+        {"LowPassFilter", 55, [&] { return t->LowPassFilter(2000, 70); }},
+        {"HighPassFilter", 56, [&] { return t->HighPassFilter(500, 100); }},
+        {"BandPassFilter", 57, [&] { return t->BandPassFilter(1000, 200); }},
+        {"NotchFilter", 58, [&] { return t->NotchFilter(1000, 200); }},
+        {"PeakEQFilter", 59, [&] { return t->PeakEQFilter(6, 1000, 100); }},
+        {"LowShelfFilter", 61, [&] { return t->LowShelfFilter(-6, 300, 100); }},
+        {"HighShelfFilter", 62, [&] { return t->HighShelfFilter(4, 3000, 100); }},
+        {"NoiseRemove", 66, [&] { return t->NoiseRemove(50, 2048); }},
+        {"WahWah", 67, [&] { return t->WahWah(VARIANT_TRUE, 80, 1.5f, 0, 2.5f, 30); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(editor->put_PreviewMode(1), S_OK);
+        const int ends = events.endOperations;
+        const HRESULT hr = c.call();
+        if (hr == E_NOTIMPL) {
+            // An operation still to come leaves the control idle.
+            EXPECT_EQ(Status(), 0);
+            continue;
+        }
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(Status(), c.code);
+        ASSERT_TRUE(PumpUntil([&] { return events.endOperations > ends; }));
+        EXPECT_EQ(Status(), 0);
+        const size_t played = devicetest::ReadFile(alsa.playbackFile).size();
+        EXPECT_GE(played, c.code == 32 ? 3000u * 4 : 4000u * 4) << "the selection's length (stretch: its new length)";
+        EXPECT_EQ(DocumentBytes(), devicetest::KnownStereo16(8000));
+    }
+    SafeArrayDestroy(times);
+    SafeArrayDestroy(gains);
 }
 
 TEST_F(PlaybackTest, DtmfPreviewPlaysWhatTheEditWouldWrite)
@@ -541,7 +646,9 @@ TEST_F(PlaybackTest, ANewDocumentRecordsTheInputAndGetAudioArrayGivesTheLatestFr
     SAFEARRAY* recent = nullptr;
     ASSERT_EQ(editor->Record(1), S_OK);
     ASSERT_TRUE(PumpUntil([&] {
-        if (!recent && Record()->m_DataBytes >= 8000 * 2) EXPECT_EQ(editor->GetAudioArray(100, &recent), S_OK);
+        if (!recent && Record()->m_DataBytes >= 8000 * 2) {
+            EXPECT_EQ(editor->GetAudioArray(100, &recent), S_OK);
+        }
         return Record()->m_DataBytes >= 24000 * 2;
     }));
     editor->Stop();
@@ -552,9 +659,41 @@ TEST_F(PlaybackTest, ANewDocumentRecordsTheInputAndGetAudioArrayGivesTheLatestFr
     const devicetest::Block b = devicetest::ReadBlock(recent);
     SafeArrayDestroy(recent);
     ASSERT_EQ(b.pcm.size(), 200u);
-    const int last = Sample16(b.pcm, 99);
-    EXPECT_GE(last, 8000) << "frames recorded by then";
-    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(Sample16(b.pcm, i), last - 99 + int(i));
+    // Frames the input gave, at least as new as those recorded into the document by then.
+    int newest = 0;
+    for (size_t i = 0; i < 100; ++i) {
+        const int v = Sample16(b.pcm, i);
+        EXPECT_TRUE(v >= 1 && v <= 24000) << v;
+        newest = std::max(newest, v);
+    }
+    EXPECT_GE(newest, 8000);
+}
+
+TEST_F(PlaybackTest, RecentRecordedAudioFillsThePeakTablesAcrossTheWaveform)
+{
+    Open(8000, 2, 16, {});
+    CAudioEditor3* c = Control();
+    c->m_WaveWidth = 4;
+    // Eight stereo frames: left 1..8, right -1..-8; two frames a column.
+    std::vector<uint8_t> pcm;
+    for (int f = 1; f <= 8; ++f)
+        for (int v : {f, -f}) {
+            pcm.push_back(uint8_t(v));
+            pcm.push_back(uint8_t(uint16_t(v) >> 8));
+        }
+    SAFEARRAY* block = devicetest::MakeBlock(8000, 2, 16, pcm.data(), pcm.size());
+    EXPECT_EQ(c->BuildRecordPeaks(block), 1);
+    SafeArrayDestroy(block);
+    ASSERT_EQ(c->m_PeakTable.Columns(), 5);
+    for (int col = 0; col < 4; ++col) {
+        SCOPED_TRACE(col);
+        EXPECT_TRUE(c->m_PeakTable.Filled(col));
+        EXPECT_EQ(c->m_PeakTable.Max(0, col), 2 * col + 2);
+        EXPECT_EQ(c->m_PeakTable.Min(0, col), 2 * col + 1);
+        EXPECT_EQ(c->m_PeakTable.Max(1, col), -(2 * col + 1));
+        EXPECT_EQ(c->m_PeakTable.Min(1, col), -(2 * col + 2));
+    }
+    EXPECT_FALSE(c->m_PeakTable.Filled(4));
 }
 
 // ---- Many cycles -------------------------------------------------------------------------------

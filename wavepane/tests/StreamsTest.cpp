@@ -304,3 +304,67 @@ TEST_F(Streams, AbsurdArgumentsAreRefusedBeforeAnythingChanges)
     EXPECT_EQ(e->CloseStream(), S_OK);
     EXPECT_EQ(DocumentBytes(e), before);
 }
+
+TEST_F(Streams, EveryModeRoundTripsThroughTheControl)
+{
+    // A document out through a write stream in each mode and back in through a read stream.
+    const int rate = 22050;
+    std::vector<int32_t> v;
+    for (int i = 0; i < rate * 2; ++i)
+        for (int c = 0; c < 2; ++c) v.push_back(int32_t(std::lrint(12000 * std::sin(2 * M_PI * (c ? 700 : 440) * i / rate))));
+    struct Mode {
+        LONG mode;
+        double snr;  // dB at least, after the codec's delay
+    };
+    for (const Mode m : {Mode{20, 1e9}, Mode{6, 30}, Mode{7, 30}, Mode{16, 20}, Mode{2, 15}}) {
+        SCOPED_TRACE(m.mode);
+        auto out = NewEditor();
+        Make(out, rate, 2, 16, 3, v);
+        Select(out, 0, rate * 2);
+        ASSERT_EQ(out->OpenWriteStream(m.mode, 250), S_OK);
+        std::vector<BYTE> host;
+        SAFEARRAY* a = nullptr;
+        for (int call = 0; call < 100; ++call) {
+            ASSERT_EQ(out->WriteStream(&a), S_OK);
+            if (!a) break;
+            const std::vector<BYTE> b = Bytes(a);
+            host.insert(host.end(), b.begin(), b.end());
+        }
+        EXPECT_EQ(a, nullptr);
+        ASSERT_EQ(out->CloseStream(), S_OK);
+
+        auto in = NewEditor();
+        ASSERT_EQ(in->OpenReadStream(rate, 2, 16, 3), S_OK);
+        CComPtr<IUnknown> unknown;
+        ASSERT_EQ(in->GetIAudioCompress(&unknown), S_OK);
+        CComPtr<IAudioCompress> codec;
+        ASSERT_EQ(unknown->QueryInterface(IID_IAudioCompress, reinterpret_cast<void**>(&codec)), S_OK);
+        ASSERT_EQ(codec->SetReadMode(m.mode), S_OK);
+        for (size_t at = 0; at < host.size(); at += 1500) {
+            SAFEARRAY* b = Array(host.data() + at, std::min<size_t>(1500, host.size() - at));
+            ASSERT_EQ(in->ReadStream(&b), S_OK);
+            SafeArrayDestroy(b);
+        }
+        ASSERT_EQ(in->CloseStream(), S_OK);
+        const std::vector<int32_t> back = Samples(DocumentBytes(in), 16);
+        ASSERT_GE(back.size(), v.size());
+        if (m.mode == 20) {
+            EXPECT_EQ(back, v);
+            continue;
+        }
+        // The shift that lines the result up (MP3 adds the encoder's and decoder's delay).
+        size_t shift = 0;
+        double best = 1e300;
+        for (size_t s = 0; s + v.size() <= back.size() && s <= 2 * 3000; s += 2) {
+            double e = 0;
+            for (size_t i = 20000; i < 24000; ++i) e += std::pow(double(back[i + s]) - v[i], 2);
+            if (e < best) best = e, shift = s;
+        }
+        double error = 0, power = 0;
+        for (size_t i = 4000; i + 4000 < v.size(); ++i) {
+            error += std::pow(double(back[i + shift]) - v[i], 2);
+            power += double(v[i]) * v[i];
+        }
+        EXPECT_GT(10 * std::log10(power / std::max(error, 1.0)), m.snr) << "shift " << shift / 2;
+    }
+}

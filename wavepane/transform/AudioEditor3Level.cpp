@@ -34,7 +34,7 @@ HRESULT CAudioEditor3::Amplify(float Amplify)
     HRESULT hr = op.Configure(stage, [&](IAudioAmplify3* fx) {
         HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
         if (SUCCEEDED(r)) r = fx->put_pcAmplify(Amplify);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -51,7 +51,7 @@ HRESULT CAudioEditor3::Fade(float AmpLeft, float AmpRight)
     // Fade draws its own line across the selection: never the effect's edge cross-fades.
     HRESULT hr = op.Configure(stage, [&](IAudioFade3* fx) {
         HRESULT r = PutSmoothing(fx, VARIANT_FALSE, m_SmoothTime);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -79,7 +79,7 @@ HRESULT CAudioEditor3::Normalize(float Normalization, VARIANT_BOOL DCBiasAdjust)
     HRESULT hr = op.Configure(stage, [&](IAudioNormalize3* fx) {
         HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
         if (SUCCEEDED(r)) r = values(fx);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -107,7 +107,7 @@ HRESULT CAudioEditor3::Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyAr
         if (SUCCEEDED(r)) r = fx->put_Steepness(Steepness);
         if (SUCCEEDED(r)) r = fx->put_Duration(duration);
         if (SUCCEEDED(r)) r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;
@@ -135,7 +135,7 @@ HRESULT Dynamics(CAudioEditor3& editor, int code, LONG type, float dbThreshold, 
         HRESULT r = PutSmoothing(fx, editor.m_SmoothEnabled, editor.m_SmoothTime);
         if (SUCCEEDED(r)) r = fx->put_TypeEffect(type);
         if (SUCCEEDED(r)) r = values(fx);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;

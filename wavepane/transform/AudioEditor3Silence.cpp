@@ -35,7 +35,7 @@ HRESULT CAudioEditor3::Reverse()
     // edge cross-fades would blend with audio that does not lie there, so they stay off.
     HRESULT hr = op.Configure(stage, [&](IAudioReverse3* fx) {
         HRESULT r = PutSmoothing(fx, VARIANT_FALSE, m_SmoothTime);
-        if (SUCCEEDED(r)) fx->Init();
+        if (SUCCEEDED(r)) r = fx->Init();
         return r;
     });
     if (FAILED(hr)) return hr;

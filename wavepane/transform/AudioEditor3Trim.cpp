@@ -115,11 +115,11 @@ HRESULT CAudioEditor3::Trim(float dbThreshold, float FadeTime, LONG TrimType)
     HRESULT hr = worker->put_dbThreshold(dbThreshold);
     if (SUCCEEDED(hr)) hr = worker->put_FadeTime(FadeTime);
     if (SUCCEEDED(hr)) hr = worker->put_TrimType(TrimType == kTrimEnd ? kTrimEnd : kTrimStart);
+    if (SUCCEEDED(hr)) hr = worker->Init();
     if (FAILED(hr)) {
         op.RestoreChannels();
         return ReportEditorError(kErrInvalidArgument);
     }
-    worker->Init();
 
     CAudioTempFile target, source;
     HRESULT begun = S_OK;
@@ -211,11 +211,11 @@ HRESULT CAudioEditor3::DeleteSilence(float dbThreshold, float RMSTime)
     op.SelectChannels(true);
     HRESULT hr = worker->put_dbThreshold(dbThreshold);
     if (SUCCEEDED(hr)) hr = worker->put_RMSTime(RMSTime);
+    if (SUCCEEDED(hr)) hr = worker->Init();
     if (FAILED(hr)) {
         op.RestoreChannels();
         return ReportEditorError(kErrInvalidArgument);
     }
-    worker->Init();
     if (m_PreviewMode != 0) return op.StartPreview();
 
     CAudioTempFile target, source;

@@ -107,12 +107,16 @@ HRESULT SendBlock(CAudioEditor3& e, SAFEARRAY** block)
     COutputSelector* out = e.Output();
     if (!out) return E_POINTER;
     HRESULT hr = out->PlayArray(block);
-    if (SUCCEEDED(hr)) return hr;
+    if (SUCCEEDED(hr)) {
+        ++e.m_BlocksSent;
+        return hr;
+    }
     e.m_PlaySampleRate = kFallbackRate;
     e.m_PlaySampleSize = kFallbackBits;
     out->CloseDevice();
     hr = out->OpenDevice(kFallbackRate, e.m_PlayChannels, kFallbackBits, PlayChannelMask(e));
     if (SUCCEEDED(hr)) hr = out->PlayArray(block);
+    if (SUCCEEDED(hr)) ++e.m_BlocksSent;
     // A device that takes nothing more would leave playback running without an end.
     if (FAILED(hr)) e.Stop();
     return hr;
@@ -157,16 +161,7 @@ void CentreView(CAudioEditor3& e, CUndoRecord& r, uint64_t position)
     int64_t start = int64_t(position) - int64_t(L / 2);
     if (uint64_t(std::max<int64_t>(start, 0)) + L > e.m_DataBytes) start = int64_t(e.m_DataBytes) - int64_t(L);
     start = AlignDown(e, uint64_t(std::max<int64_t>(start, 0)));
-    if (e.SetViewRange(uint64_t(start), uint64_t(start) + L)) e.Redraw();
-}
-
-int PositionColumn(const CAudioEditor3& e, const CUndoRecord& r, uint64_t position)
-{
-    const int z = r.m_ZoomLevel;
-    const uint64_t v0 = r.m_ViewStart[z], v1 = r.m_ViewEnd[z];
-    const int width = std::max(0, int(e.m_LayoutRect.right - e.m_LayoutRect.left));
-    if (v1 <= v0 || position < v0 || position > v1) return -1;
-    return int(double(position - v0) / double(v1 - v0) * width);
+    if (e.SetViewRange(uint64_t(start), uint64_t(start) + L)) e.InvalidateView();
 }
 
 }  // namespace wavepane::playback

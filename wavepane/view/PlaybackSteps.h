@@ -72,7 +72,5 @@ void ShowDeviceError(HRESULT hr);
 
 // Centres the view on `position` keeping its length, within the document; redraws.
 void CentreView(CAudioEditor3& e, CUndoRecord& r, uint64_t position);
-// The pixel column of a position in the view.
-int PositionColumn(const CAudioEditor3& e, const CUndoRecord& r, uint64_t position);
 
 }  // namespace wavepane::playback

@@ -67,7 +67,7 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
         if (backward ? S0 > V1 : S0 < V0) CentreView(*this, *r, S0);
 
         r->m_StreamPos = r->m_CurrentPos = S0;
-        m_PlayCursorX = PositionColumn(*this, *r, S0);
+        m_PlayCursorX = m_AnchorX + 1;
         Output()->CloseDevice();
 
         m_PlaySampleRate = m_SampleRate;
@@ -100,6 +100,7 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
         m_SmoothingMode = 1;
         if (!preview) m_Status = kPlaying;
 
+        const uint64_t sent = m_BlocksSent;
         const int count = std::max<LONG>(device->m_BufferCount, 1);
         for (int i = 0; i < count; ++i) {
             if (!preview) {
@@ -110,6 +111,8 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
             for (int retry = 0; filled == 8 && NeedsLookAhead(m_Status) && retry < kLookAheadRetries; ++retry)
                 filled = FillPlaybackBuffer();
         }
+        // Nothing to play (the cursor at the end): no request would ever come to end it.
+        if (m_Status != kIdle && m_BlocksSent == sent) Stop();
         return S_OK;
     });
 }
@@ -127,6 +130,12 @@ STDMETHODIMP CAudioEditor3::Pause()
 }
 
 STDMETHODIMP CAudioEditor3::Continue()
+{
+    CComPtr<IAudioEditor3> keep(this);
+    return ComBoundary([&] { return Resume(); });
+}
+
+HRESULT CAudioEditor3::Resume()
 {
     CUndoRecord* r = CurrentRecord();
     if (m_Status == kPaused && r && Output()) {
@@ -243,7 +252,7 @@ void CAudioEditor3::OnPlayPosition(int64_t position)
         return;
     }
     if (outOfView) CentreView(*this, *r, r->m_CurrentPos);
-    m_PlayCursorX = PositionColumn(*this, *r, r->m_CurrentPos);
+    m_PlayCursorX = PositionToPixel(r->m_CurrentPos);
     RedrawCursorAndSelection();
     Fire_ChangePlayPosition();
 }

@@ -4,6 +4,7 @@
 #include "wavepane/document/AudioEditor3Device.h"
 #include "wavepane/document/AudioEditor3Recorder.h"
 #include "wavepane/document/TempFileNames.h"
+#include "wavepane/view/PeakTable.h"
 #include "wavepane/view/PlaybackSteps.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ STDMETHODIMP CAudioEditor3::Record(LONG RecordType)
     return ComBoundary([&]() -> HRESULT {
         m_ProgressScale = 70;
         ProcessTime(m_ProcessTimes);
-        m_RecordDisplay = m_RecordTypeSetting;
+        m_RecordDisplay = m_RecordType;
         const int z = cur->m_ZoomLevel;
         const uint64_t S0 = cur->m_SelStart[z], S1 = cur->m_SelEnd[z];
         const VARIANT_BOOL selected = cur->m_Selected;
@@ -144,7 +145,7 @@ STDMETHODIMP CAudioEditor3::Record(LONG RecordType)
         History()->Push(record);
         CUndoRecord* r = CurrentRecord();
 
-        m_RecordType = RecordType;
+        m_RecordArgument = RecordType;
         m_SelectionZoomLevel = z;
         input->SetRecordLength(kRecordLengthMs);
         r->m_CurrentPos = S0;
@@ -175,7 +176,7 @@ void CAudioEditor3::AppendRecordedData()
     const CAudioEditor3Device* device = RecorderDevice(*this);
     const int64_t bufferMs = device ? std::max<LONG>(device->m_BufferSize, 1) : 1;
     const int64_t load = int64_t(now - std::min(now, before)) / bufferMs / 100;
-    m_RecordDisplay = load > kBusyPercent ? int(kMinimal) : m_RecordTypeSetting;
+    m_RecordDisplay = load > kBusyPercent ? int(kMinimal) : m_RecordType;
 
     SAFEARRAY* array = nullptr;
     if (FAILED(input->GetRecordedArray(&array)) || !array) return;
@@ -196,7 +197,7 @@ void CAudioEditor3::AppendRecordedData()
         input->CloseDevice();
         m_Status = kIdle;
         ShowError(EditorErrorMessage(code));
-        if (SetViewRange(0, m_DataBytes)) Redraw();
+        if (SetViewRange(0, m_DataBytes)) InvalidateView();
     };
     if (int(wf.nSamplesPerSec) != m_SampleRate || wf.nChannels != m_Channels || wf.wBitsPerSample != m_SampleSize) {
         fail(kErrFileFormat);
@@ -209,7 +210,7 @@ void CAudioEditor3::AppendRecordedData()
     }
     std::vector<BYTE> block(bytes + header, bytes + header + length);
     bool ok = file.Seek(r->m_StreamPos) != 0;
-    if (ok && m_RecordType == kMixRecording && r->m_StreamPos < file.m_DataSize) {
+    if (ok && m_RecordArgument == kMixRecording && r->m_StreamPos < file.m_DataSize) {
         // A block that reaches past the end is mixed up to it and appended after it.
         const uint64_t overlap = std::min<uint64_t>(length, file.m_DataSize - r->m_StreamPos);
         std::vector<BYTE> existing(static_cast<size_t>(overlap));
@@ -241,8 +242,8 @@ void CAudioEditor3::AppendRecordedData()
     const int z = r->m_ZoomLevel;
     r->m_ViewEnd[z] = m_DataBytes;
     r->m_ViewStart[z] = m_DataBytes - std::min(m_DataBytes, second);
-    if (r->m_ViewStart[z] < r->m_ViewEnd[z]) UpdateScales();
-    if (m_RecordDisplay == kLastSecond) Redraw();
+    if (r->m_ViewStart[z] < r->m_ViewEnd[z]) UpdateTimeScale();
+    if (m_RecordDisplay == kLastSecond) InvalidateView();
 }
 
 void CAudioEditor3::EndRecording()
@@ -250,8 +251,8 @@ void CAudioEditor3::EndRecording()
     AppendRecordedData();
     m_Status = kIdle;
     if (CUndoRecord* r = CurrentRecord()) r->m_Selected = 0;
-    RebuildOverview();
-    if (SetViewRange(0, m_DataBytes)) Redraw();
+    BuildOverviewPeaks();
+    if (SetViewRange(0, m_DataBytes)) InvalidateView();
 }
 
 void CAudioEditor3::OnRecordPosition(int64_t position)
@@ -266,13 +267,50 @@ void CAudioEditor3::OnRecordPosition(int64_t position)
         const LONG interval = device ? device->m_TimerInterval : 0;
         const int64_t ms = m_SampleRate > 0 ? position * 1000 / m_SampleRate : 0;
         if (interval < kSlowTimerMs && ms % 20 > interval) return;
-        // The incoming audio's peaks belong to the view's record display.
+        // The last 200 ms drawn over the whole width (the spectrum view draws its own).
         SAFEARRAY* recent = nullptr;
-        if (CInputSelector* input = Input(); input && SUCCEEDED(input->GetRecentArray(m_SampleRate / 5, &recent)) && recent)
+        if (CInputSelector* input = Input(); input && SUCCEEDED(input->GetRecentArray(m_SampleRate / 5, &recent)) && recent) {
+            if (m_ViewType == 0 || m_ViewType == 2) BuildRecordPeaks(recent);
             SafeArrayDestroy(recent);
+        }
     }
-    Redraw();
+    InvalidateView();
     Fire_ChangePlayPosition();
+}
+
+int CAudioEditor3::BuildRecordPeaks(SAFEARRAY* array)
+{
+    const uint64_t total = array ? SafeArrayElementCount(array) : 0;
+    const BYTE* bytes = array ? static_cast<const BYTE*>(array->pvData) : nullptr;
+    WAVEFORMATEX wf{};
+    if (total < kPcmHeaderBytes || !ReadWaveFormatEx(bytes, size_t(total), &wf)) return 1;
+    const int64_t a = int64_t(total) - kPcmHeaderBytes - wf.cbSize;
+    const int bps = BytesPerSample(*this), W = m_WaveWidth;
+    if (a <= 0 || bps <= 0 || W <= 0 || m_Channels <= 0) return 1;
+    const int64_t F = a / bps / m_Channels;
+    const double g = double(a) / W / m_Channels;
+    const double L = m_SampleRate >= 23001 ? 60 : (m_SampleRate > 7999 ? 24 : 12);
+    m_SmoothingLevel = g > 0.3 && g <= L ? 1 : g > 0.1 && g <= 0.3 ? 2 : g > 0.02 && g <= 0.1 ? 3 : g > 0 && g <= 0.02 ? 4 : 0;
+    if (m_PeakTable.Channels() != m_Channels || m_PeakTable.Columns() != W + 1)
+        m_PeakTable.Reset(m_Channels, W + 1);
+    else
+        m_PeakTable.Clear();
+    const BYTE* pcm = bytes + kPcmHeaderBytes + wf.cbSize;
+    const int64_t step = m_SampleSize == 8 ? 2 : 1;
+    const int bpf = BytesPerFrame(*this);
+    for (int64_t f = 0; f < F; f += step) {
+        const int column = std::min(int(double(W) / double(F) * double(f)), W);
+        for (int c = 0; c < m_Channels && c < kMaxChannels; ++c) {
+            const BYTE* at = pcm + f * bpf + c * bps;
+            const int32_t w = m_SampleSize == 8 ? PeakSample<8>(at)
+                            : m_SampleSize == 16 ? PeakSample<16>(at)
+                            : m_SampleSize == 24 ? PeakSample<24>(at) : PeakSample<32>(at);
+            m_PeakTable.MergeRange(c, column, w, w);
+        }
+        m_PeakTable.MarkFilled(column);
+    }
+    if (m_SmoothingLevel != 0) SmoothPeaks();
+    return 1;
 }
 
 HRESULT CAudioEditor3::FireGainChange(LONG value) { return Fire_GainChange(value); }

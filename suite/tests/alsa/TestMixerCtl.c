@@ -98,6 +98,8 @@ static int ReadInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
 
 static int WriteInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
 {
+    /* A card that refuses changes, for the tests of the failure path. */
+    if (getenv("CHIMETEST_MIXER_REFUSES")) return -EPERM;
     int changed = 0;
     for (int i = 0; i < g_controls[key].count; ++i) {
         long v = value[i] < g_controls[key].min ? g_controls[key].min : value[i] > g_controls[key].max ? g_controls[key].max : value[i];

@@ -16,6 +16,7 @@ constexpr HRESULT kNotOpen = static_cast<HRESULT>(0x80040503);
 
 std::vector<std::string> g_Log;
 std::vector<std::vector<BYTE>> g_Blocks;
+int g_Refusals = 0;  // blocks still to refuse
 class CFakePlayer;
 CFakePlayer* g_Live = nullptr;
 
@@ -64,6 +65,11 @@ public:
     {
         if (!m_Open) return kNotOpen;
         if (!array || !*array) return E_POINTER;
+        if (g_Refusals > 0) {
+            --g_Refusals;
+            g_Log.push_back("Refused block");
+            return kNotOpen;
+        }
         const BYTE* p = static_cast<const BYTE*>((*array)->pvData);
         g_Blocks.emplace_back(p, p + SafeArrayElementCount(*array));
         return S_OK;
@@ -135,8 +141,12 @@ extern "C" __attribute__((visibility("default"))) void FakePlayerRaise(int kind,
     if (kind == 5) g_Live->Fire_EndPlay();
 }
 
+// The next `count` blocks are refused.
+extern "C" __attribute__((visibility("default"))) void FakePlayerRefuse(int count) { g_Refusals = count; }
+
 extern "C" __attribute__((visibility("default"))) void FakePlayerReset()
 {
     g_Log.clear();
     g_Blocks.clear();
+    g_Refusals = 0;
 }

@@ -1,0 +1,8 @@
+#include "chimesmith/shell/Startup.h"
+#include "chimesmith/shell/TernApplication.h"
+
+int main(int argc, char** argv)
+{
+    chimesmith::TernApplication app(argc, argv);
+    return chimesmith::RunChimesmith(app, chimesmith::MakeMainWindow);
+}
