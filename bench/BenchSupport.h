@@ -11,6 +11,11 @@ namespace bench {
 void Register(const std::string& name, std::function<void()> run);
 int RunAll(int argc, char** argv);
 
+// From this call on, Throughput and TimeCommand measure CPU time (the calling thread's; the child's
+// user + system time) instead of wall time: a busy machine disturbs it far less. The effects
+// benchmark, which sets its work beside sox's on one core, measures so.
+void MeasureCpuTime();
+
 // Runs `once` (which returns the samples it processed) for at least `seconds` and returns samples
 // per second.
 double Throughput(const std::function<size_t()>& once, double seconds = 0.5);
