@@ -57,16 +57,22 @@ int RunAll(int argc, char** argv)
 
 double Throughput(const std::function<size_t()>& once, double seconds)
 {
+    // The best of five rounds: what other work on the machine takes away is least in it.
+    constexpr int kRounds = 5;
     const auto now = g_CpuTime ? ThreadCpuSeconds : WallSeconds;
     once();  // warm-up
-    size_t samples = 0;
-    const double start = now();
-    double elapsed = 0;
-    do {
-        samples += once();
-        elapsed = now() - start;
-    } while (elapsed < seconds);
-    return double(samples) / elapsed;
+    double best = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        size_t samples = 0;
+        const double start = now();
+        double elapsed = 0;
+        do {
+            samples += once();
+            elapsed = now() - start;
+        } while (elapsed < seconds / kRounds);
+        best = std::max(best, double(samples) / elapsed);
+    }
+    return best;
 }
 
 double TimeCommand(const std::vector<std::string>& argv)

@@ -17,9 +17,9 @@ int RunAll(int argc, char** argv);
 void MeasureCpuTime();
 
 // Runs `once` (which returns the samples it processed) for at least `seconds` and returns samples
-// per second.
+// per second: the best of five rounds.
 double Throughput(const std::function<size_t()>& once, double seconds = 0.5);
-// Wall time of a program run with a fixed argument vector (no shell); < 0 when it could not run.
+// Wall (or CPU) time of a program run with a fixed argument vector (no shell); < 0 when it could not run.
 double TimeCommand(const std::vector<std::string>& argv);
 // A temporary file path in the benchmark's folder.
 std::string TempPath(const std::string& name);
