@@ -11,10 +11,15 @@ namespace bench {
 void Register(const std::string& name, std::function<void()> run);
 int RunAll(int argc, char** argv);
 
+// From this call on, Throughput and TimeCommand measure CPU time (the calling thread's; the child's
+// user + system time) instead of wall time: a busy machine disturbs it far less. The effects
+// benchmark, which sets its work beside sox's on one core, measures so.
+void MeasureCpuTime();
+
 // Runs `once` (which returns the samples it processed) for at least `seconds` and returns samples
-// per second.
+// per second: the best of five rounds.
 double Throughput(const std::function<size_t()>& once, double seconds = 0.5);
-// Wall time of a program run with a fixed argument vector (no shell); < 0 when it could not run.
+// Wall (or CPU) time of a program run with a fixed argument vector (no shell); < 0 when it could not run.
 double TimeCommand(const std::vector<std::string>& argv);
 // A temporary file path in the benchmark's folder.
 std::string TempPath(const std::string& name);

@@ -161,10 +161,19 @@ BENCH_SECTION(resample, "Resample")
         fx->put_ResampleFrequency(48000);
         fx->put_ResamplingMethod(r.method);
         fx->Init();
-        const double ours = Run(fx.p, x);
+        double ours = Run(fx.p, x);
+        if (r.method != 3) {
+            bench::PrintRow(r.name, ours, r.target, Ratio(ours, sox));
+            continue;
+        }
+        // Method 3 and the library alone in turns, the best of each: both meet the same machine.
+        double alone = LibresampleAlone(x, 48000.0 / kRate);
+        for (int turn = 0; turn < 2; ++turn) {
+            ours = std::max(ours, Run(fx.p, x));
+            alone = std::max(alone, LibresampleAlone(x, 48000.0 / kRate));
+        }
         bench::PrintRow(r.name, ours, r.target, Ratio(ours, sox));
-        if (r.method == 3) {
-            const double alone = LibresampleAlone(x, 48000.0 / kRate);
+        {
             bench::PrintRow("  libresample alone", alone);
             std::printf("  method 3 / libresample alone: %.2fx (goal >= 0.90x)\n", Ratio(ours, alone));
         }
