@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,31 @@ bool WriteWav16(const std::string& path, const std::vector<short>& pcm, int chan
     put32(data);
     std::fwrite(pcm.data(), 2, pcm.size(), f);
     return std::fclose(f) == 0;
+}
+
+double SoxThroughput(const std::string& input, size_t samples, const std::vector<std::string>& effect,
+                     const std::vector<std::string>& before)
+{
+    std::vector<std::string> argv = {"sox"};
+    argv.insert(argv.end(), before.begin(), before.end());
+    argv.push_back(input);
+    argv.push_back(TempPath("sox-output.wav"));
+    argv.insert(argv.end(), effect.begin(), effect.end());
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double t = TimeCommand(argv);
+        if (t > 0 && (best < 0 || t < best)) best = t;
+    }
+    return best > 0 ? double(samples) / best : -1;
+}
+
+std::string WriteMonoWav(const std::string& name, const std::vector<double>& x, int rate)
+{
+    const std::string path = TempPath(name);
+    std::vector<short> pcm(x.size());
+    for (size_t i = 0; i < x.size(); ++i) pcm[i] = short(std::clamp(x[i], -32768.0, 32767.0));
+    WriteWav16(path, pcm, 1, rate);
+    return path;
 }
 
 void PrintRow(const std::string& name, double sps, double targetMsps, double soxRatio)

@@ -21,6 +21,15 @@ std::string TempPath(const std::string& name);
 // Writes mono or stereo 16-bit PCM WAV of a signal.
 bool WriteWav16(const std::string& path, const std::vector<short>& interleaved, int channels, int rate);
 
+// Samples per second of sox running `effect` on `input` (a mono WAV of `samples` samples), the
+// best of three runs; `before` goes before the input (global options). < 0 when sox fails.
+double SoxThroughput(const std::string& input, size_t samples, const std::vector<std::string>& effect,
+                     const std::vector<std::string>& before = {});
+// Writes x (clipped to 16 bits) as a mono WAV in the benchmark's folder; returns its path.
+std::string WriteMonoWav(const std::string& name, const std::vector<double>& x, int rate);
+// ours / theirs, or -1 when theirs is unknown.
+inline double Ratio(double ours, double theirs) { return theirs > 0 ? ours / theirs : -1; }
+
 void PrintRow(const std::string& name, double samplesPerSecond, double targetMsps = 0, double soxRatio = -1);
 
 }  // namespace bench

@@ -136,6 +136,8 @@ private:
     void KeyUp(int key);
     // Stops playback, or a recording through the Record button's stop path.
     void StopEditor();
+    // Plays (1 once, 3 looped); a failure is told and stops.
+    void StartPlay(LONG playType);
     bool AskBeforeClosingChanges();
     bool HasRoomForEdit();
     void SetStatusPanel1(const QString& text);
@@ -150,6 +152,8 @@ private:
     void CreateDialogs();
     void DestroyDialogs();
     bool EffectPreviewVisible() const;
+    void EffectPreviewEnded();
+    void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName);
     void SaveProgressShown(bool uploading);
     void SaveProgressEnded();
     void ShowAbout();

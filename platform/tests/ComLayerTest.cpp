@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -247,6 +248,26 @@ TEST(ErrorInfo, IsPerThreadAndTakenOnce)
 {
     AtlSetErrorInfo(IID_IAudioAmplify3, "src", "text", E_FAIL);
     IErrorInfo* ei = nullptr;
+    // Another thread neither sees this thread's error nor disturbs it with its own.
+    HRESULT otherBefore = E_UNEXPECTED, otherAfter = E_UNEXPECTED;
+    std::string otherText;
+    std::thread other([&] {
+        IErrorInfo* mine = nullptr;
+        otherBefore = GetErrorInfo(0, &mine);
+        AtlSetErrorInfo(IID_IAudioAmplify3, "src", "other", E_FAIL);
+        otherAfter = GetErrorInfo(0, &mine);
+        if (mine) {
+            BSTR text = nullptr;
+            mine->GetDescription(&text);
+            otherText = BstrToUtf8(text);
+            SysFreeString(text);
+            mine->Release();
+        }
+    });
+    other.join();
+    EXPECT_EQ(otherBefore, S_FALSE);
+    EXPECT_EQ(otherAfter, S_OK);
+    EXPECT_EQ(otherText, "other");
     ASSERT_EQ(GetErrorInfo(0, &ei), S_OK);
     BSTR d = nullptr;
     ei->GetDescription(&d);

@@ -153,13 +153,13 @@ TEST(EqualizerWithoutInnerFilter, AnswersTheFailure)
     CComPtr<IAudioEqualizer3> eq;
     ASSERT_EQ(CAudioEqualizer3::CreateInstance(&eq.p), S_OK);
     ASSERT_EQ(testsupport::RegisterServer("libsonoforge.so"), S_OK);
-    EXPECT_TRUE(FAILED(eq->Init()));
-    EXPECT_TRUE(FAILED(eq->put_SmoothTime(10)));
+    EXPECT_EQ(eq->Init(), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(eq->put_SmoothTime(10), REGDB_E_CLASSNOTREG);
     LONG t = 0;
-    EXPECT_TRUE(FAILED(eq->get_SmoothTime(&t)));
+    EXPECT_EQ(eq->get_SmoothTime(&t), REGDB_E_CLASSNOTREG);
     HRESULT hr = S_OK;
     fxtest::Run(eq.p, std::vector<double>(100, 1.0), 44100, 16, &hr);
-    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interfaces/suite_files.h"
+#include "suite/files/FileStatus.h"
 #include "suite/files/PcmFormat.h"
 #include "suite/tests/FilesFixtures.h"
 
@@ -206,15 +207,15 @@ TEST_F(Knotwillow, Mp3FramesRoundTripAndAreWhatLibavformatReads)
     EXPECT_EQ(codec->OpenStream(20), S_OK);
     SAFEARRAY* in = Array(host.data(), host.size());
     SAFEARRAY* out = nullptr;
-    EXPECT_TRUE(FAILED(codec->Convert(&in, &out)));
+    EXPECT_EQ(codec->Convert(&in, &out), suitefiles::kErrBadBlock);
     EXPECT_EQ(out, nullptr);
     SafeArrayDestroy(in);
 }
 
 TEST_F(Knotwillow, UnknownModesAreRefused)
 {
-    EXPECT_TRUE(FAILED(codec->OpenStream(99)));
-    EXPECT_TRUE(FAILED(codec->SetReadMode(-1)));
+    EXPECT_EQ(codec->OpenStream(99), suitefiles::kErrNoEncoder);
+    EXPECT_EQ(codec->SetReadMode(-1), E_INVALIDARG);
     EXPECT_EQ(codec->OpenStream(2), S_OK);
     // An MP3 write stream of more than two channels.
     std::vector<uint8_t> block(40);
@@ -223,7 +224,7 @@ TEST_F(Knotwillow, UnknownModesAreRefused)
     suitefiles::PutU16(block.data() + 16, 0);
     SAFEARRAY* in = Array(block.data(), block.size());
     SAFEARRAY* out = nullptr;
-    EXPECT_TRUE(FAILED(codec->Convert(&in, &out)));
+    EXPECT_EQ(codec->Convert(&in, &out), suitefiles::kErrBadFormat);
     SafeArrayDestroy(in);
 }
 

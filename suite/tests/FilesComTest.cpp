@@ -122,11 +122,17 @@ ComDecode DecodeThrough(IAudioFile3* file, const std::string& path, LONG size,
 
 TEST(FilesCom, ClassesAreRegisteredUnderTheirProgIds)
 {
-    for (const char16_t* progId : {u"Songcrate.AudioFile3", u"Lanternby.AudioInformation", u"Knotwillow.AudioCompress",
-                                   u"Tunemold.AudioFormatMP3", u"Tunemold.AudioFormatAAC", u"Tunemold.AudioFormatWMA"}) {
+    const struct {
+        const char16_t* progId;
+        const CLSID* clsid;
+    } classes[] = {{u"Songcrate.AudioFile3", &CLSID_AudioFile3},       {u"Lanternby.AudioInformation", &CLSID_AudioInformation},
+                   {u"Knotwillow.AudioCompress", &CLSID_AudioCompress}, {u"Tunemold.AudioFormatMP3", &CLSID_AudioFormatMP3},
+                   {u"Tunemold.AudioFormatAAC", &CLSID_AudioFormatAAC}, {u"Tunemold.AudioFormatWMA", &CLSID_AudioFormatWMA}};
+    for (const auto& c : classes) {
         ASSERT_TRUE(Create<IUnknown>(CLSID_AudioFile3));
-        CLSID clsid;
-        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << Utf16ToUtf8(progId);
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(c.progId, &clsid), S_OK) << Utf16ToUtf8(c.progId);
+        EXPECT_EQ(clsid, *c.clsid) << Utf16ToUtf8(c.progId);
     }
     EXPECT_TRUE(Create<IAudioFile3>(CLSID_AudioFile3));
     EXPECT_TRUE(Create<IAudioInformation>(CLSID_AudioInformation));
@@ -222,17 +228,17 @@ TEST(FilesCom, FailuresReportTextAndLeaveNoObjectOpen)
 {
     auto file = Create<IAudioFile3>(CLSID_AudioFile3);
     const HRESULT missing = file->OpenRead(Bstr(Path("nothing.wav")));
-    EXPECT_TRUE(FAILED(missing));
+    EXPECT_EQ(missing, suitefiles::kErrFileNotFound);
     EXPECT_NE(LastError().find("does not exist"), std::string::npos);
     SAFEARRAY* sa = nullptr;
-    EXPECT_TRUE(FAILED(file->ReadArray(44100, &sa)));
+    EXPECT_EQ(file->ReadArray(44100, &sa), suitefiles::kErrNotOpen);
     EXPECT_EQ(sa, nullptr);
     EXPECT_EQ(file->OpenWrite(Bstr(Path("x.vox")), 5), suitefiles::kErrNoEncoder);
     EXPECT_NE(LastError().find("VOX"), std::string::npos);
     EXPECT_FALSE(Exists(Path("x.vox")));
-    EXPECT_TRUE(FAILED(file->SetFormatPCM(44100, 19, 16, 0)));
-    EXPECT_TRUE(FAILED(file->SetFormatAMR(11025, 0)));
-    EXPECT_TRUE(FAILED(file->SetFormatMP3(nullptr)));
+    EXPECT_EQ(file->SetFormatPCM(44100, 19, 16, 0), E_INVALIDARG);
+    EXPECT_EQ(file->SetFormatAMR(11025, 0), E_INVALIDARG);
+    EXPECT_EQ(file->SetFormatMP3(nullptr), E_INVALIDARG);
     // A bad block spoils the output: closing it fails and leaves no file.
     ASSERT_EQ(file->OpenWrite(Bstr(Path("spoiled.wav")), 20), S_OK);
     std::vector<uint8_t> block(18 + 8);
@@ -243,7 +249,7 @@ TEST(FilesCom, FailuresReportTextAndLeaveNoObjectOpen)
     SAFEARRAY* bad = Array(block);
     EXPECT_EQ(file->WriteArray(&bad), suitefiles::kErrBadBlock);
     EXPECT_NE(LastError().find("cbSize"), std::string::npos);
-    EXPECT_TRUE(FAILED(file->Close()));
+    EXPECT_EQ(file->Close(), suitefiles::kErrBadBlock);
     EXPECT_FALSE(Exists(Path("spoiled.wav")));
     SafeArrayDestroy(good);
     SafeArrayDestroy(bad);
@@ -445,8 +451,8 @@ TEST(FilesCom, WmaProfilesAnswerTheQueries)
     ASSERT_EQ(wma->put_ProfileFilter(Bstr("Query=F 8000C2W 0B440")), S_OK);
     wma->get_ProfileCount(&n);
     EXPECT_EQ(n, 0);
-    EXPECT_TRUE(FAILED(wma->put_ProfileFilter(Bstr("nonsense"))));
-    EXPECT_TRUE(FAILED(wma->put_Profile(1)));
+    EXPECT_EQ(wma->put_ProfileFilter(Bstr("nonsense")), E_INVALIDARG);
+    EXPECT_EQ(wma->put_Profile(1), E_INVALIDARG);
 
     // The program's format call: a profile on the file object, whose format text gives the bitrate
     // from its 6th character up to " kbps".
@@ -646,7 +652,7 @@ TEST(FilesCom, StreamCodecReadsAndWritesPcm)
     EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     SafeArrayDestroy(in);
     SafeArrayDestroy(out);
-    EXPECT_TRUE(FAILED(CallSlot(codec.p, 8, LONG(99))));
+    EXPECT_EQ(CallSlot(codec.p, 8, LONG(99)), suitefiles::kErrNoEncoder);
     EXPECT_NE(LastError().find("20"), std::string::npos);
 }
 

@@ -46,13 +46,14 @@ inline std::string Ffmpeg(const std::string& src, const std::string& name, const
     return testsupport::FfmpegEncode(src, p, codec) ? p : std::string();
 }
 
-// ffprobe's first audio stream and container: codec_name, sample_rate, channels, format_name.
+// ffprobe's first audio stream and container: codec_name, codec_long_name, sample_rate, channels,
+// format_name.
 inline std::map<std::string, std::string> Probe(const std::string& p)
 {
     const std::string out = Path("probe.txt");
     std::map<std::string, std::string> r;
     if (RunTool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                 "stream=codec_name,sample_rate,channels:format=format_name", "-of", "default=nw=1", p},
+                 "stream=codec_name,codec_long_name,sample_rate,channels:format=format_name", "-of", "default=nw=1", p},
                 out) != 0)
         return r;
     std::istringstream in(std::string(reinterpret_cast<const char*>(ReadAll(out).data()), ReadAll(out).size()));

@@ -79,7 +79,7 @@ TEST(EditorErrors, CodeZeroTouchesNothing)
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(ReportEditorError(0), S_OK);
     IErrorInfo* ei = nullptr;
-    EXPECT_NE(GetErrorInfo(0, &ei), S_OK);
+    EXPECT_EQ(GetErrorInfo(0, &ei), S_FALSE);
     EXPECT_EQ(ei, nullptr);
 }
 

@@ -104,10 +104,12 @@ TEST_F(PasteFaults, FilesThatCannotBeReadLeaveTheDocument)
     Make(e, 8000, 1, 16, 0, Repeat(1000, 9));
     Select(e, 100, 300);
     const std::vector<uint8_t> before = DocumentBytes(e);
-    for (const std::string& f : {missing, truncated, text, folder}) {
+    const HRESULT notFound = HRESULT(0x80070002), unreadable = HRESULT(0x80040602);
+    for (const auto& [f, code] : {std::pair{missing, notFound}, std::pair{truncated, unreadable}, std::pair{text, unreadable},
+                                  std::pair{folder, unreadable}}) {
         SCOPED_TRACE(f);
-        EXPECT_TRUE(FAILED(e->PasteFromFile(B(f))));
-        EXPECT_TRUE(FAILED(e->MixFromFile(100, B(f), 100)));
+        EXPECT_EQ(e->PasteFromFile(B(f)), code);
+        EXPECT_EQ(e->MixFromFile(100, B(f), 100), code);
         EXPECT_EQ(DocumentBytes(e), before);
         LONG status = -1;
         e->get_Status(&status);

@@ -192,7 +192,7 @@ TEST_F(Streams, AWriteStreamNeedsADocumentWithData)
     EXPECT_EQ(Status(e), 0);
     // A mode the component does not know is an error, not a stream of nothing.
     Put(e, Repeat(200, 5), 16);
-    EXPECT_TRUE(FAILED(e->OpenWriteStream(99, 0)));
+    EXPECT_EQ(e->OpenWriteStream(99, 0), HRESULT(0x80040603));
     EXPECT_EQ(Status(e), 0);
 }
 

@@ -263,7 +263,7 @@ TEST_F(SubObjects, SetAudioInformationWritesBothVersionsAndReportsFailure)
     SHORT version = 0;
     fi->get_Mp3TagInfoVersion(&version);
     EXPECT_EQ(version, 2);
-    EXPECT_TRUE(FAILED(fi->SetAudioInformation(B(Path("no-folder/none.mp3")))));
+    EXPECT_EQ(fi->SetAudioInformation(B(Path("no-folder/none.mp3"))), HRESULT(0x80070002));
 }
 
 }  // namespace

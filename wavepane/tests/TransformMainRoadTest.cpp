@@ -94,6 +94,10 @@ TEST_F(MainRoad, OpenSelectApplyAndSaveRingtones)
     EXPECT_TRUE(std::equal(after.begin() + long(b), after.end(), before.begin() + long(b)));
     EXPECT_FALSE(std::equal(after.begin() + long(a), after.begin() + long(b), before.begin() + long(a)));
     const std::vector<uint8_t> processed(after.begin() + long(a), after.begin() + long(b));
+    int peak = 0;
+    for (size_t i = 0; i + 1 < processed.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(processed[i] | processed[i + 1] << 8))));
+    EXPECT_EQ(peak, int(0.9 * 32767));  // Normalize 90 %: 90 % of 16-bit full scale
 
     CComPtr<IAudioFile3> file = AudioFile(e);
     ASSERT_TRUE(file);

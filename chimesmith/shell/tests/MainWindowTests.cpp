@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +83,11 @@ protected:
         auto window = std::make_unique<TfrmMainVX>(arguments);
         window->show();
         QApplication::setActiveWindow(window.get());
-        QTest::qWait(120);
+        // The deferred start-up has run when the hourglass is gone.
+        QElapsedTimer clock;
+        clock.start();
+        while (QGuiApplication::overrideCursor() && clock.elapsed() < 20000) QTest::qWait(10);
+        QTest::qWait(20);
         return window;
     }
     static CComPtr<IAudioEditor3Position> Position(TfrmMainVX& w)
@@ -157,6 +162,15 @@ TEST_F(MainWindowTest, FirstRunThenTheSecondRestoresFolderAndGeometry)
         EXPECT_TRUE(w->findChild<QAction*>("ipmIcons")->isChecked());
         EXPECT_EQ(w->FileList()->ViewStyleIndex(), TFileListView::vsList);
     }
+}
+
+TEST_F(MainWindowTest, AWindowClosedBeforeItsDeferredStartUpStaysClosed)
+{
+    TfrmMainVX w({});
+    w.show();
+    w.close();
+    QTest::qWait(150);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, TheCommandLineOpensTheFirstSupportedFile)
@@ -310,6 +324,18 @@ TEST_F(MainWindowTest, TrimKeepsTheSelectionAndOneUndoGivesTheWholeFileBack)
     w->acUndoExecute();
     ASSERT_EQ(Total(*w), 10000);
     EXPECT_EQ(Saved(*w, "undone.wav"), original);
+
+    // A changed document is closed only after asking.
+    w->acRedoExecute();
+    ASSERT_EQ(Total(*w), 4000);
+    m_answer = [](const ModalRequest&) { return 7; };
+    w->OpenFileInEditor(file);
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].text, "The changes to the current file will be lost. Continue?");
+    EXPECT_EQ(Total(*w), 4000);
+    m_answer = [](const ModalRequest&) { return 6; };
+    w->OpenFileInEditor(file);
+    EXPECT_EQ(Total(*w), 10000);
 }
 
 TEST_F(MainWindowTest, KeyboardMovesTheCursorAndTheSelection)
@@ -436,9 +462,17 @@ TEST_F(MainWindowTest, ProgressGaugeCancelAndTheFreeSpaceGuard)
     SetMillisecondClock(previous);
 }
 
-TEST_F(MainWindowTest, AFailedRecordingSaysSoAndRestoresTheIdleButton)
+TEST_F(MainWindowTest, WithoutSoundDevicesPlayAndRecordSaySoAndRestoreTheirState)
 {
-    auto w = Started();  // the tests' ALSA has no capture device
+    const QString file = TempPath("play.wav");
+    ASSERT_TRUE(Synth(file, 8000, 0.5));
+    auto w = Started();  // the tests' ALSA has no device
+    w->OpenFileInEditor(file);
+    w->btnPlayClick();
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].text, "Current sample format is not supported by your audio card!");
+    EXPECT_NE(w->findChild<QLabel*>("StatusPanel1")->text(), "Playing");
+    m_asked.clear();
     w->btnRecordClick();
     ASSERT_EQ(m_asked.size(), 1);
     EXPECT_EQ(m_asked[0].text, "Can't record. Please, check your audio-card settings!");
