@@ -21,15 +21,22 @@ double Median(std::vector<double> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// Starts the program with `env`; the clock runs from just before the start.
+void Start(QProcess& process, QElapsedTimer& clock, const QString& program, const QStringList& args,
+           const QProcessEnvironment& env)
+{
+    process.setProcessEnvironment(env);
+    clock.start();
+    process.start(program, args);
+}
+
 // Wall time of a run to its end, in ms; < 0 when it failed.
 double TimeToExit(const QString& program, const QStringList& args, const QProcessEnvironment& env)
 {
     QProcess process;
-    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
-    clock.start();
-    process.start(program, args);
+    Start(process, clock, program, args, env);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "run_bench: %s failed:\n%s\n", qPrintable(program), process.readAll().constData());
         return -1;
@@ -43,11 +50,9 @@ double TimeToIdle(const QString& program, const QStringList& args)
     QProcessEnvironment env = g_env;
     env.insert("CHIMESMITH_STARTUP_TIMES", "1");
     QProcess process;
-    process.setProcessEnvironment(env);
     process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
-    clock.start();
-    process.start(program, args);
+    Start(process, clock, program, args, env);
     double idle = -1;
     QByteArray err;
     while (idle < 0 && process.waitForReadyRead(30000)) {
