@@ -1,4 +1,5 @@
 #include "suite/plugins/PluginProcessor3.h"
+#include "platform/com/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,8 +10,7 @@ OBJECT_ENTRY_AUTO(CLSID_PluginProcessor3, CPluginProcessor3)
 
 namespace {
 
-constexpr ULONG kHeaderBytes = 18;
-constexpr uint16_t kDoubleArrayTag = 0x9999;
+constexpr ULONG kHeaderBytes = kEffectBlockHeaderBytes;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ STDMETHODIMP CPluginProcessor3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArr
         std::memcpy(&tag, p, 2);
         std::memcpy(&rate, p + 4, 4);
         std::memcpy(&bits, p + 14, 2);
-        if (tag != kDoubleArrayTag || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        if (tag != kEffectBlockTag || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
             return Error("Invalid argument.", IID_IPluginProcessor3, E_INVALIDARG);
         if (!m_Prepared || rate != m_Rate) {
             if (!m_Chain.Prepare(rate)) return Error("A plug-in cannot be made.", IID_IPluginProcessor3, E_FAIL);
