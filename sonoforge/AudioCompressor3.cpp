@@ -61,11 +61,11 @@ STDMETHODIMP CAudioCompressor3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArr
         const int64_t byTime = int64_t(std::floor(double(std::max<LONG>(m_SmoothTime, 0)) * R / 1000.0));
         if (ending) {
             const int64_t m = std::min<int64_t>(D / 4, byTime);
-            m_Smooth.SaveTail(x, int32_t(D * 8), int32_t(m * 8));
+            m_Smooth.SaveTail(x, uint32_t(D), uint32_t(m));
         }
         if (m_FirstBlock) {
             if (int64_t(D / 10) < byTime) m_FirstBlock = 0;  // too short a block for it
-            else m_Smooth.SaveHead(x, int32_t(D * 8), int32_t(byTime * 8));
+            else m_Smooth.SaveHead(x, uint32_t(D), uint32_t(byTime));
         }
 
         m_Out.clear();
@@ -74,10 +74,10 @@ STDMETHODIMP CAudioCompressor3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArr
         const ULONG p = ULONG(m_Out.size());
 
         if (m_FirstBlock && p > 0) {
-            if (p >= ULONG(m_Smooth.HeadCount())) m_Smooth.BlendHead(m_Out.data(), int32_t(p * 8));
+            if (p >= ULONG(m_Smooth.HeadCount())) m_Smooth.BlendHead(m_Out.data(), uint32_t(p));
             m_FirstBlock = 0;
         }
-        if (ending) m_Smooth.BlendTail(m_Out.data(), int32_t(p * 8));
+        if (ending) m_Smooth.BlendTail(m_Out.data(), uint32_t(p));
         if (m_LastArray) m_Running = false;
 
         SAFEARRAY* out = aligned::Create(in, m_Out.data(), p);

@@ -42,7 +42,7 @@ HRESULT CAudioDelay3::Compute(const double* x, double* y, ULONG N, uint32_t rate
     }
 
     // The start cross-fade covers the smoothing time, unless the block is shorter.
-    const int32_t blockBytes = int32_t(N * 8);
+    const uint32_t blockSamples = uint32_t(N);
     bool head = m_FirstBlock != 0;
     if (head) {
         const double K = std::floor(double(rate) * double(std::max<LONG>(m_SmoothTime, 0)) / 1000.0);
@@ -50,7 +50,7 @@ HRESULT CAudioDelay3::Compute(const double* x, double* y, ULONG N, uint32_t rate
             m_FirstBlock = 0;
             head = false;
         } else {
-            m_Smooth.SaveHead(x, blockBytes, int32_t(K) * 8);
+            m_Smooth.SaveHead(x, blockSamples, uint32_t(K));
         }
     }
 
@@ -69,7 +69,7 @@ HRESULT CAudioDelay3::Compute(const double* x, double* y, ULONG N, uint32_t rate
     m_SinceMade += N;
 
     if (head) {
-        m_Smooth.BlendHead(y, blockBytes);
+        m_Smooth.BlendHead(y, blockSamples);
         m_FirstBlock = 0;
     }
     return S_OK;

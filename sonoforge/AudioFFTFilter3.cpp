@@ -178,18 +178,18 @@ STDMETHODIMP CAudioFFTFilter3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArra
     const bool head = m_FirstBlock != 0 && count > 0;
     const bool ending = Ending();
     const int32_t m = CSmooth::Length(EffectArray::SampleRate(in), m_SmoothTime, N);
-    if (head) m_Smooth.SaveHead(B + drop, count * 8, std::min(m, count) * 8);
-    if (ending) m_Smooth.SaveTail(x, int32_t(N) * 8, std::min(m, count) * 8);
+    if (head) m_Smooth.SaveHead(B + drop, uint32_t(count), uint32_t(std::min(m, count)));
+    if (ending) m_Smooth.SaveTail(x, uint32_t(N), uint32_t(std::min(m, count)));
 
     RunFrames(padded);
 
     double* y = B + drop;  // the output, blended in place before it is written
     m_PendingDrop -= drop;
     if (head) {
-        m_Smooth.BlendHead(y, count * 8);
+        m_Smooth.BlendHead(y, uint32_t(count));
         m_FirstBlock = 0;
     }
-    if (ending && count > 0) m_Smooth.BlendTail(y, count * 8);
+    if (ending && count > 0) m_Smooth.BlendTail(y, uint32_t(count));
     EffectArray::Write(out, y, ULONG(count));
     if (flush) StartStream();  // a following block starts a new stream
     *OutArray = out;

@@ -161,8 +161,8 @@ void CAudioGenerator3::Fade(double* y, int64_t n)
         }
     }
     if (restart >= 0 && K > 0) {
-        m_Smooth.SaveHead(m_Dry.data(), int32_t(K * 8), int32_t(K * 8));
-        m_Smooth.BlendHead(y + restart, int32_t(K * 8));
+        m_Smooth.SaveHead(m_Dry.data(), uint32_t(K), uint32_t(K));
+        m_Smooth.BlendHead(y + restart, uint32_t(K));
     }
 }
 

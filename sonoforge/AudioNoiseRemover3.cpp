@@ -192,8 +192,8 @@ STDMETHODIMP CAudioNoiseRemover3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutA
             // The end fades from processed to the dry input.
             const int64_t n = int64_t(std::floor(float(double(std::max<LONG>(m_SmoothTime, 0)) * R / 1000.0)));
             const int64_t m = std::min<int64_t>(int64_t(c / 4), n);
-            m_Smooth.SaveTail(m_Pending.data(), int32_t(c * 8), int32_t(m * 8));
-            m_Smooth.BlendTail(m_Out.data(), int32_t(m_Out.size() * 8));
+            m_Smooth.SaveTail(m_Pending.data(), uint32_t(c), uint32_t(m));
+            m_Smooth.BlendTail(m_Out.data(), uint32_t(m_Out.size()));
         }
         m_LastArray = 0;
         m_FirstBlock = 0;

@@ -57,7 +57,7 @@ STDMETHODIMP CAudioPitchShift3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArr
             if (m_FirstBlock && !m_HeadSaved) {
                 const int64_t byTime = int64_t(rate) * std::max<LONG>(m_SmoothTime, 0) / 1000;
                 const int64_t n = std::min<int64_t>(N / 4, byTime);
-                m_Smooth.SaveHead(x, int32_t(N * 8), int32_t(n * 8));
+                m_Smooth.SaveHead(x, uint32_t(N), uint32_t(n));
                 m_HeadSaved = true;
             }
             m_Stretcher.Feed(x, N, sink);
@@ -76,7 +76,7 @@ STDMETHODIMP CAudioPitchShift3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArr
         if (m_FirstBlock) {
             const size_t head = size_t(m_Smooth.HeadCount());
             if (give >= head || last) {
-                if (give >= head) m_Smooth.BlendHead(m_Out.data(), int32_t(give * 8));
+                if (give >= head) m_Smooth.BlendHead(m_Out.data(), uint32_t(give));
                 m_FirstBlock = 0;
             } else {
                 give = 0;

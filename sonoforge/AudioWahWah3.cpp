@@ -92,9 +92,9 @@ STDMETHODIMP CAudioWahWah3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
     if (Ending()) {
         const double K = std::floor(double(R) * double(m_SmoothTime) / 1000.0);
         const int32_t n = int32_t(std::min(K, double(D / 4)));
-        const int32_t blockBytes = int32_t(D * 8);
-        m_Smooth.SaveTail(x, blockBytes, n * 8);
-        m_Smooth.BlendTail(y, blockBytes);
+        const uint32_t blockSamples = uint32_t(D);
+        m_Smooth.SaveTail(x, blockSamples, uint32_t(n));
+        m_Smooth.BlendTail(y, blockSamples);
     }
     EffectArray::Write(out, y, D);
     *OutArray = out;

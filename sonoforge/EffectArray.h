@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/com/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-constexpr WORD WAVE_FORMAT_DOUBLE_ARRAY = 0x9999;
-constexpr ULONG kEffectHeaderBytes = 18;
+constexpr WORD WAVE_FORMAT_DOUBLE_ARRAY = kEffectBlockTag;
+constexpr ULONG kEffectHeaderBytes = kEffectBlockHeaderBytes;
 
 class EffectArray {
 public:

@@ -152,22 +152,22 @@ protected:
         double* x = m_blockIn.data();
         double* y = m_blockOut.data();
         EffectArray::Read(in, x, N);
-        const int32_t blockBytes = int32_t(N * 8);
+        const uint32_t blockSamples = uint32_t(N);
         const bool ending = Ending();
         const bool first = m_FirstBlock != 0 && head == HeadBlend::Smooth;
-        const int32_t L = (ending || first) ? int32_t(smoothLength(in, N)) * 8 : 0;
-        if (ending) m_Smooth.SaveTail(x, blockBytes, L);
-        if (first) m_Smooth.SaveHead(x, blockBytes, L);
+        const uint32_t L = (ending || first) ? uint32_t(smoothLength(in, N)) : 0;
+        if (ending) m_Smooth.SaveTail(x, blockSamples, L);
+        if (first) m_Smooth.SaveHead(x, blockSamples, L);
         HRESULT hr = compute(x, y, N);
         if (FAILED(hr)) {
             SafeArrayDestroy(out);
             return hr;
         }
         if (first) {
-            m_Smooth.BlendHead(y, blockBytes);
+            m_Smooth.BlendHead(y, blockSamples);
             m_FirstBlock = 0;
         }
-        if (ending) m_Smooth.BlendTail(y, blockBytes);
+        if (ending) m_Smooth.BlendTail(y, blockSamples);
         EffectArray::Write(out, y, N);
         // Unfilled bytes after the last whole sample keep the input's.
         const ULONG used = kEffectHeaderBytes + N * 8;

@@ -9,19 +9,19 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-double Weight(int32_t i, int32_t n) { return std::sin(i * kPi / (2.0 * n)); }
+double Weight(uint32_t i, uint32_t n) { return std::sin(i * kPi / (2.0 * n)); }
 
-// Replaces *buffer with a copy of `bytes` bytes from `from`; the count is 0 when it can't.
-void Save(double** buffer, int32_t* count, const double* from, int32_t bytes)
+// Replaces *buffer with a copy of `samples` samples from `from`; the count is 0 when it can't.
+void Save(double** buffer, uint32_t* count, const double* from, uint32_t samples)
 {
     std::free(*buffer);
     *buffer = nullptr;
     *count = 0;
-    if (bytes <= 0) return;
-    *buffer = static_cast<double*>(std::malloc(size_t(bytes)));
+    if (samples == 0) return;
+    *buffer = static_cast<double*>(std::malloc(size_t(samples) * sizeof(double)));
     if (!*buffer) return;
-    std::memcpy(*buffer, from, size_t(bytes));
-    *count = bytes / 8;
+    std::memcpy(*buffer, from, size_t(samples) * sizeof(double));
+    *count = samples;
 }
 
 }  // namespace
@@ -32,37 +32,36 @@ CSmooth::~CSmooth()
     std::free(m_tail);
 }
 
-bool CSmooth::SaveHead(const double* source, int32_t, int32_t lengthBytes)
+bool CSmooth::SaveHead(const double* source, uint32_t, uint32_t lengthSamples)
 {
-    Save(&m_head, &m_headCount, source, lengthBytes);
+    Save(&m_head, &m_headCount, source, lengthSamples);
     return true;
 }
 
-bool CSmooth::SaveTail(const double* source, int32_t blockBytes, int32_t lengthBytes)
+bool CSmooth::SaveTail(const double* source, uint32_t blockSamples, uint32_t lengthSamples)
 {
-    lengthBytes = std::min(lengthBytes, blockBytes);
-    const double* from = reinterpret_cast<const double*>(reinterpret_cast<const char*>(source) + (blockBytes - lengthBytes));
-    Save(&m_tail, &m_tailCount, from, lengthBytes);
+    lengthSamples = std::min(lengthSamples, blockSamples);
+    Save(&m_tail, &m_tailCount, source + (blockSamples - lengthSamples), lengthSamples);
     return true;
 }
 
-bool CSmooth::BlendHead(double* y, int32_t)
+bool CSmooth::BlendHead(double* y, uint32_t)
 {
-    const int32_t n = m_headCount;
-    for (int32_t i = 0; i < n; ++i) {
+    const uint32_t n = m_headCount;
+    for (uint32_t i = 0; i < n; ++i) {
         double x = Weight(i, n);
         y[i] = (1 - x) * m_head[i] + x * y[i];
     }
     return true;
 }
 
-bool CSmooth::BlendTail(double* y, int32_t blockBytes)
+bool CSmooth::BlendTail(double* y, uint32_t blockSamples)
 {
-    const int32_t n = std::min(m_tailCount, blockBytes / 8);
-    const int32_t N = blockBytes / 8;
-    for (int32_t i = 0; i < n; ++i) {
+    const uint32_t n = std::min(m_tailCount, blockSamples);
+    const uint32_t N = blockSamples;
+    for (uint32_t i = 0; i < n; ++i) {
         double x = Weight(i, n);
-        int32_t k = N - n + i;
+        size_t k = size_t(N - n) + i;
         y[k] = x * m_tail[i] + (1 - x) * y[k];
     }
     return true;

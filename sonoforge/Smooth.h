@@ -11,15 +11,14 @@ public:
     CSmooth& operator=(const CSmooth&) = delete;
     virtual ~CSmooth();
 
-    // Lengths in bytes; a block holds bytes / 8 doubles. A failed allocation leaves that end without
-    // a cross-fade (count 0).
-    bool SaveHead(const double* source, int32_t blockBytes, int32_t lengthBytes);
-    bool SaveTail(const double* source, int32_t blockBytes, int32_t lengthBytes);
-    bool BlendHead(double* output, int32_t blockBytes);
-    bool BlendTail(double* output, int32_t blockBytes);
+    // Lengths in samples (doubles). A failed allocation leaves that end without a cross-fade (count 0).
+    bool SaveHead(const double* source, uint32_t blockSamples, uint32_t lengthSamples);
+    bool SaveTail(const double* source, uint32_t blockSamples, uint32_t lengthSamples);
+    bool BlendHead(double* output, uint32_t blockSamples);
+    bool BlendTail(double* output, uint32_t blockSamples);
 
-    int32_t HeadCount() const { return m_headCount; }
-    int32_t TailCount() const { return m_tailCount; }
+    uint32_t HeadCount() const { return m_headCount; }
+    uint32_t TailCount() const { return m_tailCount; }
 
     // Cross-fade length: min(floor(rate * ms / 1000), samples / 4), the quotient in double.
     static int32_t Length(uint32_t sampleRate, int32_t smoothTimeMs, uint32_t samples);
@@ -27,6 +26,6 @@ public:
 private:
     double* m_head = nullptr;
     double* m_tail = nullptr;
-    int32_t m_headCount = 0;
-    int32_t m_tailCount = 0;
+    uint32_t m_headCount = 0;
+    uint32_t m_tailCount = 0;
 };

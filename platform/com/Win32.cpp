@@ -1,5 +1,7 @@
 #include "platform/com/Win32.h"
 
+#include "platform/com/ByteOrder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -17,45 +19,38 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator)
     return negative ? int(-int64_t(q)) : int(q);
 }
 
-namespace {
-WORD Get16(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
-DWORD Get32(const BYTE* p) { return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24); }
-void Put16(BYTE* p, WORD v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); }
-void Put32(BYTE* p, DWORD v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BYTE(v >> 16); p[3] = BYTE(v >> 24); }
-}  // namespace
-
 bool ReadWaveFormatEx(const BYTE* d, size_t size, WAVEFORMATEX* out)
 {
     if (!d || !out || size < 16) return false;
-    out->wFormatTag = Get16(d);
-    out->nChannels = Get16(d + 2);
-    out->nSamplesPerSec = Get32(d + 4);
-    out->nAvgBytesPerSec = Get32(d + 8);
-    out->nBlockAlign = Get16(d + 12);
-    out->wBitsPerSample = Get16(d + 14);
-    out->cbSize = size >= 18 ? Get16(d + 16) : 0;
+    out->wFormatTag = GetLE16(d);
+    out->nChannels = GetLE16(d + 2);
+    out->nSamplesPerSec = GetLE32(d + 4);
+    out->nAvgBytesPerSec = GetLE32(d + 8);
+    out->nBlockAlign = GetLE16(d + 12);
+    out->wBitsPerSample = GetLE16(d + 14);
+    out->cbSize = size >= 18 ? GetLE16(d + 16) : 0;
     return true;
 }
 
 void WriteWaveFormatEx(const WAVEFORMATEX& wf, BYTE* d)
 {
-    Put16(d, wf.wFormatTag);
-    Put16(d + 2, wf.nChannels);
-    Put32(d + 4, wf.nSamplesPerSec);
-    Put32(d + 8, wf.nAvgBytesPerSec);
-    Put16(d + 12, wf.nBlockAlign);
-    Put16(d + 14, wf.wBitsPerSample);
-    Put16(d + 16, wf.cbSize);
+    PutLE16(d, wf.wFormatTag);
+    PutLE16(d + 2, wf.nChannels);
+    PutLE32(d + 4, wf.nSamplesPerSec);
+    PutLE32(d + 8, wf.nAvgBytesPerSec);
+    PutLE16(d + 12, wf.nBlockAlign);
+    PutLE16(d + 14, wf.wBitsPerSample);
+    PutLE16(d + 16, wf.cbSize);
 }
 
 bool ReadWaveFormatExtensible(const BYTE* d, size_t size, WAVEFORMATEXTENSIBLE* out)
 {
     if (size < 40 || !ReadWaveFormatEx(d, size, &out->Format)) return false;
-    out->Samples.wValidBitsPerSample = Get16(d + 18);
-    out->dwChannelMask = Get32(d + 20);
-    out->SubFormat.Data1 = Get32(d + 24);
-    out->SubFormat.Data2 = Get16(d + 28);
-    out->SubFormat.Data3 = Get16(d + 30);
+    out->Samples.wValidBitsPerSample = GetLE16(d + 18);
+    out->dwChannelMask = GetLE32(d + 20);
+    out->SubFormat.Data1 = GetLE32(d + 24);
+    out->SubFormat.Data2 = GetLE16(d + 28);
+    out->SubFormat.Data3 = GetLE16(d + 30);
     std::memcpy(out->SubFormat.Data4, d + 32, 8);
     return true;
 }
@@ -63,11 +58,11 @@ bool ReadWaveFormatExtensible(const BYTE* d, size_t size, WAVEFORMATEXTENSIBLE* 
 void WriteWaveFormatExtensible(const WAVEFORMATEXTENSIBLE& wf, BYTE* d)
 {
     WriteWaveFormatEx(wf.Format, d);
-    Put16(d + 18, wf.Samples.wValidBitsPerSample);
-    Put32(d + 20, wf.dwChannelMask);
-    Put32(d + 24, wf.SubFormat.Data1);
-    Put16(d + 28, wf.SubFormat.Data2);
-    Put16(d + 30, wf.SubFormat.Data3);
+    PutLE16(d + 18, wf.Samples.wValidBitsPerSample);
+    PutLE32(d + 20, wf.dwChannelMask);
+    PutLE32(d + 24, wf.SubFormat.Data1);
+    PutLE16(d + 28, wf.SubFormat.Data2);
+    PutLE16(d + 30, wf.SubFormat.Data3);
     std::memcpy(d + 32, wf.SubFormat.Data4, 8);
 }
 

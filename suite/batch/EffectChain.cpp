@@ -1,4 +1,5 @@
 #include "suite/batch/EffectChain.h"
+#include "platform/com/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,7 @@ namespace suitebatch {
 
 namespace {
 
-constexpr WORD kDoubleArrayTag = 0x9999;
-constexpr ULONG kHeaderBytes = 18;
+constexpr ULONG kHeaderBytes = kEffectBlockHeaderBytes;
 
 HRESULT DispIdOf(IDispatch* d, const std::string& name, DISPID* id)
 {
@@ -132,7 +132,7 @@ SAFEARRAY* MakeArray(const PcmLayout& l, const std::vector<double>& x, double sc
     BYTE* p = static_cast<BYTE*>(a->pvData);
     const WORD align = WORD(l.bits / 8), bits = WORD(l.bits), one = 1, cb = 0;
     const DWORD rate = DWORD(l.rate), avg = DWORD(l.rate) * align;
-    std::memcpy(p, &kDoubleArrayTag, 2);
+    std::memcpy(p, &kEffectBlockTag, 2);
     std::memcpy(p + 2, &one, 2);
     std::memcpy(p + 4, &rate, 4);
     std::memcpy(p + 8, &avg, 4);

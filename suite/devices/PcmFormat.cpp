@@ -1,25 +1,12 @@
 #include "suite/devices/PcmFormat.h"
 
+#include "platform/com/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace suitedevices {
 namespace {
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void Put16(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagExtensible = 0xFFFE;
@@ -48,22 +35,22 @@ bool ParseBlockHeader(const uint8_t* data, size_t size, PcmFormat* format, size_
         return false;
     };
     if (!data || size < kHeaderBytes) return fail("The array is shorter than its header.");
-    const uint16_t tag = Get16(data);
-    const size_t cbSize = Get16(data + 16);
+    const uint16_t tag = GetLE16(data);
+    const size_t cbSize = GetLE16(data + 16);
     if (kHeaderBytes + cbSize > size) return fail("The header is longer than the array.");
     PcmFormat f;
-    f.channels = Get16(data + 2);
-    f.rate = static_cast<int>(std::min<uint32_t>(Get32(data + 4), 0x7FFFFFFF));
-    f.bits = Get16(data + 14);
+    f.channels = GetLE16(data + 2);
+    f.rate = static_cast<int>(std::min<uint32_t>(GetLE32(data + 4), 0x7FFFFFFF));
+    f.bits = GetLE16(data + 14);
     if (tag == kTagExtensible) {
         if (cbSize < 22) return fail("The extensible header is incomplete.");
         if (std::memcmp(data + 24, kPcmSubFormat, 16) != 0) return fail("The block is not PCM.");
-        f.mask = Get32(data + 20);
+        f.mask = GetLE32(data + 20);
     } else if (tag != kTagPcm) {
         return fail("The block is not PCM.");
     }
     if (!IsPlayableFormat(f, why)) return false;
-    if (Get16(data + 12) != f.FrameBytes()) return fail("The block align does not match the format.");
+    if (GetLE16(data + 12) != f.FrameBytes()) return fail("The block align does not match the format.");
     *format = f;
     *headerBytes = kHeaderBytes + cbSize;
     return true;
@@ -71,13 +58,13 @@ bool ParseBlockHeader(const uint8_t* data, size_t size, PcmFormat* format, size_
 
 void WriteBlockHeader(const PcmFormat& f, uint8_t* out)
 {
-    Put16(out, kTagPcm);
-    Put16(out + 2, uint32_t(f.channels));
-    Put32(out + 4, uint32_t(f.rate));
-    Put32(out + 8, uint32_t(f.rate) * uint32_t(f.FrameBytes()));
-    Put16(out + 12, uint32_t(f.FrameBytes()));
-    Put16(out + 14, uint32_t(f.bits));
-    Put16(out + 16, 0);
+    PutLE16(out, kTagPcm);
+    PutLE16(out + 2, uint32_t(f.channels));
+    PutLE32(out + 4, uint32_t(f.rate));
+    PutLE32(out + 8, uint32_t(f.rate) * uint32_t(f.FrameBytes()));
+    PutLE16(out + 12, uint32_t(f.FrameBytes()));
+    PutLE16(out + 14, uint32_t(f.bits));
+    PutLE16(out + 16, 0);
 }
 
 void PeakLevels(const PcmFormat& f, const uint8_t* data, size_t frames, std::vector<int16_t>& peaks)
@@ -91,9 +78,9 @@ void PeakLevels(const PcmFormat& f, const uint8_t* data, size_t frames, std::vec
             int32_t v;  // the sample's top 16 bits, signed
             switch (bps) {
             case 1: v = (int32_t(s[0]) - 128) * 256; break;
-            case 2: v = int16_t(Get16(s)); break;
-            case 3: v = int16_t(Get16(s + 1)); break;
-            default: v = int16_t(Get16(s + 2)); break;
+            case 2: v = int16_t(GetLE16(s)); break;
+            case 3: v = int16_t(GetLE16(s + 1)); break;
+            default: v = int16_t(GetLE16(s + 2)); break;
             }
             peak[size_t(c)] = std::max(peak[size_t(c)], v < 0 ? -v : v);
         }

@@ -1,6 +1,8 @@
 // Interleaved PCM formats and the WAVEFORMATEX block headers the components exchange.
 #pragma once
 
+#include "platform/com/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,23 +49,9 @@ size_t WriteBlockHeader(const PcmFormat& f, uint8_t* out);
 size_t BlockHeaderSize(const PcmFormat& f);
 
 // Little-endian helpers.
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void PutU16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
+constexpr auto GetU16 = GetLE16;
+constexpr auto GetU32 = GetLE32;
+constexpr auto PutU16 = PutLE16;
+constexpr auto PutU32 = PutLE32;
 
 }  // namespace suitefiles

@@ -1,5 +1,7 @@
 #include "wavepane/document/AudioTempFile.h"
 
+#include "platform/com/ByteOrder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,17 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void PutWord(BYTE* p, uint32_t v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-}
-void PutDword(BYTE* p, uint32_t v)
-{
-    PutWord(p, v);
-    PutWord(p + 2, v >> 16);
-}
 
 // Reads exactly n bytes unless the file ends first; the count read, or -1 on an error.
 ssize_t ReadFully(int fd, void* buffer, size_t n)
@@ -70,15 +61,15 @@ int CAudioTempFile::Create(const char* name, int sampleRate, int channels, int b
     std::memset(m_Header, 0, sizeof(m_Header));
     const bool extensible = channels >= 2 && channelMask > 0 && channelMask != 3;
     const int blockAlign = channels * (bitsPerSample / 8);
-    PutWord(m_Header + 0, extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM);
-    PutWord(m_Header + 2, uint32_t(channels));
-    PutDword(m_Header + 4, uint32_t(sampleRate));
-    PutDword(m_Header + 8, uint32_t(sampleRate) * uint32_t(blockAlign));
-    PutWord(m_Header + 12, uint32_t(blockAlign));
-    PutWord(m_Header + 14, uint32_t(bitsPerSample));
+    PutLE16(m_Header + 0, extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM);
+    PutLE16(m_Header + 2, uint32_t(channels));
+    PutLE32(m_Header + 4, uint32_t(sampleRate));
+    PutLE32(m_Header + 8, uint32_t(sampleRate) * uint32_t(blockAlign));
+    PutLE16(m_Header + 12, uint32_t(blockAlign));
+    PutLE16(m_Header + 14, uint32_t(bitsPerSample));
     if (extensible) {
-        PutWord(m_Header + 16, 22);
-        PutDword(m_Header + 20, uint32_t(channelMask));  // valid bits and sub-format stay zero
+        PutLE16(m_Header + 16, 22);
+        PutLE32(m_Header + 20, uint32_t(channelMask));  // valid bits and sub-format stay zero
     }
     if (!WriteHeader()) return 0;
     m_Position = 0;

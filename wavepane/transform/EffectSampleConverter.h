@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/com/ByteOrder.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace wavepane {
 
 constexpr int kMaxChannels = 18;
-constexpr ULONG kEffectHeaderSize = 18;
+constexpr ULONG kEffectHeaderSize = kEffectBlockHeaderBytes;
 
 // What the conversion reads of the control.
 struct SampleLayout {

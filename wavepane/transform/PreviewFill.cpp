@@ -35,7 +35,6 @@ enum PreviewCode : int {
 constexpr HRESULT kFillFileError = 3;
 constexpr HRESULT kFillNoOutput = 8;
 constexpr int kTimeStretchBlocks = 5;
-constexpr WORD kEffectArrayTag = 0x9999;
 
 bool IsGenerator(int code) { return code >= kFirstGenerator && code <= kLastGenerator; }
 
@@ -49,12 +48,6 @@ struct BlockArrays {
     }
 };
 
-void PutWord(BYTE* at, unsigned v)
-{
-    at[0] = BYTE(v);
-    at[1] = BYTE(v >> 8);
-}
-
 // An effect array of `frames` samples behind the effect header of one channel.
 SAFEARRAY* MakeInputArray(const CAudioEditor3& e, int64_t frames)
 {
@@ -64,7 +57,7 @@ SAFEARRAY* MakeInputArray(const CAudioEditor3& e, int64_t frames)
     if (!a) return nullptr;
     BYTE* h = static_cast<BYTE*>(a->pvData);
     WritePcmHeader(h, 1, e.m_SampleRate, e.m_SampleSize);
-    PutWord(h, kEffectArrayTag);
+    PutLE16(h, kEffectBlockTag);
     return a;
 }
 

@@ -17,20 +17,6 @@ using namespace wavepane;
 
 namespace {
 
-constexpr WORD kDoubleArrayTag = 0x9999;
-
-void PutWord(BYTE* at, unsigned v)
-{
-    at[0] = BYTE(v);
-    at[1] = BYTE(v >> 8);
-}
-
-void PutDword(BYTE* at, uint32_t v)
-{
-    PutWord(at, v & 0xFFFF);
-    PutWord(at + 2, v >> 16);
-}
-
 using ChannelArrays = CChannelArrays;
 
 }  // namespace
@@ -148,13 +134,13 @@ void CTransformOperation::MakeHeader(BYTE* header, const CAudioTempFile& source,
 void CTransformOperation::MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const
 {
     const unsigned align = unsigned(m_Editor.m_SampleSize / 8 * channels);
-    PutWord(header, kDoubleArrayTag);
-    PutWord(header + 2, unsigned(channels));
-    PutDword(header + 4, rate);
-    PutDword(header + 8, rate * align);
-    PutWord(header + 12, align);
-    PutWord(header + 14, unsigned(m_Editor.m_SampleSize));
-    PutWord(header + 16, cbSize);
+    PutLE16(header, kEffectBlockTag);
+    PutLE16(header + 2, unsigned(channels));
+    PutLE32(header + 4, rate);
+    PutLE32(header + 8, rate * align);
+    PutLE16(header + 12, align);
+    PutLE16(header + 14, unsigned(m_Editor.m_SampleSize));
+    PutLE16(header + 16, cbSize);
 }
 
 void CTransformOperation::FireProgress(double part)
