@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +18,28 @@ extern char** environ;
 namespace bench {
 
 namespace {
+bool g_CpuTime = false;
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::map<std::string, std::function<void()>>& Sections()
 {
     static std::map<std::string, std::function<void()>> s;
     return s;
 }
 }  // namespace
+
+void MeasureCpuTime() { g_CpuTime = true; }
 
 void Register(const std::string& name, std::function<void()> run) { Sections()[name] = std::move(run); }
 
@@ -38,16 +57,22 @@ int RunAll(int argc, char** argv)
 
 double Throughput(const std::function<size_t()>& once, double seconds)
 {
-    using clock = std::chrono::steady_clock;
+    // The best of five rounds: what other work on the machine takes away is least in it.
+    constexpr int kRounds = 5;
+    const auto now = g_CpuTime ? ThreadCpuSeconds : WallSeconds;
     once();  // warm-up
-    size_t samples = 0;
-    auto start = clock::now();
-    double elapsed = 0;
-    do {
-        samples += once();
-        elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < seconds);
-    return double(samples) / elapsed;
+    double best = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        size_t samples = 0;
+        const double start = now();
+        double elapsed = 0;
+        do {
+            samples += once();
+            elapsed = now() - start;
+        } while (elapsed < seconds / kRounds);
+        best = std::max(best, double(samples) / elapsed);
+    }
+    return best;
 }
 
 double TimeCommand(const std::vector<std::string>& argv)
@@ -65,8 +90,12 @@ double TimeCommand(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (g_CpuTime)
+        t = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? t : -1;
 }
 
@@ -101,6 +130,31 @@ bool WriteWav16(const std::string& path, const std::vector<short>& pcm, int chan
     put32(data);
     std::fwrite(pcm.data(), 2, pcm.size(), f);
     return std::fclose(f) == 0;
+}
+
+double SoxThroughput(const std::string& input, size_t samples, const std::vector<std::string>& effect,
+                     const std::vector<std::string>& before)
+{
+    std::vector<std::string> argv = {"sox"};
+    argv.insert(argv.end(), before.begin(), before.end());
+    argv.push_back(input);
+    argv.push_back(TempPath("sox-output.wav"));
+    argv.insert(argv.end(), effect.begin(), effect.end());
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double t = TimeCommand(argv);
+        if (t > 0 && (best < 0 || t < best)) best = t;
+    }
+    return best > 0 ? double(samples) / best : -1;
+}
+
+std::string WriteMonoWav(const std::string& name, const std::vector<double>& x, int rate)
+{
+    const std::string path = TempPath(name);
+    std::vector<short> pcm(x.size());
+    for (size_t i = 0; i < x.size(); ++i) pcm[i] = short(std::clamp(x[i], -32768.0, 32767.0));
+    WriteWav16(path, pcm, 1, rate);
+    return path;
 }
 
 void PrintRow(const std::string& name, double sps, double targetMsps, double soxRatio)

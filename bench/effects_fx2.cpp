@@ -1,11 +1,15 @@
-// Throughput of the FFT filter, the FIR filter and the envelope.
+// Throughput of the FFT filter, the FIR filter and the envelope; the filters beside sox's
+// nearest effects on the same input.
 #include "bench/EffectThroughput.h"
 #include "sonoforge/AudioEnvelope3.h"
 #include "sonoforge/AudioFFTFilter3.h"
 #include "sonoforge/AudioFIRFilter3.h"
 #include "sonoforge/FloatArray.h"
+#include "sonoforge/dsp/FirDesign.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,6 +19,15 @@ std::vector<double> Signal(size_t n)
     std::vector<double> x(n);
     for (size_t i = 0; i < n; ++i) x[i] = 8000 * std::sin(i * 0.05) + 3000 * std::sin(i * 0.9);
     return x;
+}
+
+constexpr size_t kSoxSeconds = 30;
+
+// Samples per second of sox running `effect` on kSoxSeconds of the signal.
+double Sox(const std::vector<std::string>& effect)
+{
+    static const std::string input = bench::WriteMonoWav("fx2-input.wav", Signal(kSoxSeconds * 44100), 44100);
+    return bench::SoxThroughput(input, kSoxSeconds * 44100, effect);
 }
 
 template <class Itf>
@@ -35,7 +48,10 @@ BENCH_SECTION(fftfilter, "FFTFilter")
     fx->put_FFTArray(curve);
     SafeArrayDestroy(curve);
     fx->Init();
-    bench::PrintRow("FFTFilter (4096 entries)", Run(fx.p, Signal(44100)), 30);
+    const double ours = Run(fx.p, Signal(44100));
+    // The curve is a low-pass at 300 * 44100 / 4096 Hz; sox's nearest is a 4096-tap low-pass.
+    const double sox = Sox({"sinc", "-n", "4096", "-3230"});
+    bench::PrintRow("FFTFilter (4096 entries)", ours, 30, bench::Ratio(ours, sox));
 }
 
 BENCH_SECTION(firfilter, "FIRFilter")
@@ -54,7 +70,19 @@ BENCH_SECTION(firfilter, "FIRFilter")
     SafeArrayDestroy(c);
     fx->put_CoefficientCount(256);
     fx->Init();
-    bench::PrintRow("FIRFilter (256 taps)", Run(fx.p, Signal(44100)), 10);
+    const double ours = Run(fx.p, Signal(44100));
+    // sox's fir with the same 256 taps.
+    float gains[5];
+    for (int i = 0; i < 5; ++i) gains[i] = std::pow(10.0f, g[i] / 20.0f);
+    FirDesign design(256);
+    DesignFIR(design, f, gains, w, 5, 44100.0f);
+    const std::string taps = bench::TempPath("fx2-taps.txt");
+    if (FILE* out = std::fopen(taps.c_str(), "w")) {
+        for (int i = 0; i < 256; ++i) std::fprintf(out, "%.17g\n", design.m_Coefficients[i]);
+        std::fclose(out);
+    }
+    const double sox = Sox({"fir", taps});
+    bench::PrintRow("FIRFilter (256 taps)", ours, 10, bench::Ratio(ours, sox));
 }
 
 BENCH_SECTION(envelope, "Envelope")

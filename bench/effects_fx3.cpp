@@ -12,8 +12,11 @@
 #include "sonoforge/AudioTrim3.h"
 #include "sonoforge/dsp/GaussNoise.h"
 
+#include <libresample.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,34 +39,40 @@ std::vector<double> Signal(size_t n)
 // The input every sox run reads: the same signal, kSoxSeconds long.
 const std::string& SoxInput()
 {
-    static const std::string path = [] {
-        const std::string p = bench::TempPath("fx3-input.wav");
-        std::vector<double> x = Signal(kSoxSeconds * kRate);
-        std::vector<short> pcm(x.size());
-        for (size_t i = 0; i < x.size(); ++i) pcm[i] = short(std::clamp(x[i], -32768.0, 32767.0));
-        bench::WriteWav16(p, pcm, 1, kRate);
-        return p;
-    }();
+    static const std::string path = bench::WriteMonoWav("fx3-input.wav", Signal(kSoxSeconds * kRate), kRate);
     return path;
 }
 
-// Samples per second of sox running `effect` on the input (a fixed argument vector, no shell).
+// Samples per second of sox running `effect` on that input.
 double Sox(const std::vector<std::string>& effect, const std::vector<std::string>& before = {})
 {
-    std::vector<std::string> argv = {"sox"};
-    argv.insert(argv.end(), before.begin(), before.end());
-    argv.push_back(SoxInput());
-    argv.push_back(bench::TempPath("fx3-output.wav"));
-    argv.insert(argv.end(), effect.begin(), effect.end());
-    double best = -1;
-    for (int i = 0; i < 3; ++i) {
-        const double t = bench::TimeCommand(argv);
-        if (t > 0 && (best < 0 || t < best)) best = t;
-    }
-    return best > 0 ? double(kSoxSeconds * kRate) / best : -1;
+    return bench::SoxThroughput(SoxInput(), kSoxSeconds * kRate, effect, before);
 }
 
-double Ratio(double ours, double sox) { return sox > 0 ? ours / sox : -1; }
+using bench::Ratio;
+
+// libresample alone on the same block, floats in and out, the stream going on: what method 3 can
+// reach at most.
+double LibresampleAlone(const std::vector<double>& x, double factor)
+{
+    void* handle = resample_open(1, factor, factor);
+    if (!handle) return -1;
+    std::vector<float> in(x.begin(), x.end());
+    std::vector<float> out(size_t(double(in.size()) * factor) + 1024);
+    const double sps = bench::Throughput([&] {
+        size_t used = 0;
+        while (used < in.size()) {
+            int now = 0;
+            const int made = resample_process(handle, factor, in.data() + used, int(in.size() - used), 0, &now,
+                                              out.data(), int(out.size()));
+            used += size_t(now);
+            if (now == 0 && made <= 0) break;
+        }
+        return in.size();
+    });
+    resample_close(handle);
+    return sps;
+}
 
 // Feeds one-second blocks through Process; the run never ends, so the stretchers keep streaming.
 template <class Itf>
@@ -152,8 +161,22 @@ BENCH_SECTION(resample, "Resample")
         fx->put_ResampleFrequency(48000);
         fx->put_ResamplingMethod(r.method);
         fx->Init();
-        const double ours = Run(fx.p, x);
+        double ours = Run(fx.p, x);
+        if (r.method != 3) {
+            bench::PrintRow(r.name, ours, r.target, Ratio(ours, sox));
+            continue;
+        }
+        // Method 3 and the library alone in turns, the best of each: both meet the same machine.
+        double alone = LibresampleAlone(x, 48000.0 / kRate);
+        for (int turn = 0; turn < 2; ++turn) {
+            ours = std::max(ours, Run(fx.p, x));
+            alone = std::max(alone, LibresampleAlone(x, 48000.0 / kRate));
+        }
         bench::PrintRow(r.name, ours, r.target, Ratio(ours, sox));
+        {
+            bench::PrintRow("  libresample alone", alone);
+            std::printf("  method 3 / libresample alone: %.2fx (goal >= 0.90x)\n", Ratio(ours, alone));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
-// Effects benchmark: throughput of every Sonoforge effect on one core, in M samples per second.
+// Effects benchmark: throughput of every Sonoforge effect on one core, in M samples per second of
+// CPU time.
 #include "bench/BenchSupport.h"
 #include "platform/com/com.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bench::MeasureCpuTime();
     int rc = bench::RunAll(argc, argv);
     CoUninitialize();
     return rc;

@@ -3,7 +3,9 @@
 //   44.1 kHz stereo document against the same redraw of a 10-second one (target: at most 1.2);
 // - one ZoomIn step on the 1-hour document against its full redraw (target: at most 2);
 // - the overview built while a 10-minute stereo WAV file is decoded against the whole open time
-//   (target: at most 10 %).
+//   (target: at most 10 %);
+// - the spectrum of the whole view of a 10-minute stereo document at the highest resolution
+//   (4096 points), against one full waveform redraw of the same document.
 // Prints the times in milliseconds and the ratios.
 #include "bench/BenchSupport.h"
 #include "wavepane/document/AudioEditor3.h"
@@ -200,6 +202,21 @@ int main(int argc, char** argv)
     }
     std::printf("OpenFile, 10 min 44.1 kHz stereo WAV      %8.2f ms\n", open);
     std::printf("  of which the overview                   %8.2f ms   share %5.1f %% (target <= 10 %%)\n", overview, 100 * overview / open);
+    // The spectrum view of a 10-minute document at 4096 points.
+    const std::string tenDoc = bench::TempPath("view-10min.tmp");
+    if (!WriteDocument(tenDoc, 600)) return 1;
+    Control t = OpenInWindow(tenDoc);
+    if (!t.ed) return 1;
+    const double waveform = Best(10, nullptr, [&] { FullRedraw(t.ed); });
+    t.e->put_SpectralResolution(5);
+    CComPtr<IAudioEditor3Visualization> vis;
+    t.e->get_Visualization(&vis);
+    vis->put_ViewType(1);
+    const double spectrum = Best(3, nullptr, [&] { FullRedraw(t.ed); });
+    std::printf("spectrum, 10 min stereo, 4096 points      %8.2f ms   ratio %5.2f to a waveform redraw (%.2f ms)\n", spectrum,
+                spectrum / waveform, waveform);
+    t.e.Release();
+    unlink(tenDoc.c_str());
     s.e.Release();
     l.e.Release();
     unlink(shortDoc.c_str());

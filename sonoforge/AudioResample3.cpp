@@ -15,6 +15,14 @@ namespace {
 
 constexpr char16_t kHighQuality[] = u"HighQualityResampling";
 
+// The post filter after upsampling keeps the input's band up to kPassShare of the input rate within
+// +-0.5 dB and takes its images, from kStopShare of the input rate on, down by 50 dB or more; its
+// taps grow as the transition narrows relative to the output rate.
+constexpr double kPassShare = 0.45, kStopShare = 0.55;
+constexpr float kPostStopWeight = 10;
+constexpr double kPostTapsPerWidth = 2.5;  // taps x transition width (a share of the rate)
+constexpr int32_t kMinPostTaps = 80, kMaxPostTaps = 512;
+
 bool Listed(uint32_t rate)
 {
     int ni, no;
@@ -57,6 +65,24 @@ bool CAudioResample3::DesignLowPass(CFilter& filter, double passEdge, double sam
     return true;
 }
 
+bool CAudioResample3::DesignPostFilter(CFilter& filter, double inputRate, double outputRate)
+{
+    const double nyquist = outputRate / 2, pass = kPassShare * inputRate;
+    double stop = kStopShare * inputRate;
+    if (stop >= nyquist) stop = (pass + nyquist) / 2;  // the images lie above half the output rate
+    const int32_t taps = std::clamp<int32_t>(2 * int32_t(std::ceil(kPostTapsPerWidth * outputRate / (stop - pass) / 2)),
+                                             kMinPostTaps, kMaxPostTaps);
+    if (taps != filter.TapCount() && !filter.SetTapCount(taps)) return false;
+    const float f[] = {0, float(pass), -1, float(stop), float(nyquist)};
+    const float g[] = {1, 1, 0, 0, 0};
+    const float w[] = {1, 1, 0, kPostStopWeight, kPostStopWeight};
+    FirDesign design(taps);
+    DesignFIR(design, f, g, w, 5, outputRate);
+    std::copy(design.m_Coefficients, design.m_Coefficients + taps, filter.Coefficients());
+    filter.SetType(CFilter::kFIR);
+    return true;
+}
+
 // Fixes the run from its first block: method, rates and what the method needs.
 HRESULT CAudioResample3::Start(uint32_t inputRate)
 {
@@ -87,14 +113,13 @@ HRESULT CAudioResample3::Start(uint32_t inputRate)
 void CAudioResample3::Linear(const double* x, size_t n, bool last)
 {
     const double Rin = m_InputRate, Rout = m_OutputRate;
-    // Stop-band weights from the rounded rate ratio, at least 1.
-    double K = 0.5 * double(int16_t(std::trunc(Rout / Rin + 0.5)));
-    if (K < 1) K = 1;
-
-    // Low-passes at half the lower rate, each designed at the rate it runs at. Before
-    // interpolation it matters only when the rate falls, after it only when the rate rises.
+    // Low-passes, each designed at the rate it runs at. Before interpolation (at half the output
+    // rate) it matters only when the rate falls, after it (DesignPostFilter) only when it rises.
     const double* source = x;
     if (m_PreFilter && Rout < Rin && n > 0) {
+        // The stop-band weight from the rounded rate ratio, at least 1.
+        double K = 0.5 * double(int16_t(std::trunc(Rout / Rin + 0.5)));
+        if (K < 1) K = 1;
         if (!m_PreDesigned) m_PreDesigned = DesignLowPass(m_Pre, float(Rout / 2), Rin, 5 * K);
         m_Work.resize(n);
         m_Pre.Filter(x, m_Work.data(), int32_t(n));
@@ -108,7 +133,7 @@ void CAudioResample3::Linear(const double* x, size_t n, bool last)
         m_Linear.Finish(target, m_Out);
     }
     if (m_PostFilter && Rout > Rin && m_Out.size() > before) {
-        if (!m_PostDesigned) m_PostDesigned = DesignLowPass(m_Post, float(Rin / 2), Rout, 25 * K);
+        if (!m_PostDesigned) m_PostDesigned = DesignPostFilter(m_Post, Rin, Rout);
         const size_t count = m_Out.size() - before;
         m_Work.assign(m_Out.begin() + std::ptrdiff_t(before), m_Out.end());
         m_Post.Filter(m_Work.data(), m_Out.data() + before, int32_t(count));

@@ -37,6 +37,7 @@ private:
     HRESULT Start(uint32_t inputRate);
     void Linear(const double* x, size_t n, bool last);
     static bool DesignLowPass(CFilter& filter, double passEdge, double sampleRate, double stopWeight);
+    static bool DesignPostFilter(CFilter& filter, double inputRate, double outputRate);
 
     LONG m_ResampleFrequency = 0;
     VARIANT_BOOL m_PreFilter = 0;

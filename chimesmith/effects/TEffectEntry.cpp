@@ -1,5 +1,6 @@
 #include "chimesmith/effects/TEffectEntry.h"
 
+#include "chimesmith/effects/EffectIcons.h"
 #include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/effects/FormParts.h"
 #include "chimesmith/effects/TfrmSimpleEffectForm.h"
@@ -67,6 +68,9 @@ TEffectEntry::TEffectEntry(QWidget* bar, TEffectEntryHost& host, TfrmEffectForm&
         QToolButton* b = MakeChild<QToolButton>(bar, info.button, 0, 0, 30, 30);
         b->setProperty("Tag", info.effect);
         b->setToolTip(info.hint);
+        b->setIcon(EffectIcon(info.effect));
+        b->setIconSize(QSize(22, 22));
+        b->setAutoRaise(true);
         b->installEventFilter(filter);
         auto* menu = new QMenu(bar);
         menu->setObjectName(info.menu);

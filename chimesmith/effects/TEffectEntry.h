@@ -21,6 +21,7 @@ class TfrmSimpleEffectForm;
 
 class TEffectEntryHost {
 public:
+    virtual ~TEffectEntryHost() = default;
     virtual IAudioEditor3* Editor() = 0;
     // Select all (when the editor's Selected is false the entry calls it).
     virtual void SelectAll() = 0;
@@ -32,9 +33,6 @@ public:
     // The save dialog with the editor and the name of the file being saved (status panel 3).
     virtual void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName) = 0;
     virtual QString SavedFileName() = 0;
-
-protected:
-    ~TEffectEntryHost() = default;
 };
 
 class TEffectEntry {

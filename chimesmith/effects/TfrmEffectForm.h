@@ -141,7 +141,6 @@ private:
     std::vector<std::unique_ptr<JXPresets>> m_effectPresets;
     JXPresets* m_currentPresets = nullptr;
     TPresetsDocument* m_presetsDoc = nullptr;  // not owned
-    bool m_shown = false;
 };
 
 }  // namespace effects

@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "chimesmith/formats/CheckedCall.h"
-#include "chimesmith/effects/EffectsShell.h"
+#include "chimesmith/shell/Answerer.h"
 #include "chimesmith/formats/TLumAmpBarS.h"
 #include "chimesmith/formats/TfrmAdv.h"
 
@@ -162,7 +162,7 @@ void CDevices::OnAdvancedClick()
     MakeInputCurrent();
     TfrmAdv dialog;
     dialog.SetRecorder(m_recorder, m_advancedText);
-    effects::ShowModal(dialog);
+    chimesmith::ExecModal(dialog, {QStringLiteral("TfrmAdv")});
 }
 
 void CDevices::ToggleTest()

@@ -5,25 +5,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "chimesmith/formats/FormatRegistry.h"
-
-namespace {
-
-TFormatRegistry Settings()
-{
-    return TFormatRegistry(HKEY_CURRENT_USER, QString::fromLatin1(FormatKeys::kUploaderKey));
-}
-
-}  // namespace
+#include "chimesmith/shell/Constants.h"
+#include "chimesmith/shell/TernRegistry.h"
 
 QString TRingtoneUploader::RememberedFolder()
 {
-    return Settings().ReadString("Folder", QString());
+    return chimesmith::TernRegistry(HKEY_CURRENT_USER, chimesmith::UploaderKey).ReadStringOr(QStringLiteral("Folder"), QString());
 }
 
 void TRingtoneUploader::RememberFolder(const QString& folder)
 {
-    Settings().WriteString("Folder", folder);
+    chimesmith::TernRegistry(HKEY_CURRENT_USER, chimesmith::UploaderKey).WriteString(QStringLiteral("Folder"), folder);
 }
 
 QString TRingtoneUploader::CopyTo(const QString& file, const QString& folder)

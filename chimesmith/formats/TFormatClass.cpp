@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "chimesmith/formats/CheckedCall.h"
-#include "chimesmith/effects/EffectsShell.h"
+#include "chimesmith/shell/Answerer.h"
 #include "chimesmith/formats/Mp3Properties.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -75,10 +75,10 @@ void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile,
         m_mp3->put_Preset(0);
         m_mp3->put_AltPreset(0);
     }
-    const QString product = QString::fromLatin1(FormatKeys::kProductKey);
-    m_oggOptions = std::make_unique<TFormatRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("OGGOptions"));
-    m_mp3Options = std::make_unique<TFormatRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("MP3Options"));
-    m_formatOptions = std::make_unique<TFormatRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("FormatOptions"));
+    const QString product = chimesmith::ProductKey;
+    m_oggOptions = std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("OGGOptions"));
+    m_mp3Options = std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("MP3Options"));
+    m_formatOptions = std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("FormatOptions"));
     LoadMp3Options();
 
     m_extension.clear();
@@ -97,8 +97,8 @@ void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile,
     if (!wmaEnabled || profiles == 0) m_c.rbWMA->setEnabled(false);
     ReadWmaProfiles();
 
-    m_channels = m_formatOptions->ReadInteger("nChannels", 1);
-    m_format = m_formatOptions->ReadInteger(FormatValueName(m_productCode), ofMP3);
+    m_channels = m_formatOptions->ReadIntegerOr("nChannels", 1);
+    m_format = m_formatOptions->ReadIntegerOr(FormatValueName(m_productCode), ofMP3);
     // Only a format that a radio button offers becomes current.
     if (!Offered(m_format) || (m_format == ofWMA && !m_c.rbWMA->isEnabled())) m_format = ofMP3;
     CheckFormatButton();
@@ -107,8 +107,8 @@ void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile,
     ShowControlsForFormat(m_format);
     RefreshLists(m_format);
 
-    const int frequency = m_formatOptions->ReadInteger("Frequency", 7);
-    const int bitrate = m_formatOptions->ReadInteger("Bitrate", 6);
+    const int frequency = m_formatOptions->ReadIntegerOr("Frequency", 7);
+    const int bitrate = m_formatOptions->ReadIntegerOr("Bitrate", 6);
     if (frequency >= 0 && frequency < m_c.ListView1->count()) SelectRow(m_c.ListView1, frequency);
     if (m_format != ofWMA) FillBitrates(m_format);
     if (bitrate >= 0 && bitrate < m_c.ListView2->count()) SelectRow(m_c.ListView2, bitrate);
@@ -224,10 +224,10 @@ QString TFormatClass::ApplyFormat(int32_t format)
         break;
     case ofMP2: f->SetFormatMP2(rate, bitrate, channels); break;
     case ofOGG: {
-        const int mode = m_oggOptions->ReadInteger("VBRxxQuality", 2);
-        const int minimum = m_oggOptions->ReadInteger("MinBitrate", 96);
-        const int maximum = m_oggOptions->ReadInteger("MaxBitrate", 192);
-        const int quality = m_oggOptions->ReadInteger("Quality", 500);
+        const int mode = m_oggOptions->ReadIntegerOr("VBRxxQuality", 2);
+        const int minimum = m_oggOptions->ReadIntegerOr("MinBitrate", 96);
+        const int maximum = m_oggOptions->ReadIntegerOr("MaxBitrate", 192);
+        const int quality = m_oggOptions->ReadIntegerOr("Quality", 500);
         if (mode == TfrmOggAdvGN3::kModeVbr) f->SetFormatOGG(rate, channels, bitrate, minimum, maximum, -1);
         else if (mode == TfrmOggAdvGN3::kModeQuality) f->SetFormatOGG(rate, channels, 128, 128, 128, quality);
         else f->SetFormatOGG(rate, channels, bitrate, 0, 0, -1);
@@ -465,11 +465,11 @@ void TFormatClass::OnAdvancedClick()
         m_mp3->put_Bitrate(SelectedBitrate());
         m_mp3->put_SampleRate(SelectedSampleRate());
         m_mp3Dialog->BindSettings(m_mp3);
-        const int preset = m_mp3Options->ReadInteger("Preset", 0);
-        const int altPreset = m_mp3Options->ReadInteger("AltPreset", 0);
+        const int preset = m_mp3Options->ReadIntegerOr("Preset", 0);
+        const int altPreset = m_mp3Options->ReadIntegerOr("AltPreset", 0);
         if (preset != 0) m_mp3Dialog->SetPresetIndex(preset);
         else if (altPreset != 0) m_mp3Dialog->SetAltPresetIndex(altPreset);
-        if (effects::ShowModal(*m_mp3Dialog) == QDialog::Accepted) {
+        if (chimesmith::ExecModal(*m_mp3Dialog, {QStringLiteral("TfrmMP3AdvPW3")}) == QDialog::Accepted) {
             const int channelPosition = m_mp3Dialog->cmbChannels->currentIndex();
             const bool mono = channelPosition >= 0 && m_mp3Dialog->cmbChannels->currentText() == QLatin1String("Mono");
             if (channelPosition >= 0) {
@@ -494,12 +494,12 @@ void TFormatClass::OnAdvancedClick()
         // The row first, so that the stored bitrates are found in the row they belong to.
         m_oggDialog->SetChannels(m_channels + 1);
         m_oggDialog->SetSampleRate(SelectedSampleRate());
-        m_oggDialog->SetMode(m_oggOptions->ReadInteger("VBRxxQuality", 2));
-        m_oggDialog->SetMinBitrate(m_oggOptions->ReadInteger("MinBitrate", 96));
-        m_oggDialog->SetMaxBitrate(m_oggOptions->ReadInteger("MaxBitrate", 192));
-        m_oggDialog->SetQuality(m_oggOptions->ReadInteger("Quality", 500));
+        m_oggDialog->SetMode(m_oggOptions->ReadIntegerOr("VBRxxQuality", 2));
+        m_oggDialog->SetMinBitrate(m_oggOptions->ReadIntegerOr("MinBitrate", 96));
+        m_oggDialog->SetMaxBitrate(m_oggOptions->ReadIntegerOr("MaxBitrate", 192));
+        m_oggDialog->SetQuality(m_oggOptions->ReadIntegerOr("Quality", 500));
         m_oggDialog->SetBitrate(SelectedBitrate());
-        if (effects::ShowModal(*m_oggDialog) == QDialog::Accepted) {
+        if (chimesmith::ExecModal(*m_oggDialog, {QStringLiteral("TfrmOggAdvGN3")}) == QDialog::Accepted) {
             m_oggOptions->WriteInteger("MinBitrate", m_oggDialog->GetMinBitrate());
             m_oggOptions->WriteInteger("MaxBitrate", m_oggDialog->GetMaxBitrate());
             m_oggOptions->WriteInteger("Quality", m_oggDialog->GetQuality());
@@ -520,8 +520,8 @@ void TFormatClass::LoadMp3Options()
     if (!m_mp3) return;
     if (m_mp3Dialog) {
         m_mp3Dialog->BindSettings(m_mp3);
-        m_mp3Dialog->SetPresetIndex(m_mp3Options->ReadInteger("Preset", 0));
-        m_mp3Dialog->SetAltPresetIndex(m_mp3Options->ReadInteger("AltPreset", 0));
+        m_mp3Dialog->SetPresetIndex(m_mp3Options->ReadIntegerOr("Preset", 0));
+        m_mp3Dialog->SetAltPresetIndex(m_mp3Options->ReadIntegerOr("AltPreset", 0));
     }
     const int p = m_mp3Dialog ? m_mp3Dialog->GetPresetIndex() : 0;
     const int a = m_mp3Dialog ? m_mp3Dialog->GetAltPresetIndex() : 0;
@@ -533,7 +533,7 @@ void TFormatClass::LoadMp3Options()
         for (const TMp3Property& prop : Mp3EncoderProperties()) {
             LONG current = 0;
             prop.Read(m_mp3, &current);
-            prop.Write(m_mp3, m_mp3Options->ReadInteger(prop.name, current));
+            prop.Write(m_mp3, m_mp3Options->ReadIntegerOr(prop.name, current));
         }
     }
     if (m_audioFile) m_audioFile->SetFormatMP3(m_mp3);

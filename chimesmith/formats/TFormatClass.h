@@ -15,7 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "chimesmith/formats/FormatRegistry.h"
+#include "chimesmith/shell/Constants.h"
+#include "chimesmith/shell/TernRegistry.h"
 #include "chimesmith/formats/OutputFormats.h"
 #include "interfaces/suite_files.h"
 #include "platform/com/com.h"
@@ -116,7 +117,7 @@ private:
     int m_channels = 1;
     std::vector<QString> m_wmaProfiles;  // the filtered profiles' names, in order
     QString m_extension;
-    std::unique_ptr<TFormatRegistry> m_oggOptions, m_mp3Options, m_formatOptions;
+    std::unique_ptr<chimesmith::TernRegistry> m_oggOptions, m_mp3Options, m_formatOptions;
     CComPtr<IAudioFormatMP3> m_mp3;
     CComPtr<IAudioFormatAAC> m_aac;
     CComPtr<IAudioFormatWMA> m_wma;

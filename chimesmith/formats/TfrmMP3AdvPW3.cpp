@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/CheckedCall.h"
 #include "chimesmith/formats/Mp3Properties.h"
+#include "chimesmith/shell/TernHelp.h"
 
 const int TfrmMP3AdvPW3::Mp3SampleRates[kRateCount] = {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 const int TfrmMP3AdvPW3::MaxVbrBitrates[kRateCount][kRowLength] = {
@@ -477,7 +477,7 @@ void TfrmMP3AdvPW3::showEvent(QShowEvent* event)
 void TfrmMP3AdvPW3::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        effects::ShowHelp(QString::fromLatin1(kHelpTopic));
+        TernHelp::Show(QString::fromLatin1(kHelpTopic));
         return;
     }
     QDialog::keyPressEvent(event);  // Escape: Cancel

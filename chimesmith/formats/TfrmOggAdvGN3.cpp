@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/OutputFormats.h"
+#include "chimesmith/shell/TernHelp.h"
 
 const int TfrmOggAdvGN3::OggSampleRates[9] = {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 
@@ -261,7 +261,7 @@ void TfrmOggAdvGN3::showEvent(QShowEvent* event)
 void TfrmOggAdvGN3::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        effects::ShowHelp(QString::fromLatin1(kHelpTopic));
+        TernHelp::Show(QString::fromLatin1(kHelpTopic));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -9,15 +9,22 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "chimesmith/controls/DiskSpace.h"
 #include "chimesmith/controls/FormWidgets.h"
-#include "chimesmith/effects/EffectsShell.h"
-#include "chimesmith/formats/FormatRegistry.h"
+#include "chimesmith/shell/Answerer.h"
+#include "chimesmith/shell/FreeSpace.h"
+#include "chimesmith/shell/MessageDlg.h"
+#include "chimesmith/shell/TernHelp.h"
+#include "chimesmith/shell/Constants.h"
+#include "chimesmith/shell/TernRegistry.h"
 #include "chimesmith/formats/OutputFormats.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
 
 namespace {
+
+const chimesmith::TMsgDlgButtons kOk = chimesmith::MsgBtn(chimesmith::tmbOK);
+const chimesmith::TMsgDlgButtons kYesNo = chimesmith::MsgBtn(chimesmith::tmbYes) | chimesmith::MsgBtn(chimesmith::tmbNo);
+constexpr int kYes = 6;
 
 QStringList Captions()
 {
@@ -151,7 +158,6 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     btnUpload = formwidgets::NamedButton(this, "btnUpload", m_uploadText, QRect(418, 310, 95, 23));
 
     m_saveDialogFolder = MusicFolder() + QLatin1Char('/');
-    m_launcher = [](const QString& program, const QStringList& arguments) { return QProcess::startDetached(program, arguments); };
     wireEvents();
 }
 
@@ -296,7 +302,7 @@ void TfrmSetFormat::txtFileNameButtonClick()
     if (m_filterIndex >= 1) dialog.selectNameFilter(filters[m_filterIndex - 1]);
     dialog.setDefaultSuffix(m_defaultExt.mid(1));
     dialog.selectFile(m_fileName);
-    if (effects::ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (chimesmith::ExecModal(dialog, {QStringLiteral("SaveDialog1")}) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     m_fileName = dialog.selectedFiles().front();
     txtFileName->setText(m_fileName);
     m_saveDialogFileName = m_fileName;
@@ -349,8 +355,8 @@ bool TfrmSetFormat::RoomFor(const QString& path)
 {
     QString folder = QFileInfo(path).absolutePath();
     while (!QFileInfo(folder).exists() && folder != QFileInfo(folder).path()) folder = QFileInfo(folder).path();
-    const std::optional<TDiskSpace> space = QueryDiskSpace(folder.toStdString());
-    return !space || double(space->freeBytesAvailable) >= EstimateSize();
+    const std::optional<uint64_t> free = chimesmith::FreeBytes(folder);
+    return !free || double(*free) >= EstimateSize();
 }
 
 QString TfrmSetFormat::SaveToFile()
@@ -363,7 +369,7 @@ QString TfrmSetFormat::SaveToFile()
     QString n = m_fileName.trimmed();
     const QFileInfo target(n);
     if (n.isEmpty() || (n.contains(QLatin1Char('/')) && target.isDir())) {
-        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
+        chimesmith::ShowMessageDlg(m_badNameText, chimesmith::mtError, kOk);
         return {};
     }
     if (!n.contains(QLatin1Char('/'))) {
@@ -378,20 +384,20 @@ QString TfrmSetFormat::SaveToFile()
         txtFileName->setText(n);
     }
     if (QFileInfo(n).isDir()) {
-        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
+        chimesmith::ShowMessageDlg(m_badNameText, chimesmith::mtError, kOk);
         return {};
     }
     if (!m_nameConfirmed && QFileInfo::exists(n) &&
-        effects::ShowMessageDlg(m_overwriteText, effects::mtWarning, effects::mbYesNo) != effects::mrYes)
+        chimesmith::ShowMessageDlg(m_overwriteText, chimesmith::mtWarning, kYesNo) != kYes)
         return {};
     if (m_format) m_format->ApplyFormat(m_format->Format());
     if (!RoomFor(n)) {
-        effects::ShowMessageDlg(m_noSpaceText, effects::mtWarning, effects::mbOK);
+        chimesmith::ShowMessageDlg(m_noSpaceText, chimesmith::mtWarning, kOk);
         return {};
     }
     // The folder is made now, at the save.
     if (!QDir().mkpath(QFileInfo(n).absolutePath())) {
-        effects::ShowMessageDlg(m_badNameText, effects::mtError, effects::mbOK);
+        chimesmith::ShowMessageDlg(m_badNameText, chimesmith::mtError, kOk);
         return {};
     }
     if (!m_editor) return {};
@@ -403,7 +409,7 @@ QString TfrmSetFormat::SaveToFile()
     EnableControls(true);
     if (hr == E_ABORT) return {};
     if (FAILED(hr)) {
-        effects::ShowMessageDlg(ErrorText(m_badNameText), effects::mtError, effects::mbOK);
+        chimesmith::ShowMessageDlg(ErrorText(m_badNameText), chimesmith::mtError, kOk);
         return {};
     }
     return n;
@@ -414,25 +420,25 @@ void TfrmSetFormat::btnUploadClick()
     m_uploading = true;
     const QString n = SaveToFile();
     if (n.isEmpty()) return;
-    const QString program = TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey)).ReadString("PathToExe", QString());
+    const QString program = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).ReadStringOr("PathToExe", QString());
     const QFileInfo exe(program);
     if (program.isEmpty() || !exe.isFile() || !exe.isExecutable()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    m_launcher(exe.absoluteFilePath(), {QFileInfo(n).absoluteFilePath()});
+    chimesmith::LaunchProcess(exe.absoluteFilePath(), {QFileInfo(n).absoluteFilePath()});
     QGuiApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 
 void TfrmSetFormat::btnHelpClick()
 {
-    const QString helpPath = TFormatRegistry(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Ternsuite")).ReadString("HelpPath", QString());
+    const QString helpPath = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Ternsuite")).ReadStringOr("HelpPath", QString());
     const QString helpFile = QFileInfo(helpPath).path() + QStringLiteral("/Mobile.chm");
     if (m_helpProcess && m_helpProcess->state() != QProcess::NotRunning) {
         m_helpProcess->kill();
         m_helpProcess->waitForFinished(1000);
     }
-    const QString viewer = QCoreApplication::applicationDirPath() + QStringLiteral("/chimesmith-help");
+    const QString viewer = TernHelp::ViewerProgram();
     if (!QFileInfo(viewer).isExecutable()) return;
     if (!m_helpProcess) m_helpProcess = new QProcess(this);
     m_helpProcess->start(viewer, {helpFile});

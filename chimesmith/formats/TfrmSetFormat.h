@@ -26,8 +26,6 @@ class TfrmOggAdvGN3;
 class TfrmSetFormat : public QDialog {
     Q_OBJECT
 public:
-    // Starts a program with an argument vector (never through a shell); false when it could not.
-    using ProcessLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
     static constexpr const char* kDefaultName = "audio.mp3";
 
     explicit TfrmSetFormat(QWidget* parent = nullptr);
@@ -39,7 +37,6 @@ public:
     // Saves into the name of txtFileName; returns the saved file's path, or "" when nothing was
     // saved (a bad name, a refused overwrite, too little room, a failed save, a stopped save).
     QString SaveToFile();
-    void SetProcessLauncher(ProcessLauncher launcher) { m_launcher = std::move(launcher); }
     // The estimated size of the saved file in bytes.
     double EstimateSize();
 
@@ -129,5 +126,4 @@ private:
     int m_filterIndex = 4;
     QString m_defaultExt = QStringLiteral(".mp3");
     QProcess* m_helpProcess = nullptr;
-    ProcessLauncher m_launcher;
 };

@@ -57,6 +57,12 @@ int KindOf(UINT type)
     }
 }
 
+// What the program asks is also logged, for a session without a screen to look at.
+void Log(const ModalRequest& request)
+{
+    if (!request.text.isEmpty()) qInfo("%s: %s", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+}
+
 }  // namespace
 
 Answerer SetAnswerer(Answerer answerer)
@@ -76,6 +82,7 @@ int ExecModal(QDialog& dialog, const ModalRequest& request)
             return *answer;
         }
     }
+    Log(request);
     return dialog.exec();
 }
 
@@ -95,6 +102,7 @@ int ShowStandardBox(const QString& text, const QString& caption, UINT type)
         request.dialog = &box;
         if (const std::optional<int> answer = answerer(request)) return *answer;
     }
+    Log(request);
     box.exec();
     if (QAbstractButton* clicked = box.clickedButton()) return clicked->property("result").toInt();
     return buttons.last().result;  // closed without a button: the escape button's answer

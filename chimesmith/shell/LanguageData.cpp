@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QTranslator>
 #include <QWidget>
 
 #include "chimesmith/shell/Constants.h"
@@ -19,6 +21,27 @@ namespace chimesmith {
 namespace {
 
 const std::array<const char*, TLanguageData::LanguageCount> kCodes = {"en", "ru", "de", "fr", "es", "it", "ja"};
+
+const char kLangForm[] = "TLanguageData";
+
+// The standard buttons' captions (Qt's source texts) as numbered texts of the module's "Lang".
+const FormTextTable kLangTexts(kLangForm, {{"IDS_1", "OK"}, {"IDS_2", "Cancel"}, {"IDS_3", "&Yes"}, {"IDS_4", "&No"}});
+
+class StandardTexts : public QTranslator {
+public:
+    explicit StandardTexts(const TLanguageData& data) : m_data(data) {}
+    QString translate(const char*, const char* source, const char* = nullptr, int = -1) const override
+    {
+        if (m_data.ActiveLanguage() == TLanguageData::English) return {};
+        for (const auto& [key, english] : AllFormTexts().value(QString::fromLatin1(kLangForm)))
+            if (english == QLatin1String(source)) return m_data.Text(QString::fromLatin1(kLangForm), key);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const TLanguageData& m_data;
+};
 
 TLanguageData*& InstancePointer()
 {
@@ -72,6 +95,18 @@ TLanguageData::TLanguageData(const QString& programPath)
     Load(file);
     m_file = file;
     m_active = LanguageOfCurLang(curLang);
+}
+
+TLanguageData::~TLanguageData()
+{
+    if (m_standardTexts) QCoreApplication::removeTranslator(m_standardTexts.get());
+}
+
+void TLanguageData::InstallStandardTexts()
+{
+    if (m_standardTexts) return;
+    m_standardTexts = std::make_unique<StandardTexts>(*this);
+    QCoreApplication::installTranslator(m_standardTexts.get());
 }
 
 TLanguageData* TLanguageData::Instance()

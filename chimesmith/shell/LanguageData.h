@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
+class QTranslator;
 class QWidget;
 
 namespace chimesmith {
@@ -22,6 +24,7 @@ public:
 
     // Reads CurLang of the machine-wide product key and the language file beside `programPath`.
     explicit TLanguageData(const QString& programPath);
+    ~TLanguageData();
 
     // The process's instance (made by start-up), or null.
     static TLanguageData* Instance();
@@ -45,9 +48,14 @@ public:
     // The language CurLang selects when a language file was loaded.
     static int LanguageOfCurLang(int curLang);
 
+    // The module's own component "Lang": the standard boxes' button captions in the active
+    // language, for the application's translators (installed while this module lives).
+    void InstallStandardTexts();
+
 private:
     void Load(const QString& file);
 
+    std::unique_ptr<QTranslator> m_standardTexts;
     int m_active = English;
     QString m_file;
     // form -> key -> text per language (index 0 = English, unused)

@@ -218,8 +218,8 @@ TfrmMainVX::TfrmMainVX(const QStringList& arguments) : siLang1(QLatin1String(kFo
     else PrepareFolders({});
     tbtnMyRingtones->setEnabled(!RingtonesFolder.isEmpty());
     tbtnMyMusic->setEnabled(!MyMusicFolder.isEmpty());
-    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("dB")), CComVariant(SysAllocStringUtf8(m_texts[62].toStdString())));
-    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("Hms")), CComVariant(SysAllocStringUtf8(m_texts[63].toStdString())));
+    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("dB")), CComVariant(m_texts[62].toUtf8().constData()));
+    AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("Hms")), CComVariant(m_texts[63].toUtf8().constData()));
     BSTR temp = nullptr;
     AudioEditor1->get_TempDirectory(&temp);
     EditorTempFolder = Utf8(temp);
@@ -642,6 +642,7 @@ void TfrmMainVX::Timer1Timer()
 
 void TfrmMainVX::closeEvent(QCloseEvent* event)
 {
+    Timer1->stop();  // a window closed before its deferred start-up stays closed
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -881,7 +882,7 @@ void TfrmMainVX::OpenFileInEditor(QString name)
     if (!WmaEnabled && QFileInfo(name).suffix().toLower() == QLatin1String("wma")) {
         if (ShowMessageDlg(m_texts[18], mtInformation, MsgBtn(tmbYes) | MsgBtn(tmbNo)) == 6)
             OpenUrlInBrowser(TernRegistry(HKEY_LOCAL_MACHINE, ProductKey)
-                                 .ReadStringOr(QStringLiteral("IWMA"), QStringLiteral("\"https://ffmpeg.org/\"")));
+                                 .ReadStringOr(QStringLiteral("IWMA"), {}));
         return;
     }
     if (!AskBeforeClosingChanges()) return;
@@ -957,43 +958,35 @@ void TfrmMainVX::btnAboutClick()
 
 // ---- transport ----
 
+void TfrmMainVX::StartPlay(LONG playType)
+{
+    if (FAILED(AudioEditor1->Play(playType, 0))) {
+        ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
+        AudioEditor1->Stop();
+        return;
+    }
+    SetStatusPanel1(m_texts[25]);  // only when it plays
+}
+
 void TfrmMainVX::btnPlayClick()
 {
     if (Status() == stPlaying) AudioEditor1->Stop();
-    if (FAILED(AudioEditor1->Play(1, 0))) {
-        ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
-        AudioEditor1->Stop();
-    } else {
-        SetStatusPanel1(m_texts[25]);
-    }
+    StartPlay(1);
     btnPlay->raise();
 }
 
 void TfrmMainVX::btnLoopClick()
 {
     if (Status() == stPlaying) AudioEditor1->Stop();
-    if (FAILED(AudioEditor1->Play(3, 0))) {
-        ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
-        AudioEditor1->Stop();
-    } else {
-        SetStatusPanel1(m_texts[25]);
-    }
+    StartPlay(3);
     btnLoop->raise();
 }
 
 void TfrmMainVX::acPlayStopExecute()
 {
     const LONG status = Status();
-    if (status == stIdle) {
-        if (FAILED(AudioEditor1->Play(1, 0))) {
-            ShowMessageDlg(m_texts[8], mtError, MsgBtn(tmbOK));
-            AudioEditor1->Stop();
-        } else {
-            SetStatusPanel1(m_texts[25]);
-        }
-    } else if (status == stPlaying) {
-        AudioEditor1->Stop();
-    }
+    if (status == stIdle) StartPlay(1);
+    else if (status == stPlaying) AudioEditor1->Stop();
 }
 
 void TfrmMainVX::btnStopClick()
@@ -1060,17 +1053,7 @@ void TfrmMainVX::btnRecordClick()
     EnableEditControls(false);
     pnllvFiles->setEnabled(false);
     btnPause->setEnabled(true);
-    QString device, line;
-    CComPtr<IAudioEditor3Recorder> recorder;
-    CComPtr<IAudioEditor3Device> input;
-    CComPtr<IAudioEditor3DeviceLine> lines;
-    BSTR text = nullptr;
-    if (SUCCEEDED(AudioEditor1->get_Recorder(&recorder)) && recorder && SUCCEEDED(recorder->get_Device(&input)) && input) {
-        if (SUCCEEDED(input->get_Name(&text))) device = Utf8(text);
-        text = nullptr;
-        if (SUCCEEDED(input->get_DeviceLines(&lines)) && lines && SUCCEEDED(lines->get_Name(&text))) line = Utf8(text);
-    }
-    SetStatusPanel1(m_texts[27] + QStringLiteral(": ") + device + QStringLiteral(" - ") + line);
+    SetStatusPanel1(m_texts[27] + QStringLiteral(": ") + RecordingInputName());
     tmFreeHDDSpace->start();
 }
 
@@ -1217,10 +1200,10 @@ void TfrmMainVX::AudioEditor1BlockOperation(LONG percent)
         SavePercent = percent;
         return;
     }
-    EnableEditControls(false);
-    btnRecord->setEnabled(false);
-    pnllvFiles->setEnabled(false);
-    if (!OperationStartTaken) {
+    if (!OperationStartTaken) {  // the controls stay off until EndOperation
+        EnableEditControls(false);
+        btnRecord->setEnabled(false);
+        pnllvFiles->setEnabled(false);
         OperationStart = NowMilliseconds();
         OperationStartTaken = true;
     }
@@ -1268,6 +1251,7 @@ void TfrmMainVX::AudioEditor1EndOperation()
     OperationCancelled = false;
     UpdateUndoRedo();
     SaveProgressEnded();
+    EffectPreviewEnded();
     SetStatusPanel1({});
 }
 

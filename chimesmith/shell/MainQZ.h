@@ -29,6 +29,8 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QComboBox;
+class TfrmSetFormat;
+class TfrmSetRecord;
 
 namespace chimesmith {
 
@@ -136,6 +138,8 @@ private:
     void KeyUp(int key);
     // Stops playback, or a recording through the Record button's stop path.
     void StopEditor();
+    // Plays (1 once, 3 looped); a failure is told and stops.
+    void StartPlay(LONG playType);
     bool AskBeforeClosingChanges();
     bool HasRoomForEdit();
     void SetStatusPanel1(const QString& text);
@@ -150,10 +154,14 @@ private:
     void CreateDialogs();
     void DestroyDialogs();
     bool EffectPreviewVisible() const;
+    void EffectPreviewEnded();
+    void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName);
     void SaveProgressShown(bool uploading);
     void SaveProgressEnded();
     void ShowAbout();
     void ShowRecordingSettings();
+    // "device - line" of the recording settings' recorder.
+    QString RecordingInputName() const;
 
     // Components.
     QStatusBar* StatusBar;
@@ -212,6 +220,8 @@ private:
     QTimer* tmFreeHDDSpace;
     TsiLang siLang1;
     QList<QWidget*> m_effectButtons;  // the effect buttons, switched with the edit controls
+    ::TfrmSetFormat* frmSetFormat = nullptr;
+    ::TfrmSetRecord* frmSetRecord = nullptr;
 
     // The editor.
     CComPtr<IAudioEditor3> AudioEditor1;

@@ -2,6 +2,21 @@
 // and preset menus, the presets file, the save and recording-settings dialogs, and the About box.
 // The effect and format modules fill their parts here.
 #include <QApplication>
+#include <QProgressBar>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+#include "chimesmith/effects/EffectsShell.h"
+#include "chimesmith/effects/PresetsStartup.h"
+#include "chimesmith/effects/TEffectEntry.h"
+#include "chimesmith/effects/TPresetsDocument.h"
+#include "chimesmith/effects/TfrmEffectForm.h"
+#include "chimesmith/effects/TfrmSimpleEffectForm.h"
+#include "chimesmith/shell/SkinData.h"
 
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/Constants.h"
@@ -9,6 +24,8 @@
 #include "chimesmith/shell/TFormAbout.h"
 #include "chimesmith/shell/TernHelp.h"
 #include "chimesmith/shell/TernUtils.h"
+#include "chimesmith/formats/TfrmSetFormat.h"
+#include "chimesmith/formats/TfrmSetRecord.h"
 
 namespace chimesmith {
 
@@ -16,34 +33,184 @@ namespace {
 
 TFormAbout* g_about = nullptr;
 
+QString Text(BSTR b)
+{
+    QString s = QString::fromStdString(BstrToUtf8(b));
+    SysFreeString(b);
+    return s;
+}
+
+// The effect dialogs, the presets document and the effect buttons with their menus.
+effects::TfrmEffectForm* frmEffectForm = nullptr;
+effects::TfrmSimpleEffectForm* frmSimpleEffectForm = nullptr;
+std::unique_ptr<effects::TPresetsDocument> g_presets;
+std::unique_ptr<effects::TEffectEntryHost> g_effectHost;
+std::unique_ptr<effects::TEffectEntry> g_effectEntry;
+
+// The effect module's questions, dialogs, help and texts go through the program's own.
+void RouteEffectsToShell()
+{
+    effects::SetAnswerer([](const effects::TQuestion& q) {
+        if (q.dialog) {
+            const QString form = QString::fromLatin1(q.dialog->metaObject()->className()).section(QLatin1String("::"), -1);
+            return ExecModal(*q.dialog, {form, q.dialog->windowTitle(), {}, -1, {}, q.dialog});
+        }
+        const TMsgDlgButtons buttons = q.buttons == effects::mbYesNo ? TMsgDlgButtons(MsgBtn(tmbYes) | MsgBtn(tmbNo))
+                                                                     : TMsgDlgButtons(MsgBtn(tmbOK));
+        return ShowMessageDlg(q.text, q.kind, buttons);
+    });
+    effects::SetHelpHandler([](const QString& topic) { TernHelp::Show(topic); });
+    effects::SetTextSource([](const char* form, int id, const QString& english) {
+        const QString text = TsiLang(QString::fromLatin1(form)).Text(id);
+        return text.isEmpty() ? english : text;
+    });
+}
+
 }  // namespace
 
-// The twelve effect buttons of the top bar (appended to m_effectButtons).
-void TfrmMainVX::CreateEffectButtons(QWidget*) {}
+// The twelve effect buttons of the top bar (appended to m_effectButtons), their preset menus and
+// the two effect dialogs they open.
+void TfrmMainVX::CreateEffectButtons(QWidget* bar)
+{
+    // What the effect buttons ask of the window.
+    class Host : public effects::TEffectEntryHost {
+    public:
+        explicit Host(TfrmMainVX& w) : m_w(w) {}
+        IAudioEditor3* Editor() override { return m_w.AudioEditor1; }
+        void SelectAll() override { m_w.SelectAll(); }
+        void StopPlayback() override { m_w.btnStopClick(); }
+        bool EnsureFreeSpace(int megabytes) override { return m_w.EnsureFreeSpace(megabytes); }
+        void ClearOperationCancelled() override { m_w.OperationCancelled = false; }
+        void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName) override { m_w.ShowSaveDialog(editor, fileName); }
+        // The opened file's name as status panel 3 shows it (in full), or "My recording".
+        QString SavedFileName() override
+        {
+            return m_w.StatusPanel3->toolTip().isEmpty() ? m_w.StatusPanel3->text() : m_w.StatusPanel3->toolTip();
+        }
 
-// Opens (or first creates) the presets file and runs the import of the older registry presets
-// while it is pending.
-void TfrmMainVX::StartPresets(bool) {}
+    private:
+        TfrmMainVX& m_w;
+    };
+    RouteEffectsToShell();
+    frmEffectForm = new effects::TfrmEffectForm(this);
+    frmSimpleEffectForm = new effects::TfrmSimpleEffectForm(this);
+    frmSimpleEffectForm->SetHelpFolder(effects::kEffectsHelpFolder);
+    g_effectHost = std::make_unique<Host>(*this);
+    g_effectEntry = std::make_unique<effects::TEffectEntry>(bar, *g_effectHost, *frmEffectForm, *frmSimpleEffectForm);
+    auto* row = qobject_cast<QHBoxLayout*>(bar->layout());
+    for (QToolButton* b : g_effectEntry->Buttons()) {
+        SetSkinElement(b, "toolbutton");
+        if (row) row->addWidget(b);
+        m_effectButtons << b;
+    }
+}
 
-// The long-lived dialogs of the first show: save, recording settings, effect, simple effect.
-void TfrmMainVX::CreateDialogs() {}
+// Opens (or first creates) the presets file, binds the effect dialog and its preset menus to it,
+// and then runs the import of the older registry presets while it is pending.
+void TfrmMainVX::StartPresets(bool importPending)
+{
+    g_presets = std::make_unique<effects::TPresetsDocument>();
+    effects::StartEffectPresets(*g_presets, *frmEffectForm, g_effectEntry->PresetMenus(), importPending);
+}
+
+// The editor ended an operation: a running preview of an effect dialog is over.
+void TfrmMainVX::EffectPreviewEnded()
+{
+    if (frmEffectForm && frmEffectForm->m_previewOn) {
+        frmEffectForm->EnableParameterControls(true);
+        frmEffectForm->btnPreview->setText(frmEffectForm->m_previewText);
+    }
+    if (frmSimpleEffectForm && frmSimpleEffectForm->m_previewOn) {
+        frmSimpleEffectForm->EnableParameterControls(true);
+        frmSimpleEffectForm->btnPreview->setText(frmSimpleEffectForm->m_previewText);
+    }
+}
+
+// The save dialog of "Save and Upload" with the editor and the name of the file being saved.
+void TfrmMainVX::ShowSaveDialog(IAudioEditor3* editor, const QString& fileName)
+{
+    if (!frmSetFormat) return;
+    frmSetFormat->SetEditor(editor);
+    frmSetFormat->SetInitialName(fileName);
+    ExecModal(*frmSetFormat, {QStringLiteral("TfrmSetFormat"), frmSetFormat->windowTitle(), {}, -1, {}, frmSetFormat});
+}
+
+// The long-lived dialogs of the first show: save, recording settings (the effect dialogs are made
+// with the effect buttons, which need them).
+void TfrmMainVX::CreateDialogs()
+{
+    frmSetFormat = new TfrmSetFormat(this);
+    frmSetFormat->Prepare(ProductCode, EditorAudioFile);
+    frmSetRecord = new TfrmSetRecord(this);
+    connect(btnUpload, &QPushButton::clicked, this, [] { g_effectEntry->btnUploadClick(); });
+}
 
 void TfrmMainVX::DestroyDialogs()
 {
     delete g_about;
     g_about = nullptr;
+    delete frmSetFormat;
+    frmSetFormat = nullptr;
+    delete frmSetRecord;
+    frmSetRecord = nullptr;
+    g_effectEntry.reset();
+    g_effectHost.reset();
+    delete frmEffectForm;  // its preset controllers empty the menus first
+    frmEffectForm = nullptr;
+    delete frmSimpleEffectForm;
+    frmSimpleEffectForm = nullptr;
+    g_presets.reset();
 }
 
 bool TfrmMainVX::EffectPreviewVisible() const
 {
-    return false;
+    return (frmEffectForm && frmEffectForm->isVisible()) || (frmSimpleEffectForm && frmSimpleEffectForm->isVisible());
 }
 
-// The save dialog's gauge and buttons while it saves, and back when the operation ends.
-void TfrmMainVX::SaveProgressShown(bool) {}
-void TfrmMainVX::SaveProgressEnded() {}
+// The save dialog's gauge while it saves, and hidden when the operation ends.
+void TfrmMainVX::SaveProgressShown(bool)
+{
+    if (!frmSetFormat) return;
+    frmSetFormat->sldProgress->show();
+    frmSetFormat->sldProgress->setValue(SavePercent);
+}
 
-void TfrmMainVX::ShowRecordingSettings() {}
+void TfrmMainVX::SaveProgressEnded()
+{
+    if (frmSetFormat) frmSetFormat->sldProgress->hide();
+}
+
+void TfrmMainVX::ShowRecordingSettings()
+{
+    if (!frmSetRecord) return;
+    if (ExecModal(*frmSetRecord, {QStringLiteral("TfrmSetRecord"), frmSetRecord->windowTitle(), {}, -1, {}, frmSetRecord}) != 1)
+        return;
+    IAudioRecord3* recorder = frmSetRecord->Recorder();
+    LONG count = 0;
+    if (!recorder || FAILED(recorder->get_devInputCount(&count)) || count < 1) return;
+    LONG device = 0;
+    recorder->get_devInputNum(&device);
+    CComPtr<IAudioEditor3Recorder> editorRecorder;
+    CComPtr<IAudioEditor3Device> input;
+    if (FAILED(AudioEditor1->get_Recorder(&editorRecorder)) || !editorRecorder ||
+        FAILED(editorRecorder->get_Device(&input)) || !input)
+        return;
+    input->put_Num(device);
+    CComPtr<IAudioEditor3DeviceLine> lines;
+    if (frmSetRecord->Devices() && SUCCEEDED(input->get_DeviceLines(&lines)) && lines) {
+        lines->put_Num(frmSetRecord->CurrentInput() + 1);
+        lines->put_Select(VARIANT_TRUE);
+    }
+}
+
+QString TfrmMainVX::RecordingInputName() const
+{
+    IAudioRecord3* recorder = frmSetRecord ? frmSetRecord->Recorder() : nullptr;
+    if (!recorder) return {};
+    BSTR device = nullptr, line = nullptr;
+    const QString name = SUCCEEDED(recorder->get_devInputName(&device)) ? Text(device) : QString();
+    return name + QStringLiteral(" - ") + (SUCCEEDED(recorder->get_srcInputName(&line)) ? Text(line) : QString());
+}
 
 void TfrmMainVX::ShowAbout()
 {

@@ -74,6 +74,7 @@ int RunChimesmith(QApplication& app, const MainWindowFactory& makeMainWindow)
         ReportStartup("splash", clock);
         language = std::make_unique<TLanguageData>(QCoreApplication::applicationFilePath());
         TLanguageData::SetInstance(language.get());
+        language->InstallStandardTexts();
         SetSplashProgress(20);
         skin = std::make_unique<TSkinData>();
         TSkinData::SetInstance(skin.get());

@@ -140,6 +140,12 @@ void Window::SetCursor(int id)
     OnCursorChanged(id);
 }
 
+void Window::SetCursorImage(const QImage& image)
+{
+    m_cursor = kCustomCursor;
+    OnCursorImageChanged(image);
+}
+
 void Window::SetToolTip(const std::string& text)
 {
     if (text == m_toolTip) return;

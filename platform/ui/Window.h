@@ -61,6 +61,10 @@ public:
     // IDC_ARROW and the other standard ids, or a control's own cursor resource number.
     void SetCursor(int id);
     int CursorId() const { return m_cursor; }
+    // A pointer of the owner's own image (its hot spot in the centre); the cursor id becomes
+    // kCustomCursor.
+    static constexpr int kCustomCursor = -1;
+    void SetCursorImage(const QImage& image);
 
     // Shown while the pointer rests over the window; empty for none.
     void SetToolTip(const std::string& text);
@@ -95,6 +99,7 @@ protected:
     virtual void OnPresented() {}
     virtual void OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running) {}
     virtual void OnCursorChanged(int id) {}
+    virtual void OnCursorImageChanged(const QImage& image) {}
     virtual void OnCaptureChanged(bool captured) {}
     virtual void OnToolTipChanged() {}
 

@@ -1,7 +1,9 @@
 #include "platform/ui/WindowWidget.h"
 
 #include <QGuiApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -211,6 +213,8 @@ void WindowWidget::OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running)
 }
 
 void WindowWidget::OnCursorChanged(int id) { setCursor(CursorShape(id)); }
+
+void WindowWidget::OnCursorImageChanged(const QImage& image) { setCursor(QCursor(QPixmap::fromImage(image))); }
 
 void WindowWidget::OnCaptureChanged(bool captured)
 {

@@ -35,6 +35,7 @@ protected:
     void OnPresented() override;
     void OnTimerChanged(UINT_PTR id, UINT milliseconds, bool running) override;
     void OnCursorChanged(int id) override;
+    void OnCursorImageChanged(const QImage& image) override;
     void OnCaptureChanged(bool captured) override;
     void OnToolTipChanged() override;
 

@@ -47,22 +47,11 @@ constexpr Pair kPairs[kRateCount][kRateCount] = {
      {360, 60}, {1280, 294}, {256, 64}, {640, 294}, {128, 64}, {320, 294}, {0, 0}},
 };
 
-// Sizes up to this use a full matrix; larger ones a cas table indexed by (j * k) mod n.
-constexpr int kMatrixLimit = 1024;
-
 int RateIndex(uint32_t rate)
 {
     for (int i = 0; i < kRateCount; ++i)
         if (kRates[i] == rate) return i;
     return -1;
-}
-
-bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// cas(2 pi m / n) = sqrt(2) sin(2 pi m / n + pi / 4)
-double Cas(int64_t m, int n)
-{
-    return std::sqrt(2.0) * std::sin(2.0 * kPi * static_cast<double>(m % n) / n + kPi / 4.0);
 }
 
 }  // namespace
@@ -87,29 +76,13 @@ bool CBlockResampler::Setup(uint32_t inputRate, uint32_t outputRate)
     m_Fft.m_InputSize = ni;
     m_Fft.m_OutputSize = no;
 
-    // The transform tables: none for a power of two (the fast transform serves), a full
-    // matrix for small sizes, else one period of cas. The forward one carries the 1 / Ni.
-    const auto buildTable = [this](int index, int n, double scale) {
-        if (IsPowerOfTwo(n)) return;
-        if (n <= kMatrixLimit) {
-            double* m = m_Fft.Allocate(index, static_cast<size_t>(n) * n);
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j)
-                    m[static_cast<size_t>(i) * n + j] = Cas(static_cast<int64_t>(i) * j, n) * scale;
-        } else {
-            double* t = m_Fft.Allocate(index, static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) t[i] = Cas(i, n) * scale;
-        }
-    };
-    buildTable(kForward, ni, 1.0 / ni);
-    buildTable(kInverse, no, 1.0);
+    if (!m_Forward.Setup(ni) || !m_Inverse.Setup(no)) return false;
 
     double* wi = m_Fft.Allocate(kInWindow, ni);
     for (int k = 0; k < ni; ++k) wi[k] = std::sin(kPi * k / ni);
     double* wo = m_Fft.Allocate(kOutWindow, no);
     for (int k = 0; k < no; ++k) wo[k] = std::sin(kPi * k / no);
     m_Fft.Allocate(kTail, no / 2);
-    m_Fft.Allocate(kFrame, ni);
     m_Fft.Allocate(kCoefs, ni);
     m_Fft.Allocate(kSpectrum, no);
     m_Fft.Allocate(kBack, no);
@@ -120,42 +93,18 @@ bool CBlockResampler::Setup(uint32_t inputRate, uint32_t outputRate)
     return true;
 }
 
-void CBlockResampler::Transform(int matrix, int size, const double* in, double* out)
-{
-    if (IsPowerOfTwo(size)) {
-        for (int i = 0; i < size; ++i) out[i] = in[i];
-        CFFT<double>::Transform(out, size);
-        if (matrix == kForward) vec::Scale(out, 1.0 / size, size);
-    } else if (size <= kMatrixLimit) {
-        // cas matrices are symmetric.
-        vec::SymmetricMatrixVector(m_Fft.m_Work[matrix], in, out, size);
-    } else {
-        const double* table = m_Fft.m_Work[matrix];
-        for (int k = 0; k < size; ++k) {
-            double sum = 0.0;
-            int index = 0;
-            for (int j = 0; j < size; ++j) {
-                sum += in[j] * table[index];
-                index += k;
-                if (index >= size) index -= size;
-            }
-            out[k] = sum;
-        }
-    }
-}
-
 void CBlockResampler::FrameAt(const double* x, std::vector<double>& out)
 {
     const int ni = m_Fft.m_InputSize, no = m_Fft.m_OutputSize;
-    double* frame = m_Fft.m_Work[kFrame];
     double* coefs = m_Fft.m_Work[kCoefs];
     double* spectrum = m_Fft.m_Work[kSpectrum];
     double* back = m_Fft.m_Work[kBack];
     double* tail = m_Fft.m_Work[kTail];
 
-    for (int k = 0; k < ni; ++k) frame[k] = x[k];
-    vec::MultiplyInPlace(frame, m_Fft.m_Work[kInWindow], ni);
-    Transform(kForward, ni, frame, coefs);
+    const double* wi = m_Fft.m_Work[kInWindow];
+    for (int k = 0; k < ni; ++k) coefs[k] = x[k] * wi[k];
+    m_Forward.Transform(coefs);
+    vec::Scale(coefs, 1.0 / ni, ni);
 
     // Cut or pad the spectrum to No coefficients, keeping both ends.
     if (ni < no) {
@@ -167,8 +116,9 @@ void CBlockResampler::FrameAt(const double* x, std::vector<double>& out)
         for (int k = 0; k < no / 2; ++k) spectrum[no / 2 + k] = coefs[ni - no / 2 + k];
     }
 
-    Transform(kInverse, no, spectrum, back);
-    vec::MultiplyInPlace(back, m_Fft.m_Work[kOutWindow], no);
+    m_Inverse.Transform(spectrum);
+    const double* wo = m_Fft.m_Work[kOutWindow];
+    for (int k = 0; k < no; ++k) back[k] = spectrum[k] * wo[k];
 
     const size_t at = out.size();
     out.resize(at + no / 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sonoforge/dsp/FFT.h"
+#include "sonoforge/dsp/HartleyTransform.h"
 
 class CBlockResampler {
 public:
@@ -28,12 +29,12 @@ public:
     void Finish(std::vector<double>& out);
 
 private:
-    enum Work { kForward, kInverse, kInWindow, kOutWindow, kTail, kFrame, kCoefs, kSpectrum, kBack };
+    enum Work { kInWindow, kOutWindow, kTail, kCoefs, kSpectrum, kBack };
 
     void FrameAt(const double* frame, std::vector<double>& out);
-    void Transform(int matrix, int size, const double* in, double* out);
 
     CFFT<double> m_Fft;
+    CHartleyTransform m_Forward, m_Inverse;  // Ni and No points
     std::vector<double> m_Pending;  // input from the next frame's start on
     int64_t m_TotalIn = 0;
     int64_t m_TotalOut = 0;

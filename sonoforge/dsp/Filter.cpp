@@ -8,6 +8,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr int32_t kSpare = 10;
 constexpr int32_t kFirTile = 64;
+constexpr int32_t kFastTaps = 64;  // from here on a long block is filtered by fast convolution
 }  // namespace
 
 CFilter::CFilter() : m_Coefs(m_TapCount + kSpare, 0.0), m_History(m_TapCount + kSpare, 0.0) {}
@@ -161,28 +162,42 @@ bool CFilter::FilterFir(const double* input, double* output, int32_t count)
     const double* h = m_Coefs.data();
     const double gain = m_FirGain;
     double maxSum = 0;
-    for (int32_t i0 = 0; i0 < count; i0 += kFirTile) {
-        const int32_t len = std::min(kFirTile, count - i0);
-        double acc[kFirTile] = {};
-        const double* base = work + T + i0;  // base[i] is input[i0 + i]
-        if (len == kFirTile) {
-            for (int32_t j = 0; j < T; ++j) {
-                const double hj = h[j];
-                const double* src = base - j;
-                for (int32_t i = 0; i < kFirTile; ++i)
-                    acc[i] += hj * src[i];
-            }
-        } else {
-            for (int32_t j = 0; j < T; ++j) {
-                const double hj = h[j];
-                const double* src = base - j;
-                for (int32_t i = 0; i < len; ++i)
-                    acc[i] += hj * src[i];
-            }
+    if (T >= kFastTaps && count >= 4 * T) {
+        // Long filters over long blocks: the same sums by fast convolution.
+        try {
+            m_Fast.SetTaps(h, T);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        for (int32_t i = 0; i < len; ++i) {
-            maxSum = std::max(maxSum, std::fabs(acc[i]));
-            output[i0 + i] = acc[i] * gain;
+        m_Fast.Filter(work + T, count, output);
+        for (int32_t i = 0; i < count; ++i) {
+            maxSum = std::max(maxSum, std::fabs(output[i]));
+            output[i] *= gain;
+        }
+    } else {
+        for (int32_t i0 = 0; i0 < count; i0 += kFirTile) {
+            const int32_t len = std::min(kFirTile, count - i0);
+            double acc[kFirTile] = {};
+            const double* base = work + T + i0;  // base[i] is input[i0 + i]
+            if (len == kFirTile) {
+                for (int32_t j = 0; j < T; ++j) {
+                    const double hj = h[j];
+                    const double* src = base - j;
+                    for (int32_t i = 0; i < kFirTile; ++i)
+                        acc[i] += hj * src[i];
+                }
+            } else {
+                for (int32_t j = 0; j < T; ++j) {
+                    const double hj = h[j];
+                    const double* src = base - j;
+                    for (int32_t i = 0; i < len; ++i)
+                        acc[i] += hj * src[i];
+                }
+            }
+            for (int32_t i = 0; i < len; ++i) {
+                maxSum = std::max(maxSum, std::fabs(acc[i]));
+                output[i0 + i] = acc[i] * gain;
+            }
         }
     }
 

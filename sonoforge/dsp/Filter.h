@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sonoforge/dsp/FastConvolution.h"
+
 class CFilter {
 public:
     // Filter kinds; 1 .. 8 are biquads, 9 is the FIR.
@@ -69,4 +71,5 @@ private:
     double m_InputPeak = 0;
     bool m_NormalisePending = true;
     std::vector<double> m_Work;  // FIR: history followed by the block
+    CFastConvolution m_Fast;
 };

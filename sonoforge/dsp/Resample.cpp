@@ -2,6 +2,7 @@
 
 #include <libresample.h>
 
+#include <algorithm>
 #include <cmath>
 
 CResample::~CResample()
@@ -41,9 +42,7 @@ CResample::Result CResample::Process(const double* x, int64_t count, uint32_t in
         m_TotalOut = 0;
     }
 
-    const size_t carried = m_Input.size();
-    m_Input.resize(carried + static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) m_Input[carried + i] = static_cast<float>(x[i]);
+    m_Input.insert(m_Input.end(), x, x + count);
     m_TotalIn += count;
 
     // Output room for everything the pending input can give, plus the library's own lag.
@@ -65,7 +64,7 @@ CResample::Result CResample::Process(const double* x, int64_t count, uint32_t in
         }
         int64_t take = produced;
         if (m_TotalOut + take > target) take = target - m_TotalOut;
-        for (int64_t i = 0; i < take; ++i) out.push_back(m_Output[i]);
+        out.insert(out.end(), m_Output.begin(), m_Output.begin() + static_cast<std::ptrdiff_t>(take));
         m_TotalOut += take;
         if (!m_Last && used == m_Input.size()) break;
         if (m_TotalOut >= target) break;
@@ -74,10 +73,8 @@ CResample::Result CResample::Process(const double* x, int64_t count, uint32_t in
 
     if (m_Last) {
         // The stream ends: a short drain is completed with silence.
-        while (m_TotalOut < target) {
-            out.push_back(0.0);
-            ++m_TotalOut;
-        }
+        if (m_TotalOut < target) out.insert(out.end(), static_cast<size_t>(target - m_TotalOut), 0.0);
+        m_TotalOut = std::max(m_TotalOut, target);
         m_Input.clear();
     }
     return Result::Ok;

@@ -118,46 +118,51 @@ TEST_F(FIRFilter, ProcessBeforeInitIsRefused)
 // shorter than the tap count is filtered with the history like any other.
 TEST_F(FIRFilter, OutputIsDirectConvolutionTimesFirstBlockGain)
 {
-    const std::vector<float> db = {6, 6, 0, -60, -60};  // peak gain 2: the first block scales it down
-    SetBands(kFreq, db, kWeight);
-    ASSERT_EQ(fir->put_CoefficientCount(64), S_OK);
-    ASSERT_EQ(fir->put_SmoothEnabled(0), S_OK);
-    ASSERT_EQ(fir->Init(), S_OK);
+    // A short and a long filter; blocks shorter and longer than the taps (the long blocks of the
+    // long filter go through fast convolution, the others are summed directly).
+    for (int taps : {64, 256}) {
+        SCOPED_TRACE(taps);
+        const std::vector<float> db = {6, 6, 0, -60, -60};  // peak gain 2: the first block scales it down
+        SetBands(kFreq, db, kWeight);
+        ASSERT_EQ(fir->put_CoefficientCount(taps), S_OK);
+        ASSERT_EQ(fir->put_SmoothEnabled(0), S_OK);
+        ASSERT_EQ(fir->Init(), S_OK);
 
-    std::mt19937 gen(11);
-    std::uniform_real_distribution<double> dist(-10000, 10000);
-    const size_t sizes[] = {4410, 30, 1, 0, 2000, 63, 5000};
-    std::vector<double> all, out;
-    std::vector<size_t> firstBlock;
-    for (size_t n : sizes) {
-        std::vector<double> x(n);
-        for (double& v : x) v = dist(gen);
-        all.insert(all.end(), x.begin(), x.end());
-        HRESULT hr = E_FAIL;
-        std::vector<double> y = fxtest::Run(fir.p, x, 44100, 16, &hr);
-        ASSERT_EQ(hr, S_OK);
-        ASSERT_EQ(y.size(), n);
-        out.insert(out.end(), y.begin(), y.end());
-    }
+        std::mt19937 gen(11);
+        std::uniform_real_distribution<double> dist(-10000, 10000);
+        const size_t sizes[] = {4410, 30, 1, 0, 2000, 63, 5000};
+        std::vector<double> all, out;
+        std::vector<size_t> firstBlock;
+        for (size_t n : sizes) {
+            std::vector<double> x(n);
+            for (double& v : x) v = dist(gen);
+            all.insert(all.end(), x.begin(), x.end());
+            HRESULT hr = E_FAIL;
+            std::vector<double> y = fxtest::Run(fir.p, x, 44100, 16, &hr);
+            ASSERT_EQ(hr, S_OK);
+            ASSERT_EQ(y.size(), n);
+            out.insert(out.end(), y.begin(), y.end());
+        }
 
-    // The taps as the effect designs them: linear gains in single precision, the rate as a float.
-    std::vector<float> gains;
-    for (float v : db) gains.push_back(std::pow(10.0f, v / 20.0f));
-    FirDesign design(64);
-    DesignFIR(design, kFreq.data(), gains.data(), kWeight.data(), 5, 44100.0f);
-    const double* h = design.m_Coefficients;
-    std::vector<double> s(all.size(), 0.0);
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t j = 0; j < 64 && j <= i; ++j) s[i] += h[j] * all[i - j];
-    double peakIn = 0, peakSum = 0;
-    for (size_t i = 0; i < sizes[0]; ++i) {
-        peakIn = std::max(peakIn, std::fabs(all[i]));
-        peakSum = std::max(peakSum, std::fabs(s[i]));
+        // The taps as the effect designs them: linear gains in single precision, the rate as a float.
+        std::vector<float> gains;
+        for (float v : db) gains.push_back(std::pow(10.0f, v / 20.0f));
+        FirDesign design(taps);
+        DesignFIR(design, kFreq.data(), gains.data(), kWeight.data(), 5, 44100.0f);
+        const double* h = design.m_Coefficients;
+        std::vector<double> s(all.size(), 0.0);
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = 0; j < size_t(taps) && j <= i; ++j) s[i] += h[j] * all[i - j];
+        double peakIn = 0, peakSum = 0;
+        for (size_t i = 0; i < sizes[0]; ++i) {
+            peakIn = std::max(peakIn, std::fabs(all[i]));
+            peakSum = std::max(peakSum, std::fabs(s[i]));
+        }
+        const double gain = std::min(1.0, peakIn / peakSum);
+        EXPECT_LT(gain, 0.99);  // the design peaks above the input: the scale is active
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], s[i] * gain, 1e-9 * std::max(1.0, std::fabs(s[i]))) << i;
     }
-    const double gain = std::min(1.0, peakIn / peakSum);
-    EXPECT_LT(gain, 0.99);  // the design peaks above the input: the scale is active
-    for (size_t i = 0; i < out.size(); ++i)
-        ASSERT_NEAR(out[i], s[i] * gain, 1e-9 * std::max(1.0, std::fabs(s[i]))) << i;
 }
 
 TEST_F(FIRFilter, CrossFadesCoverATenthOfTheBlock)

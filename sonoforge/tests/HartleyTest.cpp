@@ -8,6 +8,7 @@
 #include "sonoforge/dsp/FFT.h"
 #include "sonoforge/dsp/FastHartleyTransform.h"
 #include "sonoforge/dsp/FftLowPass.h"
+#include "sonoforge/dsp/HartleyTransform.h"
 
 namespace {
 
@@ -88,6 +89,27 @@ TEST(HartleyTest, FftMatchesDirectTransform) {
       ASSERT_NEAR(v[k], ref, 1e-9 * std::max(1.0, std::fabs(ref)) * std::sqrt(n)) << "n=" << n << " k=" << k;
     }
   }
+}
+
+// Every block length of the resampler's rate pairs, and lengths with the other radices.
+TEST(HartleyTest, AnyEvenLengthMatchesDirectTransform) {
+  for (int n : {6, 10, 14, 22, 60, 80, 90, 120, 160, 180, 294, 320, 360, 640, 720, 882, 1280, 1440, 1764,
+                2560, 2646, 5120, 2 * 11 * 13, 1024}) {
+    CHartleyTransform t;
+    ASSERT_TRUE(t.Setup(n)) << n;
+    const std::vector<double> x = RandomSignal(n, 11 + n);
+    const DirectTransform direct(n);
+    std::vector<double> v = x;
+    t.Transform(v.data());
+    for (int k = 0; k < n; ++k) ASSERT_NEAR(v[k], static_cast<double>(direct.Bin(x, k)), 1e-12 * n) << "n=" << n << " k=" << k;
+    t.Transform(v.data());
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(v[i] / n, x[i], 1e-13) << "twice, n=" << n << " i=" << i;
+  }
+  CHartleyTransform t;
+  EXPECT_FALSE(t.Setup(0));
+  EXPECT_FALSE(t.Setup(15));                     // odd
+  EXPECT_FALSE(t.Setup(2 * 37));                 // a prime factor above the largest radix
+  EXPECT_EQ(t.Size(), 0);
 }
 
 TEST(HartleyTest, SinglePrecisionFormAgrees) {

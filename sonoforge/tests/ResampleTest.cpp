@@ -1,4 +1,7 @@
+#include "PythonReference.h"
 #include "StreamTestUtil.h"
+
+#include "sonoforge/dsp/GaussNoise.h"
 
 #include <cstring>
 
@@ -87,6 +90,47 @@ TEST_F(Resample, LinearFiltersLeaveTheCallersArray)
     EXPECT_LT(streamtest::Rms(stop, 1000, 15000), 500.0);
 }
 
+// The post filter's own response, from white noise interpolated with and without it (scipy's
+// cross-spectral estimate): the input's band up to 0.45 of its rate within +-0.5 dB, the images
+// from 0.55 of it on down by 50 dB or more.
+TEST_F(Resample, PostFilterKeepsThePassBandAndRemovesTheImages)
+{
+    const struct {
+        DWORD from, to;
+    } pairs[] = {{44100, 96000}, {22050, 48000}, {8000, 48000}, {16000, 22050}, {44100, 192000}};
+    std::vector<std::vector<double>> runs;
+    for (const auto& p : pairs) {
+        CGaussNoise g;
+        g.Seed(p.from);
+        std::vector<double> x(size_t(p.from) * 4);
+        for (double& v : x) v = 3000 * g.Next();
+        for (bool post : {false, true}) {
+            Start(1, LONG(p.to), false, post);
+            runs.push_back(streamtest::Blocks(fx.p, x, p.from, p.from).all);
+        }
+        runs.push_back({double(p.from), double(p.to)});
+    }
+    const auto ref = pyref::Run(R"(
+from scipy.signal import csd, welch
+for c in range()" + std::to_string(std::size(pairs)) + R"():
+    off, on, (rin, rout) = load(3 * c), load(3 * c + 1), load(3 * c + 2)
+    f, pxy = csd(off, on, fs=rout, nperseg=8192)
+    f, pxx = welch(off, fs=rout, nperseg=8192)
+    db = 20 * np.log10(np.abs(pxy / pxx))
+    band = (f >= 100) & (f <= 0.45 * rin)
+    images = (f >= 0.55 * rin) & (f <= rout / 2)
+    save(c, [db[band].min(), db[band].max(), db[images].max() if images.any() else -999])
+)",
+                                 runs, int(std::size(pairs)));
+    ASSERT_EQ(ref.size(), std::size(pairs)) << "scipy (python3-scipy) is needed";
+    for (size_t c = 0; c < std::size(pairs); ++c) {
+        SCOPED_TRACE(testing::Message() << pairs[c].from << " -> " << pairs[c].to);
+        EXPECT_GE(ref[c][0], -0.5);
+        EXPECT_LE(ref[c][1], 0.5);
+        EXPECT_LE(ref[c][2], -50.0);
+    }
+}
+
 TEST_F(Resample, BlockTransformCarriesAndFlushes)
 {
     Start(2, 48000);
@@ -100,6 +144,64 @@ TEST_F(Resample, BlockTransformCarriesAndFlushes)
     Start(2, 6000);
     auto small = streamtest::Blocks(fx.p, streamtest::Sine(8000, 500, 1000, 8000), 8000, 8000);
     EXPECT_EQ(small.all.size(), 6000u);
+}
+
+// The block transforms against numpy's FFT (H = Re X - Im X): sine-windowed frames of Ni samples
+// at a hop of Ni / 2, the spectrum cut or padded to No, transformed back, windowed and overlap-added.
+TEST_F(Resample, BlockTransformMatchesNumpy)
+{
+    const struct {
+        DWORD from, to;
+        int ni, no;  // block lengths of the pair
+    } pairs[] = {{44100, 48000, 294, 320}, {48000, 44100, 320, 294}, {44100, 8000, 882, 160},
+                 {8000, 44100, 160, 882},  {22050, 44100, 64, 128},  {48000, 96000, 64, 128}};
+    std::vector<std::vector<double>> inputs;
+    std::vector<std::vector<double>> ours;
+    for (const auto& p : pairs) {
+        CGaussNoise g;
+        g.Seed(p.from + p.to);
+        std::vector<double> x(p.from * 6 / 5);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = 8000 * std::sin(0.0627 * double(i)) + 2000 * g.Next();
+        Start(2, LONG(p.to));
+        // Two blocks of a run that goes on: every whole frame is out, the last tail is held.
+        const size_t half = x.size() / 2;
+        auto a = fxtest::Run(fx.p, std::vector<double>(x.begin(), x.begin() + std::ptrdiff_t(half)), p.from);
+        auto b = fxtest::Run(fx.p, std::vector<double>(x.begin() + std::ptrdiff_t(half), x.end()), p.from);
+        a.insert(a.end(), b.begin(), b.end());
+        ours.push_back(a);
+        inputs.push_back(x);
+        inputs.push_back({double(p.ni), double(p.no)});
+    }
+    const auto ref = pyref::Run(R"(
+def dht(v):
+    f = np.fft.fft(v)
+    return f.real - f.imag
+for c in range()" + std::to_string(std::size(pairs)) + R"():
+    x = load(2 * c)
+    ni, no = (int(v) for v in load(2 * c + 1))
+    wi = np.sin(np.pi * np.arange(ni) / ni)
+    wo = np.sin(np.pi * np.arange(no) / no)
+    out, tail, s = [], np.zeros(no // 2), 0
+    while s + ni <= len(x):
+        r = dht(x[s:s + ni] * wi) / ni
+        p = np.zeros(no)
+        if ni < no:
+            p[:ni // 2], p[no - ni // 2:] = r[:ni // 2], r[ni // 2:]
+        else:
+            p[:no // 2], p[no // 2:] = r[:no // 2], r[ni - no // 2:]
+        q = dht(p) * wo
+        out.append(q[:no // 2] + tail)
+        tail = q[no // 2:]
+        s += ni // 2
+    save(c, np.concatenate(out))
+)",
+                                 inputs, int(std::size(pairs)));
+    ASSERT_EQ(ref.size(), std::size(pairs)) << "numpy (python3-numpy) is needed";
+    for (size_t c = 0; c < std::size(pairs); ++c) {
+        SCOPED_TRACE(testing::Message() << pairs[c].from << " -> " << pairs[c].to);
+        ASSERT_EQ(ours[c].size(), ref[c].size());
+        for (size_t i = 0; i < ref[c].size(); ++i) ASSERT_NEAR(ours[c][i], ref[c][i], 1e-9) << i;
+    }
 }
 
 TEST_F(Resample, LibraryMethodKeepsTheTone)

@@ -639,8 +639,14 @@ public:
     CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
     HRESULT DXProcess();
     HRESULT DXLoadLibraries(LONG method);
-    // Fired by the host before it loads a plug-in; the control's host may change Cancel.
-    void OnDXLoading(LONG num, BSTR name, SHORT* cancel);
+    // The same for VSTTransform (Hollowbrim, LV2 plug-ins).
+    int m_VSTPluginCount = 0;
+    int m_VSTActiveCount = 0;
+    CComPtr<IUnknown> m_pVSTChannel[kMaxChannels];
+    HRESULT VSTProcess();
+    HRESULT VSTLoadLibraries(LONG method);
+    // Fired by a host before it loads a plug-in; the control's host may change Cancel.
+    void OnPluginLoading(LONG num, BSTR name, SHORT* cancel, bool vst);
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;

@@ -62,29 +62,6 @@ public:
 
 class IAudioEditor3VSTTransformPending : public IDispatchImpl<IAudioEditor3VSTTransform> {
 public:
-    STDMETHOD(Process)() override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPage)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetParamCount)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(GetParamName)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(GetParamLabel)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(GetParameter)(LONG, double*) override { return E_NOTIMPL; }
-    STDMETHOD(SetParameter)(LONG, double) override { return E_NOTIMPL; }
-    STDMETHOD(SetPreset)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetPresetName)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(GetPresetCount)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibraries)() override { return E_NOTIMPL; }
-    STDMETHOD(PropertyPageEx)(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(LoadLibrariesEx)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetVSTDirectories)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Count)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Name)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Active)(LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Active)(LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(put_XMLFileName)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_Num)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_Num)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_Vendor)(LONG, BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(get_PropertyPagesCount)(LONG, LONG*) override { return E_NOTIMPL; }
 };
 
 class IAudioEditor3ChannelPending : public IDispatchImpl<IAudioEditor3Channel> {

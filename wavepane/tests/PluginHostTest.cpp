@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -34,6 +35,46 @@ std::vector<int> Tone(size_t frames)
     for (size_t j = 0; j < frames; ++j)
         for (int c = 0; c < 2; ++c) v.push_back(int(6000 * std::sin(double(j) * 0.02 + c)));
     return v;
+}
+
+// The plug-ins of a DXTransform or VSTTransform: how many, how many have a name and a vendor.
+template <class Sub>
+std::pair<LONG, LONG> NamedPlugins(Sub* sub)
+{
+    LONG count = 0, named = 0;
+    sub->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        CComBSTR name, vendor;
+        sub->get_Name(i, &name);
+        sub->get_Vendor(i, &vendor);
+        named += name.Length() > 0 && vendor.Length() > 0;
+    }
+    return {count, named};
+}
+
+// The number of the plug-in of that name, or -1.
+template <class Sub>
+LONG FindPlugin(Sub* sub, const std::string& name)
+{
+    LONG count = 0;
+    sub->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        CComBSTR n;
+        sub->get_Name(i, &n);
+        if (n.Utf8() == name) return i;
+    }
+    return -1;
+}
+
+// The level of `after` over the samples of `values`, in dB.
+double GainDb(const std::vector<int>& values, const std::vector<BYTE>& after)
+{
+    double in = 0, out = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        in += double(values[i]) * values[i];
+        out += double(Sample16(after, i)) * Sample16(after, i);
+    }
+    return 10 * std::log10(out / in);
 }
 
 class PluginHostTest : public TransformTest {
@@ -65,32 +106,14 @@ protected:
         if (Impl(e)->m_pDXHost) Impl(e)->m_pDXHost->QueryInterface(IID_IDXHost3, reinterpret_cast<void**>(&h));
         return h;
     }
-    static LONG Find(IAudioEditor3* e, const std::string& name)
-    {
-        LONG count = 0;
-        Dx(e)->get_Count(&count);
-        for (LONG i = 0; i < count; ++i) {
-            CComBSTR n;
-            Dx(e)->get_Name(i, &n);
-            if (n.Utf8() == name) return i;
-        }
-        return -1;
-    }
+    static LONG Find(IAudioEditor3* e, const std::string& name) { return FindPlugin(Dx(e).p, name); }
 };
 
 TEST_F(PluginHostTest, SwhPluginsAreListedWithNamesAndVendors)
 {
     CComPtr<IAudioEditor3> e = Loaded("/usr/lib/ladspa", {}, 0);
-    LONG count = 0;
-    ASSERT_EQ(Dx(e)->get_Count(&count), S_OK);
+    const auto [count, named] = NamedPlugins(Dx(e).p);
     EXPECT_GT(count, 50);
-    int named = 0;
-    for (LONG i = 0; i < count; ++i) {
-        CComBSTR name, vendor;
-        Dx(e)->get_Name(i, &name);
-        Dx(e)->get_Vendor(i, &vendor);
-        named += name.Length() > 0 && vendor.Length() > 0;
-    }
     EXPECT_EQ(named, count);
     EXPECT_GE(Find(e, "Simple amplifier"), 0);
 }
@@ -130,12 +153,7 @@ TEST_F(PluginHostTest, SimpleAmplifierAtSixDecibelsDoublesTheSelection)
     // Both channels (a plug-in run takes every channel), at +6 dB within 0.1 dB.
     const std::vector<BYTE> after = DocumentBytes(e);
     ASSERT_EQ(after.size(), pcm.size());
-    double in = 0, out = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        in += double(values[i]) * values[i];
-        out += double(Sample16(after, i)) * Sample16(after, i);
-    }
-    EXPECT_NEAR(10 * std::log10(out / in), 6.0, 0.1);
+    EXPECT_NEAR(GainDb(values, after), 6.0, 0.1);
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{true, false}));
     ASSERT_EQ(e->Undo(), S_OK);
     EXPECT_TRUE(DocumentBytes(e) == pcm);
@@ -209,6 +227,102 @@ TEST_F(PluginHostTest, ThePageHasASliderPerControlAndMovesTheParameter)
     double value = 0;
     host->GetParameter(0, &value);
     EXPECT_EQ(value, 70.0);
+}
+
+// ---- LV2 through VSTTransform ---------------------------------------------------------------------
+
+class Lv2HostTest : public PluginHostTest {
+protected:
+    void TearDown() override
+    {
+        unsetenv("LV2_PATH");
+        PluginHostTest::TearDown();
+    }
+    CComPtr<IAudioEditor3> LoadedLv2(const std::string& path, const std::vector<BYTE>& pcm, int64_t frames)
+    {
+        setenv("LV2_PATH", path.c_str(), 1);
+        CComPtr<IAudioEditor3> e = Document(44100, 2, 16, pcm, 3);
+        Select(e, 0, frames);
+        EXPECT_EQ(e->put_VSTTransformEnabled(VARIANT_TRUE), S_OK);
+        EXPECT_EQ(Vst(e)->LoadLibraries(), S_OK);
+        return e;
+    }
+    static CComPtr<IAudioEditor3VSTTransform> Vst(IAudioEditor3* e)
+    {
+        CComPtr<IAudioEditor3VSTTransform> v;
+        EXPECT_EQ(e->get_VSTTransform(&v), S_OK);
+        return v;
+    }
+    static LONG FindLv2(IAudioEditor3* e, const std::string& name) { return FindPlugin(Vst(e).p, name); }
+};
+
+TEST_F(Lv2HostTest, SwhLv2PluginsAreListedWithNamesAndVendors)
+{
+    CComPtr<IAudioEditor3> e = LoadedLv2("/usr/lib/lv2", {}, 0);
+    const auto [count, named] = NamedPlugins(Vst(e).p);
+    EXPECT_GT(count, 50);
+    EXPECT_EQ(named, count);
+}
+
+TEST_F(Lv2HostTest, SimpleAmplifierParametersAndPresets)
+{
+    // A preset bundle of our own for the swh amplifier, beside the system's plug-ins.
+    const std::string bundle = testsupport::TempDir() + "/presets/loud.lv2";
+    ASSERT_EQ(system(("mkdir -p " + bundle).c_str()), 0);
+    {
+        std::ofstream(bundle + "/manifest.ttl")
+            << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+               "<urn:test:loud> a pset:Preset ; lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> ; rdfs:seeAlso <loud.ttl> .\n";
+        std::ofstream(bundle + "/loud.ttl")
+            << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+               "<urn:test:loud> a pset:Preset ; lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> ;\n"
+               "  rdfs:label \"Loud\" ; lv2:port [ lv2:symbol \"gain\" ; pset:value 6.0 ] .\n";
+    }
+    const std::vector<int> values = Tone(66150);
+    const std::vector<BYTE> pcm = Pcm16(values);
+    CComPtr<IAudioEditor3> e = LoadedLv2("/usr/lib/lv2:" + testsupport::TempDir() + "/presets", pcm, 66150);
+    const LONG amp = FindLv2(e, "Simple amplifier");
+    ASSERT_GE(amp, 0);
+    CComPtr<IAudioEditor3VSTTransform> v = Vst(e);
+    ASSERT_EQ(v->put_Num(amp), S_OK);
+    LONG params = 0;
+    ASSERT_EQ(v->GetParamCount(&params), S_OK);
+    ASSERT_EQ(params, 1);
+    CComBSTR name;
+    v->GetParamName(0, &name);
+    EXPECT_EQ(name.Utf8(), "Amps gain (dB)");
+    LONG presets = 0;
+    ASSERT_EQ(v->GetPresetCount(&presets), S_OK);
+    ASSERT_EQ(presets, 1);
+    CComBSTR preset;
+    v->GetPresetName(0, &preset);
+    EXPECT_EQ(preset.Utf8(), "Loud");
+    double gain = -1;
+    v->GetParameter(0, &gain);
+    EXPECT_EQ(gain, 0.0);
+    ASSERT_EQ(v->SetPreset(0), S_OK);
+    v->GetParameter(0, &gain);
+    EXPECT_EQ(gain, 6.0);
+    ASSERT_EQ(v->SetParameter(0, 200.0), S_OK);
+    v->GetParameter(0, &gain);
+    EXPECT_EQ(gain, 70.0) << "clamped to the port's range";
+    ASSERT_EQ(v->SetParameter(0, 6.0), S_OK);
+    ASSERT_EQ(v->put_Active(amp, 1), S_OK);
+    ASSERT_EQ(v->Process(), S_OK);
+    const std::vector<BYTE> after = DocumentBytes(e);
+    ASSERT_EQ(after.size(), pcm.size());
+    EXPECT_NEAR(GainDb(values, after), 6.0, 0.1);
+}
+
+TEST_F(Lv2HostTest, RelativeFoldersAreNotSearched)
+{
+    // Only the configured absolute folders count: a relative path finds nothing.
+    CComPtr<IAudioEditor3> e = LoadedLv2("usr/lib/lv2", {}, 0);
+    LONG count = -1;
+    ASSERT_EQ(Vst(e)->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "wavepane/view/AudioEditor3Colors.h"
 #include "wavepane/view/AudioEditor3Scale.h"
 
+#include <QImage>
+
 using namespace viewtest;
 
 namespace {
@@ -249,6 +251,20 @@ TEST_F(ViewTest, VisualizationPropertiesReadAndWriteTheControl)
     ASSERT_EQ(vis->put_MousePointer(99), S_OK);
     EXPECT_EQ(v.ed->m_CustomCursor, nullptr) << "no file pointer without a loadable MouseCustom";
     EXPECT_EQ(v.ed->m_DefaultCursor, IDC_CROSS);
+    // A pointer image that loads: stored, shown while MousePointer is 99.
+    const std::string file = testsupport::TempDir() + "/pointer.png";
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(0xFFFF0000);
+    ASSERT_TRUE(image.save(QString::fromStdString(file)));
+    ASSERT_EQ(vis->put_MouseCustom(CComBSTR(file)), S_OK);
+    ASSERT_EQ(vis->get_MouseCustom(&path), S_OK);
+    EXPECT_EQ(BstrToUtf8(path), file);
+    SysFreeString(path);
+    ASSERT_NE(v.ed->m_CustomCursor, nullptr);
+    EXPECT_EQ(v.w->CursorId(), platform::ui::Window::kCustomCursor);
+    ASSERT_EQ(vis->put_MousePointer(3), S_OK);
+    EXPECT_EQ(v.w->CursorId(), IDC_IBEAM);
+    unlink(file.c_str());
 }
 
 TEST_F(ViewTest, ViewTypeWaitsWhileAnOperationRuns)

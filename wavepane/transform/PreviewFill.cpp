@@ -21,6 +21,7 @@ enum PreviewCode : int {
     kTimeStretch = 32,
     kDeleteSilence = 36,
     kPluginProcess = 80,
+    kVstProcess = 81,
     kMixChannels = 39,
     kReverse = 41,
     kFade = 44,
@@ -107,7 +108,7 @@ HRESULT CAudioEditor3::FillPreviewBlock()
     // Only operations with a preview of their own reach the player.
     if (code == kDtmfGenerator) return FillDtmfPreview();
     if (code == kBatchProcess) return FillBatchPreview();
-    if (code != kMixChannels && code != kDeleteSilence && code != kPluginProcess && !preview::FindPreviewCode(code)) return 0;
+    if (code != kMixChannels && code != kDeleteSilence && code != kPluginProcess && code != kVstProcess && !preview::FindPreviewCode(code)) return 0;
 
     int64_t n = 0;
     double progress = 0;
@@ -148,7 +149,7 @@ HRESULT CAudioEditor3::FillPreviewBlock()
         MixChannelsPreviewBlock(m_PreviewBuffer.get(), n, &out);
     else if (code == kDeleteSilence)
         DeleteSilencePreviewBlock(m_PreviewBuffer.get(), n, &out);
-    else if (code == kPluginProcess)
+    else if (code == kPluginProcess || code == kVstProcess)
         PluginPreviewBlock(m_PreviewBuffer.get(), n, &out);
     else
         ApplyEffectToBlock(m_PreviewBuffer.get(), n, &out, last ? 1 : 0);

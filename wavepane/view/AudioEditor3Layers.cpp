@@ -390,7 +390,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     if (!r) return;
     const int z = r->m_ZoomLevel;
     const uint64_t vs = r->m_ViewStart[z], ve = r->m_ViewEnd[z], ss = r->m_SelStart[z], se = r->m_SelEnd[z];
-    const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand, T0 = e.m_WaveTop;
+    const int L = e.m_WaveLeft, B = e.m_WaveBottom, E = e.m_EdgeBand, T0 = e.m_WaveTop;
     const uint32_t cursor = Color(e, &CAudioEditor3Colors::Values::Cursor);
     const uint32_t select = Color(e, &CAudioEditor3Colors::Values::Select);
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Window.h"
 #include "wavepane/document/AudioEditor3Markers.h"
+#include "wavepane/document/AudioEditor3Playback.h"
 #include "wavepane/document/AudioEditor3Position.h"
 
 #include <QString>
@@ -174,7 +175,9 @@ LRESULT CAudioEditor3::OnAutoScrollTimer(UINT, WPARAM, LPARAM, BOOL& handled)
 
 void CAudioEditor3::SetPointer(int pointer)
 {
-    if (m_pWindow) m_pWindow->SetCursor(pointer ? pointer : m_DefaultCursor);
+    if (!m_pWindow) return;
+    if (pointer == 0 && m_CustomCursor) m_pWindow->SetCursorImage(*m_CustomCursor);
+    else m_pWindow->SetCursor(pointer ? pointer : m_DefaultCursor);
 }
 
 int CAudioEditor3::CurrentPointer() const { return m_pWindow ? m_pWindow->CursorId() : m_DefaultCursor; }
@@ -335,6 +338,14 @@ LRESULT CAudioEditor3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
                 r->m_Selected = 0;
                 SelStart(*r) = SelEnd(*r) = p;
                 m_SelStartX = m_SelEndX = m_AnchorX = PositionToPixel(p);
+                // While playing, playback goes on from the new cursor.
+                if (m_Status == 1 && m_PlaybackObj) {
+                    const LONG type = m_PlaybackObj->m_PlayType, list = m_PlaybackObj->m_MarkersPlayList;
+                    const int mode = m_DragMode;
+                    Stop();
+                    Play(type, list);
+                    m_DragMode = mode;
+                }
             }
         }
         if (m_DragMode == 15) m_ResizeAnchorY = m.y;

@@ -35,6 +35,7 @@ void CAudioEditor3::LoadDefaultPointer()
     if (m_MousePointer == kCustomPointer) {
         // The file's pointer only when it loads; otherwise the pointer stays.
         if (auto image = LoadPointerImage(m_MouseCustom)) m_CustomCursor = std::move(image);
+        if (m_CustomCursor && m_pWindow) m_pWindow->SetCursorImage(*m_CustomCursor);
         return;
     }
     m_CustomCursor.reset();
@@ -47,5 +48,7 @@ void CAudioEditor3::LoadCustomPointer(BSTR path)
     auto image = LoadPointerImage(path);
     if (!image) return;
     m_MouseCustom = CComBSTR(path);
-    if (m_MousePointer == kCustomPointer) m_CustomCursor = std::move(image);
+    if (m_MousePointer != kCustomPointer) return;
+    m_CustomCursor = std::move(image);
+    if (m_pWindow) m_pWindow->SetCursorImage(*m_CustomCursor);
 }

@@ -194,6 +194,9 @@ void CAudioEditor3::RenderSpectrumBitmap()
         dark[i] = platform::ui::OleColorToArgb(HlsToColor(hue, uint16_t(i / 2), kHlsMax));
     }
     const size_t stride = size_t(N / 2 + 1);
+    auto* brightPixels = reinterpret_cast<uint32_t*>(m_SpectrumBitmap->bits());
+    auto* darkPixels = reinterpret_cast<uint32_t*>(m_DarkSpectrumBitmap->bits());
+    const size_t brightStride = size_t(m_SpectrumBitmap->bytesPerLine()) / 4, darkStride = size_t(m_DarkSpectrumBitmap->bytesPerLine()) / 4;
     int y0 = 0;
     for (int c = 0; c < DocumentChannels(*this); ++c) {
         if (!ChannelVisible(*this, c)) continue;
@@ -214,8 +217,8 @@ void CAudioEditor3::RenderSpectrumBitmap()
                     if (row >= Hc) continue;
                     const int ib = std::clamp(int(std::trunc(L[k] - 20 + v * slope + 0.5)), 0, kRampColours - 1);
                     const int id = std::clamp(int(std::trunc(L[k] - 20 + v * slope)), 0, kRampColours - 1);
-                    reinterpret_cast<uint32_t*>(m_SpectrumBitmap->scanLine(y0 + row))[x] = bright[ib];
-                    reinterpret_cast<uint32_t*>(m_DarkSpectrumBitmap->scanLine(y0 + row))[x] = dark[id];
+                    brightPixels[size_t(y0 + row) * brightStride + size_t(x)] = bright[ib];
+                    darkPixels[size_t(y0 + row) * darkStride + size_t(x)] = dark[id];
                 }
             }
         }

@@ -17,9 +17,11 @@ public:
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 };
 
+// The same events from the VST host.
 class CAudioVSTTransformCallback final : public CEventSink {
 public:
     CAudioVSTTransformCallback() : CEventSink(DIID_VSTTransformEvents) {}
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 };
 
 // DISPID 1 carries the index (0..15) of a recognised symbol; other indexes are no symbol.

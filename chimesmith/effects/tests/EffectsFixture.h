@@ -114,6 +114,11 @@ protected:
         return testsupport::SoxSynth(p, 44100, 2, 16, seconds, {"sine", "440", "sine", "660"}, "0.4") ? p
                                                                                                        : std::string();
     }
+public:
+    static CComPtr<IAudioEditor3> OpenEditorFor(const std::string& file) { return OpenEditor(file); }
+    static std::vector<uint8_t> SamplesOf(IAudioEditor3* e, const std::string& name) { return Samples(e, name); }
+
+protected:
     // A control holding `file`, everything selected.
     static CComPtr<IAudioEditor3> OpenEditor(const std::string& file)
     {

@@ -4,6 +4,7 @@
 
 #include "chimesmith/effects/TPresetsDocument.h"
 #include "chimesmith/effects/TfrmEffectForm.h"
+#include "chimesmith/effects/TfrmSimpleEffectForm.h"
 #include "suite/tests/DeviceTestEnv.h"
 
 #include <QPushButton>
@@ -123,6 +124,105 @@ TEST_F(Preview, ASliderMovedDuringThePreviewIsHeardWithinTwoBlocks)
     LONG mode = -1;
     e->get_PreviewMode(&mode);
     EXPECT_EQ(mode, 0);
+}
+
+// What the device played for a preview of `id` (first slider of its panel moved to `to` at
+// block `changeAt`, or never when 0), without the priming silence.
+std::vector<uint8_t> PlayedPreview(const std::string& tone, const devicetest::TestAlsa& alsa, TEffectId id,
+                                   int changeAt, int to, std::vector<uint8_t>* documentAfter = nullptr)
+{
+    std::remove(alsa.playbackFile.c_str());
+    CComPtr<IAudioEditor3> e = EditorTest::OpenEditorFor(tone);
+    if (!e) return {};
+    TPresetsDocument doc(QString::fromStdString(Path("preview-all.xml")));
+    doc.Open();
+    TfrmEffectForm form;
+    form.BindPresets(&doc, "/h/");
+    form.m_effectId = id;
+    form.m_editor = e;
+    form.show();
+    QSlider* slider = nullptr;
+    for (const TEffectParam& p : EffectParams(id))
+        if (!slider && p.control == TParamControl::Slider) slider = form.findChild<QSlider*>(p.slider);
+    Blocks events;
+    events.DispEventAdvise(e);
+    events.onBlock = [&](int block) {
+        if (block == changeAt && slider) slider->setValue(to);
+    };
+    Answerer answers;
+    form.btnPreview->click();
+    devicetest::UiApartment().PumpUntil([&] { return events.ends > 0; }, std::chrono::seconds(30));
+    events.DispEventUnadvise();
+    form.EnableParameterControls(true);
+    if (documentAfter) *documentAfter = EditorTest::SamplesOf(e, "preview-doc.wav");
+    EXPECT_TRUE(answers.messages.isEmpty()) << id;
+    return devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 4);
+}
+
+TEST_F(Preview, EveryEffectPreviewsAndItsSliderReachesTheDeviceWithinTwoBlocks)
+{
+    const std::string tone = Tone("preview-tone.wav", 3.0);
+    ASSERT_FALSE(tone.empty());
+    const std::vector<uint8_t> document = SamplesOf(OpenEditorFor(tone), "preview-original.wav");
+    constexpr int kChangeAt = 3;
+    // A player buffer: 100 ms of stereo 16-bit; 300 ms for the noise remover; time stretch reads
+    // five times as much.
+    auto blockBytes = [](TEffectId id) { return size_t(4410 * 4) * (id == 16 ? 3 : id == 12 ? 5 : 1); };
+    QStringList live, notLive;
+    for (TEffectId id = 1; id <= 20; ++id) {
+        if (id == 14 || id == 15) continue;  // the simple dialog's
+        SCOPED_TRACE(id);
+        std::vector<uint8_t> after;
+        const std::vector<uint8_t> plain = PlayedPreview(tone, alsa, id, 0, 0, &after);
+        EXPECT_GE(plain.size(), document.size() / 2) << "the preview played";
+        EXPECT_EQ(after, document) << "a preview edits nothing";
+        const auto params = EffectParams(id);
+        const TEffectParam* first = nullptr;
+        for (const TEffectParam& p : params)
+            if (!first && p.control == TParamControl::Slider) first = &p;
+        if (!first || !first->live) continue;
+        // The end of the range farther from the default.
+        const int to = first->defaultValue - first->minimum > first->maximum - first->defaultValue ? first->minimum
+                                                                                                 : first->maximum;
+        const std::vector<uint8_t> changed = PlayedPreview(tone, alsa, id, kChangeAt, to);
+        size_t differ = 0;
+        while (differ < plain.size() && differ < changed.size() && plain[differ] == changed[differ]) ++differ;
+        if (differ == plain.size() && differ == changed.size()) {
+            notLive << QString::number(id);
+            continue;
+        }
+        const size_t block = blockBytes(id);
+        live << QString::number(id) + "@" + QString::number(differ / block);
+        EXPECT_GE(differ, (kChangeAt - 1) * block);
+        EXPECT_LE(differ, (kChangeAt + 2) * block) << "first difference in block " << differ / block;
+    }
+    std::printf("a slider change was heard for %s; not for %s\n", live.join(' ').toUtf8().constData(),
+                notLive.join(' ').toUtf8().constData());
+    EXPECT_TRUE(notLive.isEmpty());
+}
+
+TEST_F(Preview, TheSimpleDialogPreviewsReverseAndInvert)
+{
+    const std::string tone = Tone("preview-tone.wav", 3.0);
+    for (TEffectId id : {14, 15}) {
+        SCOPED_TRACE(id);
+        std::remove(alsa.playbackFile.c_str());
+        CComPtr<IAudioEditor3> e = OpenEditor(tone);
+        const std::vector<uint8_t> before = Samples(e, "simple-before.wav");
+        TfrmSimpleEffectForm simple;
+        simple.m_effectId = id;
+        simple.m_editor = e;
+        simple.show();
+        Blocks events;
+        events.DispEventAdvise(e);
+        Answerer answers;
+        simple.btnPreview->click();
+        ASSERT_TRUE(devicetest::UiApartment().PumpUntil([&] { return events.ends > 0; }, std::chrono::seconds(30)));
+        events.DispEventUnadvise();
+        EXPECT_TRUE(answers.messages.isEmpty());
+        EXPECT_GE(devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 4).size(), before.size() * 9 / 10);
+        EXPECT_EQ(Samples(e, "simple-after.wav"), before);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <QFileInfo>
 
 #include "FormatsFixture.h"
-#include "chimesmith/formats/FormatRegistry.h"
 #include "chimesmith/formats/Mp3Properties.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 #include "chimesmith/formats/TfrmOggAdvGN3.h"
@@ -109,9 +108,9 @@ TEST_F(AdvancedDialogsTest, Mp3SettingsReachTheEncoder)
             EXPECT_EQ(f.bitrateIndex, 11) << c.name;  // 192 kbit/s
         }
         // The choices are stored for the next start.
-        const TFormatRegistry mp3(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\MP3Options"));
-        EXPECT_EQ(mp3.ReadInteger("VbrCodingMethod", -9), c.coding - 1) << c.name;
-        EXPECT_EQ(mp3.ReadInteger("ErrorProtection", -9), c.crc ? -1 : 0) << c.name;
+        chimesmith::TernRegistry mp3(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\MP3Options"));
+        EXPECT_EQ(mp3.ReadIntegerOr("VbrCodingMethod", -9), c.coding - 1) << c.name;
+        EXPECT_EQ(mp3.ReadIntegerOr("ErrorProtection", -9), c.crc ? -1 : 0) << c.name;
         dialog.reset();
     }
 }
@@ -191,8 +190,8 @@ TEST_F(AdvancedDialogsTest, OggNominalBitrateInTheFileIsTheChosenRow)
         const auto probe = Probe(saved.toStdString());
         EXPECT_EQ(probe.at("codec_name"), "vorbis");
         EXPECT_EQ(probe.at("bit_rate"), std::to_string(c.kbps * 1000));
-        const TFormatRegistry stored(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\OGGOptions"));
-        EXPECT_EQ(stored.ReadInteger("VBRxxQuality", 0), c.vbr ? 1 : 9);
+        chimesmith::TernRegistry stored(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\OGGOptions"));
+        EXPECT_EQ(stored.ReadIntegerOr("VBRxxQuality", 0), c.vbr ? 1 : 9);
         dialog.reset();
     }
 }

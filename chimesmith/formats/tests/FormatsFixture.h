@@ -11,7 +11,11 @@
 #include <sstream>
 
 #include "chimesmith/controls/tests/GuiTest.h"
-#include "chimesmith/effects/EffectsShell.h"
+#include "chimesmith/shell/Answerer.h"
+#include "chimesmith/shell/Constants.h"
+#include "chimesmith/shell/FreeSpace.h"
+#include "chimesmith/shell/MessageDlg.h"
+#include "chimesmith/shell/TernRegistry.h"
 #include "chimesmith/formats/TfrmSetFormat.h"
 #include "platform/testsupport/Tools.h"
 #include "platform/testsupport/testsupport.h"
@@ -73,11 +77,19 @@ protected:
     void SetUp() override
     {
         // Every message and modal dialog comes here: messages are recorded and answered with
-        // `answer`, dialogs are handed to `dialogStep` (Cancel without one).
-        previous = effects::SetAnswerer([this](const effects::TQuestion& q) {
-            if (q.dialog) return dialogStep ? dialogStep(*q.dialog) : int(effects::mrCancel);
-            boxes.push_back({q.text.toStdString(), q.kind});
-            return answer;
+        // `answer` (a checked call's box with No: go on), dialogs are handed to `dialogStep`
+        // (Cancel without one).
+        previous = chimesmith::SetAnswerer([this](const chimesmith::ModalRequest& r) -> std::optional<int> {
+            if (r.form == QLatin1String("TFormMessageDlg") || r.form == QLatin1String("StandardBox")) {
+                boxes.push_back({r.text.toStdString(), r.kind});
+                return r.form == QLatin1String("StandardBox") ? 7 : answer;
+            }
+            return r.dialog && dialogStep ? dialogStep(*r.dialog) : 2;
+        });
+        previousLauncher = chimesmith::SetProcessLauncher([this](const QString& program, const QStringList& args) {
+            launched.push_back(program);
+            for (const QString& a : args) launched.push_back(a);
+            return true;
         });
         RegDeleteTree(HKEY_CURRENT_USER, "Software\\Ternsuite");
         ASSERT_EQ(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&editor)), S_OK);
@@ -90,7 +102,8 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        effects::SetAnswerer(previous);
+        chimesmith::SetAnswerer(previous);
+        chimesmith::SetProcessLauncher(previousLauncher);
     }
     // A dialog bound to the editor, shown with the initial name.
     TfrmSetFormat& Open(const QString& initialName = QString())
@@ -100,11 +113,6 @@ protected:
         dialog->SetEditor(editor);
         dialog->SetInitialName(initialName);
         launched.clear();
-        dialog->SetProcessLauncher([this](const QString& program, const QStringList& args) {
-            launched.push_back(program);
-            for (const QString& a : args) launched.push_back(a);
-            return true;
-        });
         dialog->show();
         return *dialog;
     }
@@ -125,9 +133,10 @@ protected:
     CComPtr<IAudioFile3> audioFile;
     std::unique_ptr<TfrmSetFormat> dialog;
     std::vector<Box> boxes;
-    int answer = effects::mrOk;
+    int answer = 1;  // OK
     std::function<int(QDialog&)> dialogStep;
-    effects::TAnswerer previous;
+    chimesmith::Answerer previous;
+    chimesmith::ProcessLauncher previousLauncher;
     QStringList launched;
 };
 

@@ -4,7 +4,6 @@
 #include <QSlider>
 
 #include "FormatsFixture.h"
-#include "chimesmith/effects/EffectsShell.h"
 #include "chimesmith/formats/TLumAmpBarS.h"
 #include "chimesmith/formats/TfrmAdv.h"
 #include "chimesmith/formats/TfrmSetRecord.h"
@@ -129,8 +128,8 @@ TEST_F(RecordSettingsTest, AdvancedControlsAreBuiltAndReachTheMixer)
 {
     dialog->Devices()->CheckInput(InputIndex(QStringLiteral("Mic")));
     QStringList rows;
-    const effects::TAnswerer previous = effects::SetAnswerer([&](const effects::TQuestion& q) {
-        auto& adv = static_cast<TfrmAdv&>(*q.dialog);
+    const chimesmith::Answerer previous = chimesmith::SetAnswerer([&](const chimesmith::ModalRequest& r) -> std::optional<int> {
+        auto& adv = static_cast<TfrmAdv&>(*r.dialog);
         adv.show();
         for (QCheckBox* box : adv.PanelOther->findChildren<QCheckBox*>()) {
             rows << QStringLiteral("check ") + box->text();
@@ -146,7 +145,7 @@ TEST_F(RecordSettingsTest, AdvancedControlsAreBuiltAndReachTheMixer)
         return adv.result();
     });
     dialog->btnAdvanced->click();
-    effects::SetAnswerer(previous);
+    chimesmith::SetAnswerer(previous);
     rows.sort();
     ASSERT_EQ(rows.size(), 2);
     for (int id = 0; id < 2; ++id) {

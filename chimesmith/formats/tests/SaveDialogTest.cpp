@@ -1,8 +1,7 @@
 #include <QFileInfo>
 
 #include "FormatsFixture.h"
-#include "chimesmith/controls/DiskSpace.h"
-#include "chimesmith/formats/FormatRegistry.h"
+#include "chimesmith/shell/FreeSpace.h"
 #include "chimesmith/formats/TfrmMP3AdvPW3.h"
 
 using namespace formatstest;
@@ -48,11 +47,11 @@ TEST_F(SaveDialogTest, TheChoicesAreStoredAndRestored)
         SelectRow(d.ListView2, QStringLiteral("24 bit"));
         dialog.reset();
     }
-    const TFormatRegistry stored(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
-    EXPECT_EQ(stored.ReadInteger("FormatQZ", -1), 0);
-    EXPECT_EQ(stored.ReadInteger("nChannels", -1), 0);
-    EXPECT_EQ(stored.ReadInteger("Frequency", -1), 3);
-    EXPECT_EQ(stored.ReadInteger("Bitrate", -1), 2);
+    chimesmith::TernRegistry stored(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
+    EXPECT_EQ(stored.ReadIntegerOr("FormatQZ", -1), 0);
+    EXPECT_EQ(stored.ReadIntegerOr("nChannels", -1), 0);
+    EXPECT_EQ(stored.ReadIntegerOr("Frequency", -1), 3);
+    EXPECT_EQ(stored.ReadIntegerOr("Bitrate", -1), 2);
     TfrmSetFormat& d = Open();
     EXPECT_TRUE(d.rbPCM->isChecked());
     EXPECT_EQ(d.ChannelsBox1->currentText(), QStringLiteral("1/0 - mono"));
@@ -63,7 +62,7 @@ TEST_F(SaveDialogTest, TheChoicesAreStoredAndRestored)
 
 TEST_F(SaveDialogTest, StoredValuesWithoutARadioButtonFallBackToMp3)
 {
-    const TFormatRegistry options(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
+    chimesmith::TernRegistry options(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
     for (int stored : {3, 4, 6, 10, 11, 42}) {
         options.WriteInteger("FormatQZ", stored);
         options.WriteInteger("nChannels", 7);
@@ -175,10 +174,10 @@ TEST_F(SaveDialogTest, ThirtySecondsOfMp3At128KbpsAreEstimatedAt480Kilobytes)
 TEST_F(SaveDialogTest, TooLittleRoomIsRefusedAndWritesNothing)
 {
     TfrmSetFormat& d = Open();
-    const TDiskSpaceProbe before = SetDiskSpaceProbe([](const std::string&) { return std::optional<TDiskSpace>(TDiskSpace{1 << 30, 400000, 400000}); });
+    const chimesmith::FreeSpaceQuery before = chimesmith::SetFreeSpaceQuery([](const QString&) { return std::optional<uint64_t>(400000); });
     Name(Temp("full.mp3"));
     EXPECT_TRUE(d.SaveToFile().isEmpty());
-    SetDiskSpaceProbe(before);
+    chimesmith::SetFreeSpaceQuery(before);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, d.m_noSpaceText.toStdString());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Temp("full.mp3"))));
@@ -188,15 +187,15 @@ TEST_F(SaveDialogTest, AFailedSaveIsReportedLeavesNoFileAndStartsNoUpload)
 {
     // A folder no one can create files in, whoever runs the test; its free space is not asked.
     const std::string folder = "/proc";
-    const TDiskSpaceProbe before = SetDiskSpaceProbe([](const std::string&) { return std::optional<TDiskSpace>(TDiskSpace{1ull << 40, 1ull << 39, 1ull << 39}); });
-    TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey))
+    const chimesmith::FreeSpaceQuery before = chimesmith::SetFreeSpaceQuery([](const QString&) { return std::optional<uint64_t>(1ull << 39); });
+    chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey)
         .WriteString("PathToExe", QString::fromStdString(testsupport::BuildDir() + "/bin/chimesmith-uploader"));
     TfrmSetFormat& d = Open();
     Name(folder + "/ring.mp3");
     d.btnUploadClick();
-    SetDiskSpaceProbe(before);
+    chimesmith::SetFreeSpaceQuery(before);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, int(effects::mtError));
+    EXPECT_EQ(boxes[0].kind, int(chimesmith::mtError));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/ring.mp3")));
     EXPECT_TRUE(launched.isEmpty());
     EXPECT_TRUE(d.txtFileName->isEnabled());
@@ -229,13 +228,13 @@ TEST_F(SaveDialogTest, NamesThatAreFoldersOrExistingFiles)
     EXPECT_TRUE(boxes.empty());
     const int64_t size = FileSize(Temp("again.mp3"));
     SelectRow(d.ListView2, QStringLiteral("64 Kbps"));
-    answer = effects::mrNo;
+    answer = 7;  // No
     Name(Temp("again.mp3"));
     EXPECT_TRUE(d.SaveToFile().isEmpty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, d.m_overwriteText.toStdString());
     EXPECT_EQ(FileSize(Temp("again.mp3")), size);
-    answer = effects::mrYes;
+    answer = 6;  // Yes
     EXPECT_FALSE(d.SaveToFile().isEmpty());
     EXPECT_LT(FileSize(Temp("again.mp3")), size);  // 64 instead of 192 kbit/s
 }
@@ -261,14 +260,14 @@ TEST_F(SaveDialogTest, TheNameFollowsTheFormat)
 TEST_F(SaveDialogTest, UploadStartsTheUploaderWithTheSavedFilesFullPath)
 {
     const std::string uploader = testsupport::BuildDir() + "/bin/chimesmith-uploader";
-    TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey)).WriteString("PathToExe", QString::fromStdString(uploader));
+    chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).WriteString("PathToExe", QString::fromStdString(uploader));
     TfrmSetFormat& d = Open();
     Name(Temp("up/ring.mp3"));
     d.btnUploadClick();
     EXPECT_EQ(launched, (QStringList{QString::fromStdString(uploader), QString::fromStdString(Temp("up/ring.mp3"))}));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Temp("up/ring.mp3"))));
     // Without a configured uploader the save goes on and nothing starts.
-    TFormatRegistry(HKEY_LOCAL_MACHINE, QString::fromLatin1(FormatKeys::kUploaderKey)).WriteString("PathToExe", QString());
+    chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).WriteString("PathToExe", QString());
     launched.clear();
     d.btnUploadClick();
     EXPECT_TRUE(launched.isEmpty());
@@ -276,13 +275,13 @@ TEST_F(SaveDialogTest, UploadStartsTheUploaderWithTheSavedFilesFullPath)
 
 TEST_F(SaveDialogTest, ChangingTheBitrateClearsTheStoredMp3Presets)
 {
-    const TFormatRegistry mp3(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\MP3Options"));
+    chimesmith::TernRegistry mp3(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\MP3Options"));
     TfrmSetFormat& d = Open();
     mp3.WriteInteger("Preset", 3);
     mp3.WriteInteger("AltPreset", 2);
     SelectRow(d.ListView2, QStringLiteral("96 Kbps"));
-    EXPECT_EQ(mp3.ReadInteger("Preset", -1), 0);
-    EXPECT_EQ(mp3.ReadInteger("AltPreset", -1), 0);
+    EXPECT_EQ(mp3.ReadIntegerOr("Preset", -1), 0);
+    EXPECT_EQ(mp3.ReadIntegerOr("AltPreset", -1), 0);
 }
 
 class Screenshots : public SaveDialogTest {};

@@ -90,6 +90,20 @@ TEST(LanguageData, TextsFollowTheLanguageAndFallBackToEnglish)
     SetCurLang(std::nullopt);
 }
 
+TEST(LanguageData, TheStandardBoxesButtonsFollowTheLanguage)
+{
+    chimesmith::test::App();
+    SetCurLang(3);  // French
+    {
+        TLanguageData french(ProgramWith(QStringLiteral("standard"), {".sib"}));
+        french.InstallStandardTexts();
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Oui");
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");  // removed with the module
+    SetCurLang(std::nullopt);
+}
+
 TEST(LanguageData, EveryTextOfEveryFormExistsInAllSevenLanguages)
 {
     const TLanguageData data(ProgramWith(QStringLiteral("all"), {".sib"}));

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +15,21 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QMenu>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
 #include <QtTest/QTest>
 
 #include "TestApp.h"
+#include "chimesmith/effects/TPresetsDocument.h"
+#include "chimesmith/effects/TfrmEffectForm.h"
+#include "chimesmith/formats/TfrmSetFormat.h"
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/Constants.h"
 #include "chimesmith/shell/FileListView.h"
 #include "chimesmith/shell/FreeSpace.h"
+#include "chimesmith/shell/LanguageData.h"
 #include "chimesmith/shell/MainQZ.h"
 #include "chimesmith/shell/SupportedFiles.h"
 #include "chimesmith/shell/TernRegistry.h"
@@ -82,7 +91,11 @@ protected:
         auto window = std::make_unique<TfrmMainVX>(arguments);
         window->show();
         QApplication::setActiveWindow(window.get());
-        QTest::qWait(120);
+        // The deferred start-up has run when the hourglass is gone.
+        QElapsedTimer clock;
+        clock.start();
+        while (QGuiApplication::overrideCursor() && clock.elapsed() < 20000) QTest::qWait(10);
+        QTest::qWait(20);
         return window;
     }
     static CComPtr<IAudioEditor3Position> Position(TfrmMainVX& w)
@@ -157,6 +170,25 @@ TEST_F(MainWindowTest, FirstRunThenTheSecondRestoresFolderAndGeometry)
         EXPECT_TRUE(w->findChild<QAction*>("ipmIcons")->isChecked());
         EXPECT_EQ(w->FileList()->ViewStyleIndex(), TFileListView::vsList);
     }
+}
+
+TEST_F(MainWindowTest, TheFirstShowMakesTheSaveAndRecordingDialogsAndConfigureShowsOne)
+{
+    auto w = Started();
+    EXPECT_NE(w->findChild<TfrmSetFormat*>(), nullptr);
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnConfigure")->isEnabled());
+    w->btnConfigureClick();
+    ASSERT_FALSE(m_asked.isEmpty());
+    EXPECT_EQ(m_asked.last().form, "TfrmSetRecord");
+}
+
+TEST_F(MainWindowTest, AWindowClosedBeforeItsDeferredStartUpStaysClosed)
+{
+    TfrmMainVX w({});
+    w.show();
+    w.close();
+    QTest::qWait(150);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, TheCommandLineOpensTheFirstSupportedFile)
@@ -310,6 +342,18 @@ TEST_F(MainWindowTest, TrimKeepsTheSelectionAndOneUndoGivesTheWholeFileBack)
     w->acUndoExecute();
     ASSERT_EQ(Total(*w), 10000);
     EXPECT_EQ(Saved(*w, "undone.wav"), original);
+
+    // A changed document is closed only after asking.
+    w->acRedoExecute();
+    ASSERT_EQ(Total(*w), 4000);
+    m_answer = [](const ModalRequest&) { return 7; };
+    w->OpenFileInEditor(file);
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].text, "The changes to the current file will be lost. Continue?");
+    EXPECT_EQ(Total(*w), 4000);
+    m_answer = [](const ModalRequest&) { return 6; };
+    w->OpenFileInEditor(file);
+    EXPECT_EQ(Total(*w), 10000);
 }
 
 TEST_F(MainWindowTest, KeyboardMovesTheCursorAndTheSelection)
@@ -436,9 +480,17 @@ TEST_F(MainWindowTest, ProgressGaugeCancelAndTheFreeSpaceGuard)
     SetMillisecondClock(previous);
 }
 
-TEST_F(MainWindowTest, AFailedRecordingSaysSoAndRestoresTheIdleButton)
+TEST_F(MainWindowTest, WithoutSoundDevicesPlayAndRecordSaySoAndRestoreTheirState)
 {
-    auto w = Started();  // the tests' ALSA has no capture device
+    const QString file = TempPath("play.wav");
+    ASSERT_TRUE(Synth(file, 8000, 0.5));
+    auto w = Started();  // the tests' ALSA has no device
+    w->OpenFileInEditor(file);
+    w->btnPlayClick();
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].text, "Current sample format is not supported by your audio card!");
+    EXPECT_NE(w->findChild<QLabel*>("StatusPanel1")->text(), "Playing");
+    m_asked.clear();
     w->btnRecordClick();
     ASSERT_EQ(m_asked.size(), 1);
     EXPECT_EQ(m_asked[0].text, "Can't record. Please, check your audio-card settings!");
@@ -465,6 +517,107 @@ TEST_F(MainWindowTest, Screenshots)
     const QString folder = QStringLiteral(CHIMESMITH_ARTEFACTS);
     QDir().mkpath(folder);
     EXPECT_TRUE(w->grab().save(folder + "/" + QGuiApplication::platformName() + "-main-window.png"));
+}
+
+// ---- effect buttons, preset menus and the presets file ----
+
+TEST_F(MainWindowTest, AFirstStartWritesTheProfilesAndImportsTheOlderPresets)
+{
+    ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\Ternsuite\\Chimesmith\\Presets\\Amplify\\Loud", "Param1", 51));
+    {
+        auto w = Started();
+        w->close();
+    }
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Ternsuite\\Chimesmith\\Presets");
+    effects::TPresetsDocument doc(effects::TPresetsDocument::DefaultFileName());
+    ASSERT_TRUE(doc.Open());
+    effects::TXMLprofilesetType set = doc.ProfileSet();
+    QStringList names;
+    for (int i = 0; i < set.Count(); ++i) names << set.Item(i).Name();
+    EXPECT_EQ(names, (QStringList{"Amplify", "FadeInOut", "Normalize", "Compressor", "Expander", "Flanger", "Chorus",
+                                  "Delay", "Phaser", "Vibrato", "Reverb", "TimeStretch", "PitchShift",
+                                  "NoiseRemover", "Notch", "PassFilters", "ShelfFilters", "PeakEQ"}));
+    effects::TXMLPresetsType amplify = set.Item(0).Presets();
+    ASSERT_EQ(amplify.Count(), 1);
+    EXPECT_EQ(amplify.Item(0).Name(), "Loud");
+    EXPECT_EQ(amplify.Item(0).Params().Values(), std::vector<int>{3});
+    EXPECT_EQ(TernRegistry(HKEY_CURRENT_USER, ProductKey + "Options").ReadInteger("QZXmlFirst", -1), 0);
+}
+
+TEST_F(MainWindowTest, AnEffectButtonOpensTheDialogAndItsMenuAppliesAPreset)
+{
+    const std::string tone = testsupport::TempDir() + "/effects-tone.wav";
+    ASSERT_TRUE(testsupport::SoxSynth(tone, 22050, 1, 16, 1.0, {"sine", "440"}, "0.3"));
+    auto w = Started();
+    w->OpenFileInEditor(QString::fromStdString(tone));
+    const std::vector<uint8_t> original = Saved(*w, QStringLiteral("effects-original.wav"));
+    ASSERT_FALSE(original.empty());
+
+    // The Amplify button: the dialog is asked, a preset of -6 dB is added in it, then OK.
+    m_answer = [&](const ModalRequest& r) {
+        if (r.form == "TfrmNewPreset") {
+            r.dialog->findChild<QLineEdit*>("txtPresetName")->setText("Quieter");
+            return 1;
+        }
+        if (r.form == "TfrmEffectForm") {
+            auto* form = static_cast<effects::TfrmEffectForm*>(r.dialog);
+            EXPECT_EQ(form->windowTitle(), "Amplify");
+            form->findChild<QSlider*>("tbAmplifyLevel")->setValue(-6);
+            form->btnAddPresetClick();
+            form->findChild<QSlider*>("tbAmplifyLevel")->setValue(6);
+            return 1;
+        }
+        return 1;
+    };
+    QToolButton* amplify = w->findChild<QToolButton*>("btnAmpInc");
+    ASSERT_TRUE(amplify);
+    amplify->click();
+    EXPECT_TRUE(std::any_of(m_asked.begin(), m_asked.end(), [](const ModalRequest& r) { return r.form == "TfrmEffectForm"; }));
+    const std::vector<uint8_t> louder = Saved(*w, QStringLiteral("effects-louder.wav"));
+    EXPECT_NE(louder, original);
+
+    // Its menu now lists the preset; choosing it applies -6 dB without a dialog: back to the start.
+    QMenu* menu = w->findChild<QMenu*>("m_pmAmplify");
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Quieter");
+    m_asked.clear();
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(m_asked.isEmpty());
+    const std::vector<uint8_t> back = Saved(*w, QStringLiteral("effects-back.wav"));
+    ASSERT_EQ(back.size(), original.size());
+    // Peaks of the middle half (an effect blends into the untouched sound at both ends).
+    auto peak = [](const std::vector<uint8_t>& pcm) {
+        int p = 0;
+        for (size_t i = pcm.size() / 8 * 2; i + 1 < pcm.size() / 8 * 6; i += 2) p = std::max(p, std::abs(int(int16_t(pcm[i] | (pcm[i + 1] << 8)))));
+        return double(p);
+    };
+    EXPECT_NEAR(peak(louder) / peak(original), std::pow(10.0, 6 / 20.0), 0.01);
+    EXPECT_NEAR(peak(back) / peak(original), 1.0, 0.01);  // +6 dB, then the preset's -6 dB
+
+    // The file keeps the preset.
+    effects::TPresetsDocument doc(effects::TPresetsDocument::DefaultFileName());
+    ASSERT_TRUE(doc.Open());
+    EXPECT_EQ(doc.ProfileSet().FindByName("Amplify", false).Presets().Item(0).Params().Values(), std::vector<int>{-6});
+    w->close();
+}
+
+TEST_F(MainWindowTest, TheEffectDialogsSpeakTheProgramsLanguage)
+{
+    const QString folder = TempPath("effects-lang");
+    QDir().mkpath(folder);
+    QFile::remove(folder + "/chimesmith.sib");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CHIMESMITH_SOURCE_DIR "/chimesmith/shell/lang/chimesmith.sib"), folder + "/chimesmith.sib"));
+    TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).WriteInteger("CurLang", 2);  // German
+    TLanguageData german(folder + "/chimesmith");
+    TLanguageData::SetInstance(&german);
+    auto w = Started();  // routes the effect module's texts to the language data
+    effects::TfrmEffectForm form;
+    EXPECT_EQ(form.texts[47], "Die ausgewählte Voreinstellung löschen?");
+    EXPECT_EQ(form.texts[2], "Amplify");  // no translation: the built-in English
+    TLanguageData::SetInstance(nullptr);
+    TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).DeleteValue("CurLang");
+    w->close();
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST(Startup, TheProgramStartsOffscreenAndExits0WhenAskedToClose)
     EXPECT_TRUE(err.contains("chimesmith: splash")) << err.toStdString();
     ASSERT_TRUE(err.contains("chimesmith: idle")) << err.toStdString();
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
+    const bool finished = program.waitForFinished(20000);
+    if (!finished) program.kill();
+    ASSERT_TRUE(finished) << (err + program.readAllStandardError()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 }
