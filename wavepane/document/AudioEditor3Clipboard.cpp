@@ -15,7 +15,6 @@ using platform::ui::Clipboard;
 
 namespace {
 
-constexpr int kStatusClipboard = 7;
 // Wave data beyond this is refused in either direction.
 constexpr size_t kMaxClipboardBytes = size_t(2) << 30;
 const std::vector<std::string> kWaveTypes = {"audio/wav", "audio/x-wav"};
