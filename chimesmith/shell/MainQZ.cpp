@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/Constants.h"
@@ -459,10 +460,27 @@ void TfrmMainVX::ReadTexts()
     for (int id = 0; id < 80; ++id) m_texts[id] = siLang1.Text(id);
 }
 
+namespace {
+
+EditorFactory& EditorMaker()
+{
+    static EditorFactory factory = [](IAudioEditor3** editor) {
+        return CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3,
+                                reinterpret_cast<void**>(editor));
+    };
+    return factory;
+}
+
+}  // namespace
+
+EditorFactory SetEditorFactory(EditorFactory factory)
+{
+    return std::exchange(EditorMaker(), std::move(factory));
+}
+
 void TfrmMainVX::CreateEditor()
 {
-    HRESULT hr = CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3,
-                                  reinterpret_cast<void**>(&AudioEditor1));
+    HRESULT hr = EditorMaker() ? EditorMaker()(&AudioEditor1) : E_NOTIMPL;
     if (FAILED(hr) || !AudioEditor1)
         throw Exception(QStringLiteral("The editor control Wavepane is not registered (0x%1).")
                             .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0')));

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "chimesmith/shell/LanguageData.h"
@@ -35,6 +36,11 @@ class TfrmSetRecord;
 namespace chimesmith {
 
 class TFileListView;
+
+// Makes the editor control a new window hosts; the default creates the registered Wavepane control.
+// Tests hand in their own to drive the window's calls.
+using EditorFactory = std::function<HRESULT(IAudioEditor3** editor)>;
+EditorFactory SetEditorFactory(EditorFactory factory);
 
 class TfrmMainVX : public QMainWindow {
     Q_OBJECT
