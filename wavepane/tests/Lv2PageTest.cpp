@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -36,6 +37,16 @@ protected:
         }
         return -1;
     }
+    // Once the modal page is up: `move` gets its sliders, then the page is accepted or cancelled.
+    static void AnswerPage(std::function<void(const QList<QSlider*>&)> move, bool accept)
+    {
+        QTimer::singleShot(0, [move, accept] {
+            QWidget* page = QApplication::activeModalWidget();
+            ASSERT_TRUE(page);
+            move(page->findChildren<QSlider*>());
+            QMetaObject::invokeMethod(page, accept ? "accept" : "reject");
+        });
+    }
     CComPtr<IAudioEditor3> m_Editor;
 };
 
@@ -48,16 +59,15 @@ TEST_F(Lv2PageTest, ThePageHasASliderPerControlAndMovesTheParameters)
     // Three input controls: gain -20..20 dB, limit -20..0 dB, release 0.01..2 s; the outputs
     // (attenuation, latency) get no slider.
     QStringList names;
-    QTimer::singleShot(0, [&] {
-        QWidget* page = QApplication::activeModalWidget();
-        ASSERT_TRUE(page);
-        for (QSlider* s : page->findChildren<QSlider*>()) {
-            names << s->objectName();
-            if (s->objectName() == "Input gain (dB)") s->setValue(s->maximum());
-            if (s->objectName() == "Limit (dB)") s->setValue(s->minimum());
-        }
-        QMetaObject::invokeMethod(page, "accept");
-    });
+    AnswerPage(
+        [&](const QList<QSlider*>& sliders) {
+            for (QSlider* s : sliders) {
+                names << s->objectName();
+                if (s->objectName() == "Input gain (dB)") s->setValue(s->maximum());
+                if (s->objectName() == "Limit (dB)") s->setValue(s->minimum());
+            }
+        },
+        true);
     ASSERT_EQ(v->PropertyPage(limiter), S_OK);
     names.sort();
     EXPECT_EQ(names, (QStringList{"Input gain (dB)", "Limit (dB)", "Release time (s)"}));
@@ -77,17 +87,15 @@ TEST_F(Lv2PageTest, CancellingThePageKeepsTheParameters)
     CComPtr<IAudioEditor3VSTTransform> v;
     const LONG amp = Loaded("Simple amplifier", v);
     ASSERT_GE(amp, 0);
-    int sliders = -1;
-    QTimer::singleShot(0, [&] {
-        QWidget* page = QApplication::activeModalWidget();
-        ASSERT_TRUE(page);
-        const QList<QSlider*> found = page->findChildren<QSlider*>();
-        sliders = int(found.size());
-        if (!found.isEmpty()) found.front()->setValue(found.front()->maximum());
-        QMetaObject::invokeMethod(page, "reject");
-    });
+    int count = -1;
+    AnswerPage(
+        [&](const QList<QSlider*>& sliders) {
+            count = int(sliders.size());
+            for (QSlider* s : sliders) s->setValue(s->maximum());
+        },
+        false);
     ASSERT_EQ(v->PropertyPage(amp), S_OK);
-    EXPECT_EQ(sliders, 1);
+    EXPECT_EQ(count, 1);
     ASSERT_EQ(v->put_Num(amp), S_OK);
     double gain = -1;
     v->GetParameter(0, &gain);
