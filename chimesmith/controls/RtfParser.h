@@ -1,5 +1,5 @@
-// The RTF reader of the document view: the character loop of the sample reader published with the
-// Rich Text Format specification (groups with saved state, the 77-keyword table, binary data and
+// The RTF reader of the document view: the character loop of the sample reader that comes with the
+// Rich Text Format's description (groups with saved state, the 77-keyword table, binary data and
 // \' hexadecimal bytes, error codes 1 to 7), drawing the document's plain text word-wrapped on a
 // canvas. Fonts, colours and character formats of the document are not applied.
 #pragma once
