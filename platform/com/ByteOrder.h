@@ -1,5 +1,5 @@
-// Little-endian field access in byte buffers (file headers, block headers), and the effect block
-// exchanged between an effects host and its effects.
+// Little-endian field access in byte buffers (file headers, block headers), one PCM sample as a
+// number, and the effect block exchanged between an effects host and its effects.
 #pragma once
 
 #include <cstdint>
@@ -23,4 +23,17 @@ inline void PutLE32(uint8_t* p, uint32_t v)
 {
     PutLE16(p, v);
     PutLE16(p + 2, v >> 16);
+}
+
+// One little-endian PCM sample as its integer value: 8-bit as value - 128, 24-bit as the three bytes
+// in the top of a signed 32-bit value; 0 for another size.
+inline double ReadPcmSample(const uint8_t* p, int bits)
+{
+    switch (bits) {
+    case 8: return int(p[0]) - 128;
+    case 16: return int16_t(GetLE16(p));
+    case 24: return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
+    case 32: return int32_t(GetLE32(p));
+    default: return 0;
+    }
 }

@@ -22,7 +22,8 @@ const DispInterfaceInfo kFontInfo = {&IID_IFontDisp, "IFontDisp", kFontMembers, 
 class CFontObject final : public IFontDisp {
 public:
     explicit CFontObject(const FONTDESC& d)
-        : m_name(d.lpstrName ? BstrToUtf8(const_cast<BSTR>(d.lpstrName)) : std::string()),
+        // A plain NUL-terminated string, not a BSTR.
+        : m_name(d.lpstrName ? Utf16ToUtf8(std::u16string_view(d.lpstrName, OleStrLen(d.lpstrName))) : std::string()),
           m_size(d.cySize.int64),
           m_weight(d.sWeight),
           m_charset(d.sCharset),
@@ -192,5 +193,12 @@ bool ReadFontValues(IDispatch* font, FontValues& values)
     values.points = double(size.llVal) / kCurrencyScale;
     values.weight = weight.iVal;
     values.charset = charset.iVal;
+    auto flag = [&](DISPID id) {
+        CComVariant v;
+        return GetProperty(font, id, v) && v.ChangeType(VT_BOOL) == S_OK && v.boolVal != VARIANT_FALSE;
+    };
+    values.italic = flag(DISPID_FONT_ITALIC);
+    values.underline = flag(DISPID_FONT_UNDER);
+    values.strike = flag(DISPID_FONT_STRIKE);
     return true;
 }

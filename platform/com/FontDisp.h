@@ -54,5 +54,6 @@ struct FontValues {
     double points = 0;
     SHORT weight = FW_NORMAL;
     SHORT charset = DEFAULT_CHARSET;
+    bool italic = false, underline = false, strike = false;  // false when the object lacks them
 };
 bool ReadFontValues(IDispatch* font, FontValues& values);

@@ -1,6 +1,7 @@
 // Reverb against a direct re-implementation of its recursion.
 #include "ChannelEffectTestUtil.h"
 #include "CookbookReference.h"
+#include "PythonReference.h"
 
 #include <cmath>
 
@@ -127,6 +128,39 @@ TEST_P(ReverbRecursion, MatchesTheRecursionSampleForSample)
         at += b;
     }
     fxtest::ExpectClose(y, want, 1e-9, "reverb");
+}
+
+// The same reverb as a chain of textbook filters, computed by scipy: every comb line holds
+// w[i] = x[i] + rg w[i - L] and is read L samples late, the low-pass is the bilinear transform
+// (prewarped) of 1 / (s^2 / w0^2 + s / (Q w0) + 1) with Q = 0.5, and each all-pass is
+// (z^-L - g) / (1 - g z^-L); the first L samples are dry.
+TEST_F(Reverb, EqualsCombLowPassAndAllPassesFromScipy)
+{
+    const ReverbParams p{25, 50, 25, 50, 1000, 4, 8000};  // L = 200 samples
+    Configure(fx.p, p);
+    auto x = fxtest::Noise(2 * p.rate, 10000, 11);
+    x[0] = 0;  // the low-pass starts from rest
+    const auto y = fxtest::RunBlocks(fx.p, x, {p.rate, p.rate}, false, p.rate);
+    const auto ref = pyref::Run(R"(
+from scipy.signal import bilinear, lfilter
+x = load(0)
+L, rg, g, m, fc, fs = 200, 0.5, 0.25, 0.5, 1000.0, 8000.0
+comb = np.zeros(L + 1); comb[0], comb[L] = 1, -rg
+w = lfilter([1.0], comb, x)
+M = np.concatenate([np.zeros(L), w[:-L]])
+wa = 2 * fs * np.tan(np.pi * fc / fs)
+b, a = bilinear([1.0], [1 / wa ** 2, 1 / (0.5 * wa), 1.0], fs)
+F = lfilter(b, a, M)
+num = np.zeros(L + 1); num[0], num[L] = -g, 1
+den = np.zeros(L + 1); den[0], den[L] = 1, -g
+G = lfilter(num, den, lfilter(num, den, F))
+y = (1 - m) * x + m * G
+y[:L] = x[:L]
+save(0, y)
+)",
+                                {x}, 1);
+    ASSERT_EQ(ref.size(), 1u) << "scipy (python3-scipy) is needed";
+    fxtest::ExpectClose(y, ref[0], 1e-9, "reverb against scipy");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reverb, ReverbRecursion,

@@ -88,16 +88,7 @@ double LevelScale(const std::string& effect, int bits)
 
 double Load(const BYTE* at, int bits)
 {
-    switch (bits) {
-    case 8: return double(int(at[0]) - 128);
-    case 16: return double(int16_t(uint16_t(at[0] | (at[1] << 8))));
-    case 24: return double(int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24));
-    default: {
-        int32_t v;
-        std::memcpy(&v, at, 4);
-        return double(v);
-    }
-    }
+    return ReadPcmSample(at, bits == 8 || bits == 16 || bits == 24 ? bits : 32);
 }
 
 void Store(BYTE* at, int bits, double x)

@@ -2,6 +2,7 @@
 // header's bits) through a plug-in chain, for both hosts' processing objects.
 #pragma once
 
+#include "platform/com/ByteOrder.h"
 #include "platform/com/com.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ public:
 
     ArrayRunResult Run(Chain& chain, SAFEARRAY* in, SAFEARRAY** out)
     {
-        constexpr size_t kHeader = 18;
+        constexpr size_t kHeader = kEffectBlockHeaderBytes;
         const size_t size = size_t(SafeArrayElementCount(in));
         const BYTE* p = static_cast<const BYTE*>(in->pvData);
         uint16_t tag = 0, bits = 0;
@@ -29,7 +30,7 @@ public:
         std::memcpy(&tag, p, 2);
         std::memcpy(&rate, p + 4, 4);
         std::memcpy(&bits, p + 14, 2);
-        if (tag != 0x9999 || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return ArrayRunResult::kBadArray;
+        if (tag != kEffectBlockTag || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return ArrayRunResult::kBadArray;
         if (rate != m_Rate) {
             if (!chain.Prepare(rate)) return ArrayRunResult::kNoInstance;
             m_Rate = rate;

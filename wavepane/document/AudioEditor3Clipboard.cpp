@@ -2,6 +2,7 @@
 // and such a file (or a local audio file named by a URI list) pasted in place of the selection.
 #include "wavepane/document/AudioEditor3.h"
 
+#include "platform/com/ByteOrder.h"
 #include "platform/ui/Clipboard.h"
 #include "wavepane/document/ClipboardWorkFile.h"
 
@@ -15,12 +16,9 @@ using platform::ui::Clipboard;
 
 namespace {
 
-constexpr int kStatusClipboard = 7;
 // Wave data beyond this is refused in either direction.
 constexpr size_t kMaxClipboardBytes = size_t(2) << 30;
 const std::vector<std::string> kWaveTypes = {"audio/wav", "audio/x-wav"};
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // A RIFF WAVE file whose chunks lie within its bytes, with a format chunk before its data chunk.
 bool WellFormedWave(const std::vector<uint8_t>& b)
@@ -28,7 +26,7 @@ bool WellFormedWave(const std::vector<uint8_t>& b)
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
     bool format = false;
     for (size_t at = 12; at + 8 <= b.size();) {
-        const uint64_t size = Le32(b.data() + at + 4);
+        const uint64_t size = GetLE32(b.data() + at + 4);
         if (at + 8 + size > b.size()) return false;
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
             if (size < 16) return false;

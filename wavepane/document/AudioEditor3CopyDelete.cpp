@@ -32,30 +32,30 @@ int CAudioEditor3::CopySelection()
     int64_t block = MulDiv(m_BlockMilliseconds, bytesPerSecond, 1000);
     if (block <= 0 || uint64_t(block) >= length) block = bytesPerSecond;
     m_ProgressScale = 100;
-    m_Status = 6;
+    m_Status = kStatusCopying;
     int code = 0;
     uint64_t copied = 0;
     CAudioTempFile source, clip;
     const std::string clipName = BstrToUtf8(m_ClipboardFile);
     if (!source.Open(r->m_FileName, CAudioTempFile::kRead) ||
         !clip.Create(clipName.c_str(), m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask) || !source.Seek(S)) {
-        code = 2;
+        code = kErrMemory;
     } else {
         std::vector<BYTE> buffer;
         try {
             buffer.resize(size_t(block) + 1024);
         } catch (const std::bad_alloc&) {
-            code = 2;
+            code = kErrMemory;
         }
         while (code == 0 && copied < length) {
             const uint64_t n = std::min<uint64_t>(uint64_t(block), length - copied);
             const int got = source.Read(buffer.data(), n);
             if (got <= 0) {
-                code = 2;  // the document file holds less than its record says
+                code = kErrMemory;  // the document file holds less than its record says
                 break;
             }
             if (!clip.Write(buffer.data(), uint64_t(got))) {
-                code = 2;
+                code = kErrMemory;
                 break;
             }
             copied += uint64_t(got);
@@ -117,12 +117,12 @@ STDMETHODIMP CAudioEditor3::GetAudioArray(LONG nSamples, SAFEARRAY** Buffer)
 {
     if (!Buffer) return E_POINTER;
     // While playing or recording: the frames the device played or recorded last.
-    if (m_Status == 1 || m_Status == 2) {
-        const HRESULT hr = m_Status == 1 ? (Output() ? Output()->GetRecentArray(nSamples, Buffer) : E_POINTER)
+    if (m_Status == kStatusPlaying || m_Status == kStatusRecording) {
+        const HRESULT hr = m_Status == kStatusPlaying ? (Output() ? Output()->GetRecentArray(nSamples, Buffer) : E_POINTER)
                                          : (Input() ? Input()->GetRecentArray(nSamples, Buffer) : E_POINTER);
         return FAILED(hr) ? hr : S_OK;
     }
-    if ((m_Status != 0 && m_Status != 5) || !HasDocument()) return S_OK;
+    if ((m_Status != kStatusIdle && m_Status != kStatusPaused) || !HasDocument()) return S_OK;
     if (nSamples < 0) return ReportEditorError(kErrInvalidArgument);
     return ComBoundary([&]() -> HRESULT {
         CUndoRecord* r = CurrentRecord();
@@ -131,7 +131,7 @@ STDMETHODIMP CAudioEditor3::GetAudioArray(LONG nSamples, SAFEARRAY** Buffer)
         const uint64_t h = uint64_t(file.m_HeaderSize);
         const uint64_t S = std::min(r->m_SelStart[r->m_ZoomLevel], file.m_DataSize);
         if (!file.Seek(S)) return ReportEditorError(kErrMemory);
-        m_Status = 6;
+        m_Status = kStatusCopying;
         // 64-bit sizes; never more than the data after the selection start.
         const uint64_t wanted = uint64_t(nSamples) * uint64_t(std::max(m_BlockAlign, 0));
         const uint64_t bytes = std::min(wanted, file.m_DataSize - S);
@@ -184,7 +184,7 @@ STDMETHODIMP CAudioEditor3::PutAudioArray(SAFEARRAY** Array)
         const bool selected = SelectionOf(CurrentRecord(), S, E);
         CAudioTempFile target, source;
         if (!BeginEdit(target, source, 4)) return LastEditFailed() ? ReportEditorError(kErrMemory) : S_OK;
-        m_Status = 6;
+        m_Status = kStatusCopying;
         void* data = nullptr;
         const bool written = SUCCEEDED(SafeArrayAccessData(a, &data)) && target.Write(data, n);
         if (data) SafeArrayUnaccessData(a);

@@ -15,9 +15,6 @@ using PCM_CODEC::CSampleIo;
 
 namespace {
 
-constexpr int kStatusMix = 11;
-constexpr int kStatusMixFile = 12;
-
 // old = g_paste x added + g_sel x old, truncated toward zero and limited to the sample range (8-bit
 // around 128, 24-bit as the top of a 32-bit value). Stops at once when `running` drops to 0.
 void MixSamples(BYTE* old, const BYTE* added, uint64_t bytes, int bits, double gainSelect, double gainPaste, const int& running)

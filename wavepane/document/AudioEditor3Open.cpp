@@ -103,7 +103,7 @@ HRESULT CAudioEditor3::OpenFileToTempAs(BSTR FileName, LONG rate, LONG bits, LON
 HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* markerRatio)
 {
     m_ProgressScale = 100;
-    m_Status = 3;
+    m_Status = kStatusOpening;
     if (markerRatio) *markerRatio = 1.0;
     CComPtr<IAudioInfo> info;
     CAudioTempFile temp;
@@ -293,7 +293,7 @@ HRESULT CAudioEditor3::OpenFileKind(BSTR FileName, const LONG* target)
     double ratio = 1.0;
     if (kind == 2) {
         // Raw data has no header: only OpenFileAs, which gives its format, can open it.
-        if (!target) return ReportEditorError(6);
+        if (!target) return ReportEditorError(kErrAudioFormat);
         if (m_RawCompressType != 0) m_pAudioFileReader->SetRawFormat(m_RawCompressType, target[0], target[2]);
         else m_pAudioFileReader->SetRawPCM(target[0], target[2], target[1], target[3], 1);
         hr = OpenFileToTemp(FileName);

@@ -15,9 +15,6 @@ using PCM_CODEC::CSampleIo;
 
 namespace {
 
-constexpr int kStatusPaste = 9;
-constexpr int kStatusPasteFile = 10;
-
 // The first `frames` frames of the pasted block fade in from the old audio: w = sin(i pi / 2N).
 void CrossFade(BYTE* pasted, const BYTE* old, int64_t frames, int channels, int bits)
 {

@@ -101,7 +101,7 @@ HRESULT CAudioEditor3::SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_
             end = std::min(record->m_SelEnd[z], record->m_DataBytes);
             end = std::max(end, start);
         }
-        m_Status = 4;
+        m_Status = kStatusSaving;
 
         BYTE header[40] = {};
         const size_t headerSize = ComponentBlockHeader(source, header);
@@ -189,7 +189,7 @@ STDMETHODIMP CAudioEditor3::SaveFile(BSTR FileName, VARIANT_BOOL Selected, LONG 
     CEndOperationGuard<CAudioEditor3> end(this);
     return ComBoundary([&]() -> HRESULT {
         const int kind = GetFileKind(BstrToUtf8(FileName));
-        if (kind == 2) return ReportEditorError(6);
+        if (kind == 2) return ReportEditorError(kErrAudioFormat);
         HRESULT r = EnsureAudioFile();
         if (FAILED(r)) return r;
         if (kind == 1 && !PrepareWma(m_pAudioFile)) return kHrFileFormat;
@@ -207,7 +207,7 @@ STDMETHODIMP CAudioEditor3::Save(BSTR FileName, VARIANT_BOOL Selected, LONG Mark
     CEndOperationGuard<CAudioEditor3> end(this);
     return ComBoundary([&]() -> HRESULT {
         const int kind = GetFileKind(BstrToUtf8(FileName));
-        if (kind == 2) return ReportEditorError(6);
+        if (kind == 2) return ReportEditorError(kErrAudioFormat);
         if (!m_pAudioFileReader) return ReportEditorError(kErrNotInstalled);
         if (kind == 1 && !PrepareWma(m_pAudioFileReader)) return kHrFileFormat;
         IAudioFile3* f = m_pAudioFileReader;

@@ -56,7 +56,7 @@ HRESULT CAudioEditor3::SplitAtMarkers()
 {
     CUndoRecord* r = CurrentRecord();
     if (!r || !m_MarkersObj || m_MarkersObj->m_Cache.Count() <= 0) return S_OK;
-    m_Status = 83;
+    m_Status = kStatusSplit;
     int code = 0;
     CAudioTempFile source;
     std::vector<BYTE> buffer;

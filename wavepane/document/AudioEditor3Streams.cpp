@@ -18,9 +18,6 @@ using namespace wavepane;
 
 namespace {
 
-constexpr int kStatusReadStream = 13;
-constexpr int kStatusWriteStream = 14;
-constexpr int kStatusHostFile = 16;
 constexpr LONG kModePcm = 20;
 // Largest write-stream block: whatever the block length asked for, an array stays well inside
 // what a byte safe array and the host can take.

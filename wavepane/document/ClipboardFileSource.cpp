@@ -1,4 +1,5 @@
 #include "wavepane/document/ClipboardFileSource.h"
+#include "wavepane/document/EditorErrors.h"
 
 #include <sys/stat.h>
 
@@ -19,8 +20,8 @@ int CClipboardFileSource::EffectiveMask(int channels, int mask)
 int CClipboardFileSource::Open(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 3;
-    if (!m_File.Open(path.c_str(), CAudioTempFile::kRead)) return 2;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return wavepane::kErrFileAccess;
+    if (!m_File.Open(path.c_str(), CAudioTempFile::kRead)) return wavepane::kErrMemory;
     return 0;
 }
 

@@ -12,9 +12,40 @@ enum EditorError : int {
     kErrMemory = 2,
     kErrFileAccess = 3,
     kErrFileFormat = 4,
+    kErrVideoFormat = 5,
+    kErrAudioFormat = 6,
     kErrInvalidOperation = 7,
     kErrInvalidArgument = 8,
     kErrNotInstalled = 9,
+    kErrIndexRange = 10,
+};
+
+// The control's Status: what it is running. The effect operations (30 to 82) are named in
+// wavepane/transform/OperationCodes.h.
+enum EditorStatus : int {
+    kStatusIdle = 0,
+    kStatusPlaying = 1,
+    kStatusRecording = 2,
+    kStatusOpening = 3,
+    kStatusSaving = 4,
+    kStatusPaused = 5,
+    kStatusCopying = 6,  // into the internal clipboard, or an audio array
+    kStatusClipboard = 7,
+    kStatusPreparingRecording = 7,
+    kStatusDeleting = 8,
+    kStatusBuildingOverview = 8,
+    kStatusPaste = 9,
+    kStatusPasteFile = 10,
+    kStatusMix = 11,
+    kStatusMixFile = 12,
+    kStatusReadStream = 13,
+    kStatusWriteStream = 14,
+    kStatusRecognizing = 15,
+    kStatusHostFile = 16,  // waiting for the host to write the read-stream file
+    kStatusRecordingPaused = 17,
+    kStatusLoadingPlugins = 18,
+    kStatusConvert = 20,
+    kStatusSplit = 83,
 };
 
 constexpr HRESULT kHrBusy = static_cast<HRESULT>(0x80040301);

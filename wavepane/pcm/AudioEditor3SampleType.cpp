@@ -14,8 +14,6 @@ using namespace wavepane;
 
 namespace {
 
-constexpr int kStatusConvert = 20;
-
 void ApplyOptions(PCM_CODEC::CPcmConvert& convert, const CAudioEditor3ConvertSampleType* o)
 {
     // The band-limited resampler in place of the interpolators, whose smoothing filter misses its

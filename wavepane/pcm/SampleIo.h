@@ -2,6 +2,8 @@
 // value - 128, 24-bit as the three bytes in the top of a signed 32-bit value.
 #pragma once
 
+#include "platform/com/ByteOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,22 +13,7 @@ namespace PCM_CODEC {
 
 class CSampleIo {
 public:
-    static double Read(const uint8_t* p, int bits)
-    {
-        switch (bits) {
-        case 8: return static_cast<int>(p[0]) - 128;
-        case 16: return static_cast<int16_t>(p[0] | (p[1] << 8));
-        case 24:
-            return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                        static_cast<uint32_t>(p[2]) << 24);
-        case 32: {
-            int32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        default: return 0;
-        }
-    }
+    static double Read(const uint8_t* p, int bits) { return ReadPcmSample(p, bits); }
 
     // Truncates toward zero after limiting to the sample range (NaN becomes 0).
     static void Write(uint8_t* p, int bits, double v)

@@ -94,10 +94,15 @@ TEST_F(MainRoad, OpenSelectApplyAndSaveRingtones)
     EXPECT_TRUE(std::equal(after.begin() + long(b), after.end(), before.begin() + long(b)));
     EXPECT_FALSE(std::equal(after.begin() + long(a), after.begin() + long(b), before.begin() + long(a)));
     const std::vector<uint8_t> processed(after.begin() + long(a), after.begin() + long(b));
+    // Normalize 90 %: the loudest sample reaches 90 % of 16-bit full scale, truncated (29490), and no
+    // sample passes it. The 10 ms (441-frame) edge cross-fades with the dry signal are left out; the
+    // first 1-s block's peak can lie in its head fade, so the loudest sample outside is within 2 %.
+    const size_t edge = 441 * 4;
     int peak = 0;
-    for (size_t i = 0; i + 1 < processed.size(); i += 2)
+    for (size_t i = edge; i + 1 < processed.size() - edge; i += 2)
         peak = std::max(peak, std::abs(int(int16_t(processed[i] | processed[i + 1] << 8))));
-    EXPECT_EQ(peak, int(0.9 * 32767));  // Normalize 90 %: 90 % of 16-bit full scale
+    EXPECT_LE(peak, int(0.9 * 32767));
+    EXPECT_GE(peak, int(0.98 * 0.9 * 32767));
 
     CComPtr<IAudioFile3> file = AudioFile(e);
     ASSERT_TRUE(file);

@@ -3,7 +3,7 @@
 #include "ViewFixture.h"
 
 #include "platform/ui/Drawing.h"
-#include "platform/ui/OleFont.h"
+#include "platform/com/FontDisp.h"
 #include "wavepane/view/AudioEditor3Colors.h"
 #include "wavepane/view/AudioEditor3Scale.h"
 
@@ -165,8 +165,8 @@ TEST_F(ViewTest, ScalesLimitTheirTypeAndSideAndKeepAFontWhenGivenNone)
     ASSERT_TRUE(held);
     CComPtr<IDispatch> font;
     OLECHAR face[] = u"DejaVu Sans";
-    platform::ui::FONTDESC desc = {sizeof desc, face, 9 * 10000, 700, 1, FALSE, FALSE, FALSE};
-    ASSERT_EQ(platform::ui::OleCreateFontIndirect(&desc, IID_IFontDisp, reinterpret_cast<void**>(&font)), S_OK);
+    FONTDESC desc = {sizeof desc, face, CY{9 * kCurrencyScale}, 700, 1, FALSE, FALSE, FALSE};
+    ASSERT_EQ(OleCreateFontIndirect(&desc, IID_IFontDisp, reinterpret_cast<void**>(&font)), S_OK);
     VARIANT f;
     VariantInit(&f);
     f.vt = VT_DISPATCH;

@@ -137,7 +137,7 @@ HRESULT CAudioEditor3::FillBatchPreview()
     const uint64_t n = playback::AlignDown(*this, std::min(playback::BlockBytes(*this), S1 - std::min(S1, r->m_StreamPos)));
     if (n == 0 || bpf <= 0) return 0;
     CAudioTempFile file;
-    if (!file.Open(r->m_FileName, CAudioTempFile::kRead)) return 3;
+    if (!file.Open(r->m_FileName, CAudioTempFile::kRead)) return kErrFileAccess;
     if (!file.Seek(r->m_StreamPos)) return 0;
     const size_t headerBytes = size_t(file.m_HeaderSize);
     LONG size = 0;

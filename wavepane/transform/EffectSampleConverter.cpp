@@ -63,19 +63,8 @@ ULONG CEffectSampleConverter::SampleCount(SAFEARRAY* array)
 
 double CEffectSampleConverter::LoadSample(const BYTE* at, int sampleSize, double scale)
 {
-    switch (sampleSize) {
-    case 8: return double(int(at[0]) - 128);
-    case 16: return double(int16_t(uint16_t(at[0] | (at[1] << 8))));
-    case 24: {
-        const int32_t v = int32_t((uint32_t(at[2]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[0]) << 8));
-        return scale > 0 ? double(v) / scale : double(v);
-    }
-    case 32: {
-        const int32_t v = int32_t(uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24));
-        return scale > 0 ? double(v) / scale : double(v);
-    }
-    }
-    return 0;
+    const double v = ReadPcmSample(at, sampleSize);
+    return (sampleSize == 24 || sampleSize == 32) && scale > 0 ? v / scale : v;
 }
 
 void CEffectSampleConverter::StoreSample(BYTE* at, int sampleSize, double x, double scale)

@@ -5,6 +5,7 @@
 #include "wavepane/document/AudioEditor3Device.h"
 #include "wavepane/document/AudioEditor3Playback.h"
 #include "wavepane/transform/EffectSampleConverter.h"
+#include "wavepane/transform/OperationCodes.h"
 #include "wavepane/transform/PreviewCodes.h"
 #include "wavepane/view/PlaybackSteps.h"
 
@@ -18,19 +19,19 @@ using namespace wavepane::playback;
 namespace {
 
 enum PreviewCode : int {
-    kTimeStretch = 32,
-    kDeleteSilence = 36,
-    kPluginProcess = 80,
-    kVstProcess = 81,
-    kMixChannels = 39,
-    kReverse = 41,
-    kFade = 44,
-    kFFTFilter = 63,
-    kNoiseRemove = 66,
-    kFirstGenerator = 68,
-    kLastGenerator = 71,
-    kDtmfGenerator = 72,
-    kBatchProcess = 82,
+    kTimeStretch = kCodeTimeStretch,
+    kDeleteSilence = kCodeDeleteSilence,
+    kPluginProcess = kCodeDXProcess,
+    kVstProcess = kCodeVSTProcess,
+    kMixChannels = kCodeMixChannels,
+    kReverse = kCodeReverse,
+    kFade = kCodeFade,
+    kFFTFilter = kCodeFFTFilter,
+    kNoiseRemove = kCodeNoiseRemove,
+    kFirstGenerator = kCodeGenerateSilence,
+    kLastGenerator = kCodeGenerateChirp,
+    kDtmfGenerator = kCodeGenerateDTMFSignal,
+    kBatchProcess = kCodeBatchProcess,
 };
 constexpr HRESULT kFillFileError = 3;
 constexpr HRESULT kFillNoOutput = 8;

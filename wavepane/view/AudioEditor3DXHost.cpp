@@ -11,7 +11,6 @@ using namespace wavepane;
 
 namespace {
 
-constexpr int kStatusLoadingPlugins = 18;
 constexpr DISPID kLoadingEvent = 1;
 constexpr DISPID kApplyEvent = 2;
 

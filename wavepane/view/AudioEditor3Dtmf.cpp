@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kStatusRecognizing = 15;
+using wavepane::kStatusRecognizing;
 constexpr DISPID kSymbolEvent = 1;
 constexpr OLECHAR kSymbolTable[] = u"0123456789*#abcd";
 constexpr int kSymbolCount = 16;

@@ -3,7 +3,7 @@
 #include "wavepane/view/ViewLayout.h"
 
 #include "platform/ui/Drawing.h"
-#include "platform/ui/OleFont.h"
+#include "platform/com/FontDisp.h"
 #include "platform/ui/Window.h"
 #include "wavepane/document/AudioEditor3Markers.h"
 
@@ -40,10 +40,10 @@ double LogicalDpi()
 // control's drawing fonts are made; null when the object cannot be read.
 std::unique_ptr<CViewFont> FontFromObject(IDispatch* font)
 {
-    platform::ui::FontDescription d;
-    if (!platform::ui::ReadFontDescription(font, d)) return nullptr;
+    FontValues d;
+    if (!ReadFontValues(font, d)) return nullptr;
     const double height = std::round(d.points * LogicalDpi() / 72.0);
-    return std::make_unique<CViewFont>(d.face.c_str(), height > 0 ? height : 1, d.weight > 500, d.italic, d.underline);
+    return std::make_unique<CViewFont>(d.name.c_str(), height > 0 ? height : 1, d.weight > 500, d.italic, d.underline);
 }
 
 }  // namespace

@@ -362,7 +362,7 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
     auto centerLine = [&] {
         if (e.m_CenterLineEnabled) Line(p, e.m_Pens.centerLine, g.x, g.yc, g.x + g.w - 1, g.yc);
     };
-    if (e.m_Status == 3) {
+    if (e.m_Status == kStatusOpening) {
         centerLine();
         DrawPlaceholder(e, p, g);
         return;
@@ -374,7 +374,7 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
     }
     centerLine();
     if (!hasData || g.w <= 0) return;
-    const bool recording = e.m_Status == 2 || e.m_Status == 17;
+    const bool recording = e.m_Status == kStatusRecording || e.m_Status == kStatusRecordingPaused;
     if (recording && e.m_RecordDisplay == 3) {
         Line(p, e.m_Pens.digital, g.x, g.yc, g.x + g.w, g.yc);
         return;
@@ -441,7 +441,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             triangle({xe, B - E}, {xe, B + 1}, {xe - E - 1, B + 1});
         }
     }
-    if ((e.m_Status == 1 || e.m_Status == 5 || e.m_Status == 14) && e.m_PlayCursorX >= 0) {
+    if ((e.m_Status == kStatusPlaying || e.m_Status == kStatusPaused || e.m_Status == kStatusWriteStream) && e.m_PlayCursorX >= 0) {
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }

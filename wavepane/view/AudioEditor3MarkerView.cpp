@@ -52,7 +52,7 @@ void OperationExtent(const CAudioEditor3& e, int& top, int& height)
 void CAudioEditor3::DrawRangeMarkerBackgrounds(QPainter& p)
 {
     CUndoRecord* r = CurrentRecord();
-    if (!r || r->m_DataBytes == 0 || m_Status == 3 || !m_MarkersObj || !m_MarkerBackgroundEnabled || m_MarkerType > 1) return;
+    if (!r || r->m_DataBytes == 0 || m_Status == kStatusOpening || !m_MarkersObj || !m_MarkerBackgroundEnabled || m_MarkerType > 1) return;
     if (!m_ChannelsObj || (m_Channels > 1 && m_ChannelsObj->m_OperationCount == 0)) return;
     const uint32_t color = m_ViewType == 1 ? 0xFF000000 : Color(*this, &CAudioEditor3Colors::Values::RangeMarkerBackground);
     int top = 0, height = 0;

@@ -339,7 +339,7 @@ LRESULT CAudioEditor3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
                 SelStart(*r) = SelEnd(*r) = p;
                 m_SelStartX = m_SelEndX = m_AnchorX = PositionToPixel(p);
                 // While playing, playback goes on from the new cursor.
-                if (m_Status == 1 && m_PlaybackObj) {
+                if (m_Status == kStatusPlaying && m_PlaybackObj) {
                     const LONG type = m_PlaybackObj->m_PlayType, list = m_PlaybackObj->m_MarkersPlayList;
                     const int mode = m_DragMode;
                     Stop();
@@ -351,7 +351,7 @@ LRESULT CAudioEditor3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         if (m_DragMode == 15) m_ResizeAnchorY = m.y;
         SetPointer(pointer);
         if (CurrentPointer() != before) InvalidateView();
-        else if (m_Status != 1) RedrawCursorAndSelection();
+        else if (m_Status != kStatusPlaying) RedrawCursorAndSelection();
     }
     Fire_MouseDown(1, m.shiftArg, evx, evy);
     return 0;
@@ -608,12 +608,12 @@ LRESULT CAudioEditor3::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         SetPointer(zone == Zone::kTimeScale ? kPointerHover : HoverPointer(m.x, m.y, m.shift, m.ctrl, false));
         if (m_pWindow) m_pWindow->ReleaseCapture();
         // A new selection narrower than 3 pixels (5 while playing) is a cursor at its start.
-        const int narrow = m_Status == 1 ? 5 : 3;
+        const int narrow = m_Status == kStatusPlaying ? 5 : 3;
         if (m_DragMode == 1 && m_SelEndX - m_SelStartX < narrow) {
             r->m_Selected = 0;
             SelEnd(*r) = SelStart(*r);
             m_SelEndX = m_SelStartX;
-            if (m_Status != 1) RedrawCursorAndSelection();
+            if (m_Status != kStatusPlaying) RedrawCursorAndSelection();
             Fire_ChangePosition();
         }
         if (m_DragMode == 15 || (m_DragMode == 0 && m_ResizeUpper >= 0 && m_ResizeLower >= 0)) {

@@ -139,7 +139,7 @@ void CAudioEditor3::BuildOverviewPeaks()
 {
     CUndoRecord* r = CurrentRecord();
     if (!r) return;
-    m_Status = 8;
+    m_Status = kStatusBuildingOverview;
     const int base = m_ProgressScale >= 100 ? 0 : m_ProgressScale;
     const int64_t bpf = FrameBytes(*this);
     const uint64_t bytes = r->m_DataBytes;

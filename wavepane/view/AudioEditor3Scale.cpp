@@ -1,7 +1,7 @@
 #include "wavepane/view/AudioEditor3Scale.h"
 
 #include "wavepane/document/AudioEditor3.h"
-#include "platform/ui/OleFont.h"
+#include "platform/com/FontDisp.h"
 
 extern const char kRgs_AudioEditor3Scale[];
 
@@ -14,8 +14,8 @@ HRESULT CAudioEditor3Scale::FinalConstruct()
     HRESULT hr = CSubObject::FinalConstruct();
     if (FAILED(hr)) return hr;
     OLECHAR face[] = u"Arial";
-    platform::ui::FONTDESC desc = {sizeof(platform::ui::FONTDESC), face, 5 * 10000, 400, platform::ui::DEFAULT_CHARSET, FALSE, FALSE, FALSE};
-    return platform::ui::OleCreateFontIndirect(&desc, IID_IFontDisp, reinterpret_cast<void**>(&m_pFont));
+    FONTDESC desc = {sizeof(FONTDESC), face, CY{5 * kCurrencyScale}, FW_NORMAL, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+    return OleCreateFontIndirect(&desc, IID_IFontDisp, reinterpret_cast<void**>(&m_pFont));
 }
 
 void CAudioEditor3Scale::Apply()

@@ -16,7 +16,7 @@ constexpr double kMantissas[3] = {1, 2, 5};
 constexpr char16_t kInfinity = u'\u221E';
 constexpr const char16_t kPercentCaption[] = u"%";
 
-bool Recording(const CAudioEditor3& e) { return e.m_Status == 2 || e.m_Status == 17; }
+bool Recording(const CAudioEditor3& e) { return e.m_Status == kStatusRecording || e.m_Status == kStatusRecordingPaused; }
 
 QString Caption(const OLECHAR* text) { return QString::fromUtf16(text); }
 

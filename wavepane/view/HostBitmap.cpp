@@ -1,25 +1,21 @@
 #include "wavepane/view/HostBitmap.h"
 
+#include "platform/com/ByteOrder.h"
 #include "wavepane/document/EditorErrors.h"
 
 namespace wavepane {
-namespace {
-
-uint32_t ReadLe32(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-}  // namespace
 
 int CopyHostBitmap(const BYTE* data, std::unique_ptr<QImage>& image)
 {
-    const int32_t width = int32_t(ReadLe32(data));
-    const int32_t height = int32_t(ReadLe32(data + 4));
+    const int32_t width = int32_t(GetLE32(data));
+    const int32_t height = int32_t(GetLE32(data + 4));
     if (width < 1 || height < 1 || width > kHostBitmapMaxSide || height > kHostBitmapMaxSide) return kErrInvalidArgument;
     auto copy = std::make_unique<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
     if (copy->isNull()) return kErrMemory;
     const BYTE* pixel = data + kHostBitmapHeaderBytes;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(copy->scanLine(y));
-        for (int x = 0; x < width; ++x, pixel += 4) row[x] = ReadLe32(pixel);
+        for (int x = 0; x < width; ++x, pixel += 4) row[x] = GetLE32(pixel);
     }
     image = std::move(copy);
     return kErrNone;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "wavepane/document/EditorErrors.h"
 
 #include <cstdint>
 
@@ -15,12 +16,12 @@ class CUndoRecord;
 namespace wavepane::playback {
 
 enum State : int {
-    kIdle = 0,
-    kPlaying = 1,
-    kRecording = 2,
-    kPaused = 5,
-    kCopyingForRecord = 7,
-    kRecordPaused = 17,
+    kIdle = kStatusIdle,
+    kPlaying = kStatusPlaying,
+    kRecording = kStatusRecording,
+    kPaused = kStatusPaused,
+    kCopyingForRecord = kStatusPreparingRecording,
+    kRecordPaused = kStatusRecordingPaused,
     kFirstOperation = 30,
 };
 

@@ -4,6 +4,7 @@
 #include "wavepane/document/AudioEditor3Markers.h"
 #include "wavepane/document/AudioEditor3Playback.h"
 #include "wavepane/document/AudioEditor3Recorder.h"
+#include "wavepane/transform/OperationCodes.h"
 #include "wavepane/transform/PreviewCodes.h"
 #include "wavepane/view/PlaybackSteps.h"
 
@@ -15,12 +16,12 @@ using namespace wavepane::playback;
 namespace {
 
 enum PreviewCode : int {
-    kFFTFilter = 63,
-    kEqualizer = 60,
-    kNoiseRemove = 66,
-    kFirstGenerator = 68,
-    kLastGenerator = 72,
-    kBatchProcess = 82,
+    kFFTFilter = wavepane::kCodeFFTFilter,
+    kEqualizer = wavepane::kCodeEqualizer,
+    kNoiseRemove = wavepane::kCodeNoiseRemove,
+    kFirstGenerator = wavepane::kCodeGenerateSilence,
+    kLastGenerator = wavepane::kCodeGenerateDTMFSignal,
+    kBatchProcess = wavepane::kCodeBatchProcess,
 };
 constexpr LONG kPreviewBufferMs = 100;
 constexpr LONG kLongPreviewBufferMs = 300;
