@@ -13,11 +13,12 @@
 #include "platform/com/Atl.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/ui/WindowControl.h"
+#include "wavepane/document/PendingMembers.h"
 
 namespace chimesmith::test {
 
 class FakeEditor final : public CComObjectRootEx,
-                   public IDispatchImpl<IAudioEditor3>,
+                   public IAudioEditor3Pending,
                    public IWindowControl,
                    public IConnectionPointContainerImpl<FakeEditor>,
                    public CProxy_IAudioEditor3Events<FakeEditor> {
@@ -84,7 +85,6 @@ public:
         status = 2;
         return S_OK;
     }
-    STDMETHOD(Play)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(New)(LONG, LONG, LONG, LONG) override { return S_OK; }
     STDMETHOD(Close)() override { return S_OK; }
     STDMETHOD(get_TempDirectory)(BSTR* pVal) override
@@ -123,17 +123,13 @@ public:
     }
     STDMETHOD_(platform::ui::Window*, ControlWindow)() override { return nullptr; }
 
-    // Not used by the window's paths under test.
-    STDMETHOD(OpenFile)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(SaveFile)(BSTR, VARIANT_BOOL, LONG, LONG) override { return E_NOTIMPL; }
+    // The rest of the interface, unused by the paths under test (beside the pending members).
     STDMETHOD(GetReadStreamName)(LONG, LONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(OpenReadStream)(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(OpenWriteStream)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(CloseStream)() override { return E_NOTIMPL; }
     STDMETHOD(ReadStream)(SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(WriteStream)(SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(GetAudioArray)(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
-    STDMETHOD(PutAudioArray)(SAFEARRAY**) override { return E_NOTIMPL; }
     STDMETHOD(RecognizeDTMFSignal)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(GetRecognizedSymbols)(BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(ZoomIn)() override { return E_NOTIMPL; }
@@ -142,70 +138,14 @@ public:
     STDMETHOD(Zoom)(LONG, LONG) override { return E_NOTIMPL; }
     STDMETHOD(Refresh)() override { return E_NOTIMPL; }
     STDMETHOD(ZoomVertical)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(Undo)() override { return E_NOTIMPL; }
-    STDMETHOD(Redo)() override { return E_NOTIMPL; }
-    STDMETHOD(Copy)() override { return E_NOTIMPL; }
-    STDMETHOD(Cut)() override { return E_NOTIMPL; }
     STDMETHOD(Paste)() override { return E_NOTIMPL; }
     STDMETHOD(PasteFromFile)(BSTR) override { return E_NOTIMPL; }
     STDMETHOD(Mix)(float, float) override { return E_NOTIMPL; }
     STDMETHOD(MixFromFile)(float, BSTR, float) override { return E_NOTIMPL; }
     STDMETHOD(PasteFromClipboard)() override { return E_NOTIMPL; }
     STDMETHOD(CopyToClipboard)() override { return E_NOTIMPL; }
-    STDMETHOD(DeleteSelect)() override { return E_NOTIMPL; }
-    STDMETHOD(GetIAudioCompress)(IUnknown**) override { return E_NOTIMPL; }
-    STDMETHOD(BeginOperations)() override { return E_NOTIMPL; }
-    STDMETHOD(EndOperations)() override { return E_NOTIMPL; }
-    STDMETHOD(SynchronizeProperties)(IUnknown*, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(put_TempDirectory)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_TempFileName)(BSTR*) override { return E_NOTIMPL; }
-    STDMETHOD(put_TempFileName)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(get_MarkerMouseEventsEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MarkerMouseEventsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_MouseEventsEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_MouseEventsEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_UndoRedoCount)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_UndoRedoCount)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_DXTransformEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_DXTransformEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_VSTTransformEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_VSTTransformEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_DXRecordEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_DXRecordEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_PlayerEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_PlayerEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_DTMFEnabled)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(put_DTMFEnabled)(VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_PreviewMode)(LONG*) override { return E_NOTIMPL; }
-    STDMETHOD(put_PreviewMode)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_ScaleX)(IAudioEditor3Scale**) override { return E_NOTIMPL; }
-    STDMETHOD(put_ScaleX)(IAudioEditor3Scale*) override { return E_NOTIMPL; }
-    STDMETHOD(get_ScaleY)(IAudioEditor3Scale**) override { return E_NOTIMPL; }
-    STDMETHOD(put_ScaleY)(IAudioEditor3Scale*) override { return E_NOTIMPL; }
-    STDMETHOD(get_Colors)(IAudioEditor3Colors**) override { return E_NOTIMPL; }
-    STDMETHOD(put_Colors)(IAudioEditor3Colors*) override { return E_NOTIMPL; }
-    STDMETHOD(get_FileInfo)(IAudioEditor3FileInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Recorder)(IAudioEditor3Recorder**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Playback)(IAudioEditor3Playback**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Transform)(IAudioEditor3Transform**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Position)(IAudioEditor3Position**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Channels)(IAudioEditor3Channel**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Markers)(IAudioEditor3Markers**) override { return E_NOTIMPL; }
-    STDMETHOD(get_ConvertSampleType)(IAudioEditor3ConvertSampleType**) override { return E_NOTIMPL; }
-    STDMETHOD(get_DXTransform)(IAudioEditor3DXTransform**) override { return E_NOTIMPL; }
-    STDMETHOD(get_VSTTransform)(IAudioEditor3VSTTransform**) override { return E_NOTIMPL; }
-    STDMETHOD(get_Visualization)(IAudioEditor3Visualization**) override { return E_NOTIMPL; }
-    STDMETHOD(get_FrameRate)(float*) override { return E_NOTIMPL; }
     STDMETHOD(put_FrameRate)(float) override { return E_NOTIMPL; }
     STDMETHOD(put_SpectralResolution)(LONG) override { return E_NOTIMPL; }
-    STDMETHOD(GetAdditionalParam)(BSTR, VARIANT*) override { return E_NOTIMPL; }
-    STDMETHOD(Save)(BSTR, VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(SetSpectralBitmap)(BYTE*) override { return E_NOTIMPL; }
-    STDMETHOD(SetDarkBitmap)(BYTE*) override { return E_NOTIMPL; }
-    STDMETHOD(SetIAudioFile)(IUnknown*) override { return E_NOTIMPL; }
-    STDMETHOD(OpenFileAs)(BSTR, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-    STDMETHOD(get_SampleTypeChanged)(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(OpenFileFromTmp)(BSTR, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
 
 private:
     static HRESULT False(VARIANT_BOOL* p)

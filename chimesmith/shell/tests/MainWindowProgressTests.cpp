@@ -14,12 +14,7 @@
 #include <cstdlib>
 
 #include "FakeEditor.h"
-#include "TestApp.h"
-#include "chimesmith/shell/Answerer.h"
-#include "chimesmith/shell/Constants.h"
-#include "chimesmith/shell/FreeSpace.h"
-#include "chimesmith/shell/MainQZ.h"
-#include "chimesmith/shell/TernRegistry.h"
+#include "MainWindowFixture.h"
 #include "platform/testsupport/Tools.h"
 #include "platform/testsupport/testsupport.h"
 #include "suite/tests/DeviceTestEnv.h"
@@ -32,37 +27,18 @@ constexpr uint64_t MB = uint64_t(1) << 20;
 const QString kLowSpace = QStringLiteral("Free some disk space and click \"Continue\"");
 constexpr int kCancelAnswer = 2, kContinueAnswer = 20;
 
-class MainWindowProgressTest : public ::testing::Test {
+class MainWindowProgressTest : public test::MainWindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::App();
-        for (const char* server : {"libsonoforge.so", "libsuite.so", "libwavepane.so"})
-            ASSERT_EQ(testsupport::RegisterServer(server), S_OK);
-    }
     void SetUp() override
     {
-        static int n = 0;
-        const QString home = QString::fromStdString(testsupport::TempDir()) + QStringLiteral("/progress-home%1").arg(n++);
-        QDir(home).removeRecursively();
-        QDir().mkpath(home);
-        qputenv("HOME", home.toUtf8());
-        qunsetenv("XDG_MUSIC_DIR");
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        RegDeleteTree(HKEY_CURRENT_USER, (ProductKey + "Options").toUtf8().constData());
-        m_previousAnswerer = SetAnswerer([this](const ModalRequest& r) -> std::optional<int> {
-            m_asked << r;
-            return m_answer ? m_answer(r) : 1;
-        });
-        m_previousSpace = SetFreeSpaceQuery([this](const QString&) -> std::optional<uint64_t> { return m_free; });
+        test::MainWindowFixture::SetUp();
         m_previousClock = SetMillisecondClock([this] { return m_now; });
     }
     void TearDown() override
     {
-        SetAnswerer(m_previousAnswerer);
-        SetFreeSpaceQuery(m_previousSpace);
         SetMillisecondClock(m_previousClock);
         if (m_previousFactory) SetEditorFactory(*m_previousFactory);
+        test::MainWindowFixture::TearDown();
     }
     // The next window gets the stand-in editor.
     void UseFakeEditor()
@@ -74,18 +50,6 @@ protected:
             return S_OK;
         });
     }
-    // A shown, active window after its deferred start-up.
-    std::unique_ptr<TfrmMainVX> Started()
-    {
-        auto window = std::make_unique<TfrmMainVX>(QStringList{});
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QElapsedTimer clock;
-        clock.start();
-        while (QGuiApplication::overrideCursor() && clock.elapsed() < 20000) QTest::qWait(10);
-        QTest::qWait(20);
-        return window;
-    }
     // Block events at the given clock times.
     void Blocks(std::initializer_list<int64_t> times)
     {
@@ -95,13 +59,8 @@ protected:
         }
     }
 
-    QList<ModalRequest> m_asked;
-    std::function<int(const ModalRequest&)> m_answer;
-    std::optional<uint64_t> m_free = uint64_t(1) << 40;
     int64_t m_now = 0;
     CComPtr<test::FakeEditor> m_fake;
-    Answerer m_previousAnswerer;
-    FreeSpaceQuery m_previousSpace;
     MillisecondClock m_previousClock;
     std::optional<EditorFactory> m_previousFactory;
 };
@@ -202,7 +161,7 @@ TEST_F(MainWindowProgressPlayback, Screenshots)
     const char* previousAlsa = std::getenv("ALSA_CONFIG_PATH");
     const std::string keptAlsa = previousAlsa ? previousAlsa : "";
     const devicetest::TestAlsa alsa = devicetest::UseTestAlsa();
-    const QString file = QString::fromStdString(testsupport::TempDir()) + "/playing.wav";
+    const QString file = test::TempPath("playing.wav");
     ASSERT_TRUE(testsupport::SoxSynth(file.toStdString(), 44100, 2, 16, 3.0, {"sine", "220-880", "sine", "330"}, "0.7"));
     {
         auto w = Started();

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <QtTest/QTest>
 
+#include "MainWindowFixture.h"
 #include "TestApp.h"
 #include "chimesmith/effects/TPresetsDocument.h"
 #include "chimesmith/effects/TfrmEffectForm.h"
@@ -40,63 +41,28 @@ using namespace chimesmith;
 
 namespace {
 
-QString TempPath(const QString& name)
-{
-    return QString::fromStdString(testsupport::TempDir()) + "/" + name;
-}
+using test::TempPath;
 
 bool Synth(const QString& path, int rate, double seconds, int channels = 1)
 {
     return testsupport::SoxSynth(path.toStdString(), rate, channels, 16, seconds, {"sine", "440"}, "0.5");
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::MainWindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::App();
-        for (const char* server : {"libsonoforge.so", "libsuite.so", "libwavepane.so"})
-            ASSERT_EQ(testsupport::RegisterServer(server), S_OK);
-    }
     void SetUp() override
     {
-        static int n = 0;
-        m_home = TempPath(QStringLiteral("home%1").arg(n++));
-        QDir(m_home).removeRecursively();
-        QDir().mkpath(m_home);
-        qputenv("HOME", m_home.toUtf8());
-        qunsetenv("XDG_MUSIC_DIR");
-        qputenv("XDG_CONFIG_HOME", (m_home + "/.config").toUtf8());
-        RegDeleteTree(HKEY_CURRENT_USER, (ProductKey + "Options").toUtf8().constData());
+        test::MainWindowFixture::SetUp();
         TernRegistry(HKEY_LOCAL_MACHINE, UpdateKey).DeleteValue("PathToExe");
-        m_previousAnswerer = SetAnswerer([this](const ModalRequest& r) -> std::optional<int> {
-            m_asked << r;
-            return m_answer ? m_answer(r) : 1;
-        });
         m_previousLauncher = SetProcessLauncher([this](const QString& program, const QStringList& args) {
             m_launched << (QStringList{program} + args);
             return true;
         });
-        m_previousSpace = SetFreeSpaceQuery([this](const QString&) -> std::optional<uint64_t> { return m_free; });
     }
     void TearDown() override
     {
-        SetAnswerer(m_previousAnswerer);
         SetProcessLauncher(m_previousLauncher);
-        SetFreeSpaceQuery(m_previousSpace);
-    }
-    // A shown window after its deferred start-up.
-    std::unique_ptr<TfrmMainVX> Started(const QStringList& arguments = {})
-    {
-        auto window = std::make_unique<TfrmMainVX>(arguments);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        // The deferred start-up has run when the hourglass is gone.
-        QElapsedTimer clock;
-        clock.start();
-        while (QGuiApplication::overrideCursor() && clock.elapsed() < 20000) QTest::qWait(10);
-        QTest::qWait(20);
-        return window;
+        test::MainWindowFixture::TearDown();
     }
     static CComPtr<IAudioEditor3Position> Position(TfrmMainVX& w)
     {
@@ -119,14 +85,8 @@ protected:
         return testsupport::WavData(path.toStdString());
     }
 
-    QString m_home;
-    QList<ModalRequest> m_asked;
-    std::function<int(const ModalRequest&)> m_answer;
     QList<QStringList> m_launched;
-    std::optional<uint64_t> m_free = uint64_t(1) << 40;
-    Answerer m_previousAnswerer;
     ProcessLauncher m_previousLauncher;
-    FreeSpaceQuery m_previousSpace;
 };
 
 TEST_F(MainWindowTest, FirstRunThenTheSecondRestoresFolderAndGeometry)
