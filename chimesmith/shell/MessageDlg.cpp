@@ -262,8 +262,8 @@ void TFormMessageDlg::BuildButtons(TTernMsgDlgButtons buttons, bool extended, co
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         m_buttons.append(button);
     };
-    for (const ButtonSpec& spec : extended ? kExtendedOrder : kStandardOrder)
-        if (buttons & MsgBtn(spec.bit)) add(lang.Text(spec.text), spec.result);
+    for (const ButtonSpec& kind : extended ? kExtendedOrder : kStandardOrder)
+        if (buttons & MsgBtn(kind.bit)) add(lang.Text(kind.text), kind.result);
     for (int i = 0; i < extra.size(); ++i) add(extra[i], 20 + i);
     const int row = kSpacing + (kButtonWidth + kSpacing) * static_cast<int>(m_buttons.size());
     if (width() < row) {

@@ -55,19 +55,19 @@ HRESULT CallMethod(IDispatch* d, const char* name, DISPPARAMS* p, VARIANT* resul
     return d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, p ? p : &none, result, nullptr, nullptr);
 }
 
-HRESULT PutParams(IDispatch* d, const EffectSpec& spec)
+HRESULT PutParams(IDispatch* d, const EffectSpec& entry)
 {
-    for (const EffectParam& p : spec.params) {
+    for (const EffectParam& p : entry.params) {
         const HRESULT hr = p.boolean ? PutBool(d, p.name, p.value != 0) : PutNumber(d, p.name, p.value);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
 
-HRESULT Create(const EffectSpec& spec, CComPtr<IDispatch>& out)
+HRESULT Create(const EffectSpec& entry, CComPtr<IDispatch>& out)
 {
     CLSID clsid;
-    CComBSTR progId(spec.progId.c_str());
+    CComBSTR progId(entry.progId.c_str());
     HRESULT hr = CLSIDFromProgID(progId, &clsid);
     if (FAILED(hr)) return hr;
     CComPtr<IUnknown> unk;
@@ -141,10 +141,10 @@ SAFEARRAY* MakeArray(const PcmLayout& l, const std::vector<double>& x, double sc
 
 HRESULT CEffectChain::Check(const std::vector<EffectSpec>& specs)
 {
-    for (const EffectSpec& spec : specs) {
+    for (const EffectSpec& entry : specs) {
         CComPtr<IDispatch> fx;
-        HRESULT hr = Create(spec, fx);
-        if (SUCCEEDED(hr)) hr = PutParams(fx, spec);
+        HRESULT hr = Create(entry, fx);
+        if (SUCCEEDED(hr)) hr = PutParams(fx, entry);
         if (FAILED(hr)) return hr;
     }
     m_Specs = specs;
@@ -178,22 +178,22 @@ HRESULT CEffectChain::MakeObjects(const PcmLayout& layout)
 
 HRESULT CEffectChain::RunEffect(size_t effect, int channel, bool last, double startMs, double durationMs, std::vector<double>& x)
 {
-    const EffectSpec& spec = m_Specs[effect];
+    const EffectSpec& entry = m_Specs[effect];
     IDispatch* fx = m_Objects[effect][size_t(channel)];
-    if (spec.fade) {
+    if (entry.fade) {
         // The block's piece of the line from the start gain to the end gain of the run.
         const auto gain = [&](double t) {
-            return spec.fadeLeft + (spec.fadeRight - spec.fadeLeft) * std::clamp(t / spec.fadeDuration, 0.0, 1.0);
+            return entry.fadeLeft + (entry.fadeRight - entry.fadeLeft) * std::clamp(t / entry.fadeDuration, 0.0, 1.0);
         };
         HRESULT hr = PutNumber(fx, "pcAmplifyLeft", gain(startMs));
-        if (SUCCEEDED(hr)) hr = PutNumber(fx, "pcAmplifyRight", last ? spec.fadeRight : gain(startMs + durationMs));
+        if (SUCCEEDED(hr)) hr = PutNumber(fx, "pcAmplifyRight", last ? entry.fadeRight : gain(startMs + durationMs));
         if (FAILED(hr)) return hr;
     }
     if (last) {
         const HRESULT hr = PutBool(fx, "LastArray", true);
         if (FAILED(hr)) return hr;
     }
-    const double scale = LevelScale(spec.name, m_Layout.bits);
+    const double scale = LevelScale(entry.name, m_Layout.bits);
     VARIANT in, result;
     VariantInit(&in);
     VariantInit(&result);
