@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EditorFixture.h"
+#include "TestObject.h"
 
 #include "platform/testsupport/Tools.h"
 
@@ -82,33 +83,11 @@ inline CComBSTR B(const std::string& s) { return CComBSTR(s); }
 
 // Songcrate with faults switched in: writes fail after a number of blocks (a full disk), or the
 // decoded blocks change their channel count from a given block on.
-class FaultyAudioFile : public IAudioFile3 {
+class FaultyAudioFile : public TestObject<IAudioFile3> {
 public:
     explicit FaultyAudioFile(IAudioFile3* inner) : m_Inner(inner) {}
     virtual ~FaultyAudioFile() = default;
 
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAudioFile3) {
-            *ppv = static_cast<IAudioFile3*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_Refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        const ULONG n = --m_Refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHOD(GetTypeInfoCount)(UINT* n) override { if (n) *n = 0; return S_OK; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
     STDMETHOD(OpenWrite)(BSTR FileName, LONG FormatType) override
     {
@@ -167,7 +146,6 @@ public:
 
 private:
     CComPtr<IAudioFile3> m_Inner;
-    ULONG m_Refs = 0;
 };
 
 // A new Songcrate wrapped with faults.

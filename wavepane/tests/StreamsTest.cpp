@@ -8,32 +8,10 @@ using namespace pastetest;
 namespace {
 
 // Knotwillow with every block handed to Convert kept.
-class RecordingCodec : public IAudioCompress {
+class RecordingCodec : public TestObject<IAudioCompress> {
 public:
     explicit RecordingCodec(IAudioCompress* inner) : m_Inner(inner) {}
     virtual ~RecordingCodec() = default;
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAudioCompress) {
-            *ppv = static_cast<IAudioCompress*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_Refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        const ULONG n = --m_Refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHOD(GetTypeInfoCount)(UINT* n) override { if (n) *n = 0; return S_OK; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
     STDMETHOD(OpenStream)(LONG Mode) override { return m_Inner->OpenStream(Mode); }
     STDMETHOD(Convert)(SAFEARRAY** in, SAFEARRAY** out) override
     {
@@ -49,7 +27,6 @@ public:
 
 private:
     CComPtr<IAudioCompress> m_Inner;
-    ULONG m_Refs = 0;
 };
 
 CComPtr<IAudioCompress> Knotwillow()
