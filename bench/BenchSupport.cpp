@@ -1,5 +1,8 @@
 #include "bench/BenchSupport.h"
 
+#include "platform/com/com.h"
+
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -165,6 +168,22 @@ void PrintRow(const std::string& name, double sps, double targetMsps, double sox
     if (soxRatio > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", soxRatio);
     std::printf("%-34s %14.1f %10s %12s\n", name.c_str(), sps / 1e6, target, ratio);
     std::fflush(stdout);
+}
+
+bool RegisterBuiltServer(const std::string& library)
+{
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = "lib";
+    if (n > 0) {
+        std::string path(exe, size_t(n));
+        path = path.substr(0, path.rfind('/'));              // bin
+        dir = path.substr(0, path.rfind('/')) + "/lib";      // the build's lib
+    }
+    void* h = dlopen((dir + "/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    auto reg = reinterpret_cast<PFN_DllRegisterServer>(dlsym(h, "DllRegisterServer"));
+    return reg && SUCCEEDED(reg());
 }
 
 }  // namespace bench

@@ -37,6 +37,10 @@ inline double Ratio(double ours, double theirs) { return theirs > 0 ? ours / the
 
 void PrintRow(const std::string& name, double samplesPerSecond, double targetMsps = 0, double soxRatio = -1);
 
+// Registers a server library of this build (bin/../lib/<library>) through its DllRegisterServer;
+// false when it cannot be loaded or refuses.
+bool RegisterBuiltServer(const std::string& library);
+
 }  // namespace bench
 
 #define BENCH_SECTION(id, name)                                                 \

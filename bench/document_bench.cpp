@@ -25,24 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string LibraryDir()
-{
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "lib";
-    std::string path(exe, size_t(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/lib";
-}
-
-bool Register(const std::string& lib)
-{
-    void* h = dlopen((LibraryDir() + "/" + lib).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return false;
-    auto reg = reinterpret_cast<PFN_DllRegisterServer>(dlsym(h, "DllRegisterServer"));
-    return reg && SUCCEEDED(reg());
-}
-
 std::vector<short> Tones(int rate, int seconds)
 {
     std::vector<short> pcm(size_t(2) * size_t(rate) * size_t(seconds));
@@ -99,7 +81,7 @@ int main()
     setenv("TMPDIR", dir.c_str(), 1);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     for (const char* lib : {"libsonoforge.so", "libsuite.so", "libwavepane.so"})
-        if (!Register(lib)) {
+        if (!bench::RegisterBuiltServer(lib)) {
             std::fprintf(stderr, "cannot register %s\n", lib);
             return 1;
         }

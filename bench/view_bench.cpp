@@ -30,24 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 
-std::string LibraryDir()
-{
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "lib";
-    std::string path(exe, size_t(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/lib";
-}
-
-bool Register(const std::string& lib)
-{
-    void* h = dlopen((LibraryDir() + "/" + lib).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return false;
-    auto reg = reinterpret_cast<PFN_DllRegisterServer>(dlsym(h, "DllRegisterServer"));
-    return reg && SUCCEEDED(reg());
-}
-
 // A stereo 16-bit document file of `seconds` seconds of two tones under a slow envelope.
 bool WriteDocument(const std::string& path, int64_t seconds)
 {
@@ -125,7 +107,7 @@ int main(int argc, char** argv)
     setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     for (const char* lib : {"libsonoforge.so", "libsuite.so", "libwavepane.so"})
-        if (!Register(lib)) {
+        if (!bench::RegisterBuiltServer(lib)) {
             std::fprintf(stderr, "cannot register %s\n", lib);
             return 1;
         }
