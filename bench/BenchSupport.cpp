@@ -177,8 +177,8 @@ bool RegisterBuiltServer(const std::string& library)
     std::string dir = "lib";
     if (n > 0) {
         std::string path(exe, size_t(n));
-        path = path.substr(0, path.rfind('/'));              // bin
-        dir = path.substr(0, path.rfind('/')) + "/lib";      // the build's lib
+        path = path.substr(0, path.rfind('/'));  // bin
+        dir = path.substr(0, path.rfind('/')) + "/lib";  // the build's lib
     }
     void* h = dlopen((dir + "/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) return false;

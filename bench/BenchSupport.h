@@ -43,7 +43,7 @@ bool RegisterBuiltServer(const std::string& library);
 
 }  // namespace bench
 
-#define BENCH_SECTION(id, name)                                                 \
-    static void bench_##id();                                                    \
-    static const int bench_reg_##id = (bench::Register(name, bench_##id), 0);    \
+#define BENCH_SECTION(id, name)                                               \
+    static void bench_##id();                                                 \
+    static const int bench_reg_##id = (bench::Register(name, bench_##id), 0); \
     static void bench_##id()

@@ -87,9 +87,11 @@ int main()
         CaptureEngine engine([] {});
         bool refused = false;
         std::string why;
-        if (engine.Open(inputs[size_t(session->DefaultDevice(Direction::Input))], cd, 100, 44100 * 12, &refused, &why)) {
+        if (engine.Open(inputs[size_t(session->DefaultDevice(Direction::Input))], cd, 100, 44100 * 12, &refused,
+                        &why)) {
             const auto start = std::chrono::steady_clock::now();
-            while (engine.TakeProgress().framesRecorded < 441000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (engine.TakeProgress().framesRecorded < 441000)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             const double t = Seconds(start);
             engine.Close();
             Row("record 10 s of 44100 Hz 16-bit stereo", 10.0 / t);

@@ -120,33 +120,34 @@ BENCH_SECTION(silence, "Silence")
 
 BENCH_SECTION(bandfilters, "BandFilters")
 {
+    FxRow<CAudioBandFilters3, IAudioBandFilters3>("BandFilters low-pass (biquad)",
+                                                  [](IAudioBandFilters3* f) {
+                                                      f->put_FilterType(1);
+                                                      f->put_Frequency(1000);
+                                                      f->put_Steepness(70.7f);
+                                                  },
+                                                  100, {"lowpass", "1000", "0.707q"});
     FxRow<CAudioBandFilters3, IAudioBandFilters3>(
-        "BandFilters low-pass (biquad)",
+        "BandFilters peaking EQ",
         [](IAudioBandFilters3* f) {
-            f->put_FilterType(1);
-            f->put_Frequency(1000);
-            f->put_Steepness(70.7f);
+            f->put_FilterType(7);
+            f->put_Frequency(3000);
+            f->put_Steepness(100);
+            f->put_dbGain(6);
         },
-        100, {"lowpass", "1000", "0.707q"});
-    FxRow<CAudioBandFilters3, IAudioBandFilters3>("BandFilters peaking EQ", [](IAudioBandFilters3* f) {
-        f->put_FilterType(7);
-        f->put_Frequency(3000);
-        f->put_Steepness(100);
-        f->put_dbGain(6);
-    }, 100);
+        100);
 }
 
 BENCH_SECTION(delay, "Delay")
 {
-    FxRow<CAudioDelay3, IAudioDelay3>(
-        "Delay (echo 100 ms, feedback 50 %)",
-        [](IAudioDelay3* f) {
-            f->put_TypeEffect(1);
-            f->put_DelayTime(100);
-            f->put_MixDepth(50);
-            f->put_FeedBackGain(50);
-        },
-        0, {"echo", "0.5", "0.5", "100", "0.5"});
+    FxRow<CAudioDelay3, IAudioDelay3>("Delay (echo 100 ms, feedback 50 %)",
+                                      [](IAudioDelay3* f) {
+                                          f->put_TypeEffect(1);
+                                          f->put_DelayTime(100);
+                                          f->put_MixDepth(50);
+                                          f->put_FeedBackGain(50);
+                                      },
+                                      0, {"echo", "0.5", "0.5", "100", "0.5"});
     FxRow<CAudioDelay3, IAudioDelay3>("Phaser (all-pass 3 ms)", [](IAudioDelay3* f) {
         f->put_TypeEffect(2);
         f->put_DelayTime(3);
@@ -157,17 +158,16 @@ BENCH_SECTION(delay, "Delay")
 
 BENCH_SECTION(flanger, "Flanger")
 {
-    FxRow<CAudioFlanger3, IAudioFlanger3>(
-        "Flanger",
-        [](IAudioFlanger3* f) {
-            f->put_TypeEffect(1);
-            f->put_DelayRate(20);
-            f->put_MixDepth(50);
-            f->put_FeedBackGain(50);
-            f->put_SweepDepth(80);
-            f->put_SweepRate(30);
-        },
-        0, {"flanger"});
+    FxRow<CAudioFlanger3, IAudioFlanger3>("Flanger",
+                                          [](IAudioFlanger3* f) {
+                                              f->put_TypeEffect(1);
+                                              f->put_DelayRate(20);
+                                              f->put_MixDepth(50);
+                                              f->put_FeedBackGain(50);
+                                              f->put_SweepDepth(80);
+                                              f->put_SweepRate(30);
+                                          },
+                                          0, {"flanger"});
     FxRow<CAudioFlanger3, IAudioFlanger3>("Chorus", [](IAudioFlanger3* f) {
         f->put_TypeEffect(2);
         f->put_DelayRate(50);
@@ -188,17 +188,16 @@ BENCH_SECTION(vibrato, "Vibrato")
 
 BENCH_SECTION(reverb, "Reverb")
 {
-    FxRow<CAudioReverb3, IAudioReverb3>(
-        "Reverb (10 taps, 100 ms)",
-        [](IAudioReverb3* f) {
-            f->put_DelayTime(100);
-            f->put_MixDepth(40);
-            f->put_FeedBackGain(50);
-            f->put_ReverbrationGain(70);
-            f->put_ReverbrationFrequency(5000);
-            f->put_nTapDelay(10);
-        },
-        40, {"reverb"});
+    FxRow<CAudioReverb3, IAudioReverb3>("Reverb (10 taps, 100 ms)",
+                                        [](IAudioReverb3* f) {
+                                            f->put_DelayTime(100);
+                                            f->put_MixDepth(40);
+                                            f->put_FeedBackGain(50);
+                                            f->put_ReverbrationGain(70);
+                                            f->put_ReverbrationFrequency(5000);
+                                            f->put_nTapDelay(10);
+                                        },
+                                        40, {"reverb"});
 }
 
 BENCH_SECTION(wahwah, "WahWah")

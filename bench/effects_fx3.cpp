@@ -31,8 +31,7 @@ std::vector<double> Signal(size_t n)
     CGaussNoise g;
     g.Seed(1234);
     std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = 8000 * std::sin(i * 0.0627) + 3000 * std::sin(i * 0.31) + 200 * g.Next();
+    for (size_t i = 0; i < n; ++i) x[i] = 8000 * std::sin(i * 0.0627) + 3000 * std::sin(i * 0.31) + 200 * g.Next();
     return x;
 }
 

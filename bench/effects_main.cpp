@@ -5,7 +5,6 @@
 
 // The effect classes come with their module (object map and locks) from the Sonoforge objects.
 
-
 int main(int argc, char** argv)
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -61,9 +61,12 @@ int main()
             decoded += block.size();
         }
     });
-    const double tool = Best(runs, [&] { RunTool({"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-y", "/dev/null"}); });
-    std::printf("decode 180 s MP3: component %.3f s (%.0fx real time, %zu bytes), ffmpeg %.3f s, ratio %.2f (target <= 1.10)\n",
-                ours, 180.0 / ours, decoded, tool, ours / tool);
+    const double tool = Best(runs, [&] {
+        RunTool({"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-y", "/dev/null"});
+    });
+    std::printf(
+        "decode 180 s MP3: component %.3f s (%.0fx real time, %zu bytes), ffmpeg %.3f s, ratio %.2f (target <= 1.10)\n",
+        ours, 180.0 / ours, decoded, tool, ours / tool);
 
     // Encoding at 192 kbit/s in one-second blocks.
     const std::vector<uint8_t> pcm = WavData(wav);
@@ -89,9 +92,10 @@ int main()
     const double enc = Best(runs, [&] { encode(Mp3Settings{}.encoderQuality); });
     const double enc3 = Best(runs, [&] { encode(3); });
     const double encTool = Best(runs, [&] { FfmpegEncode(wav, out, mp3Codec); });
-    std::printf("encode 180 s MP3 192 kbit/s: component %.3f s (default quality %d), %.3f s (quality 3, as ffmpeg's LAME), "
-                "ffmpeg %.3f s, ratios %.2f and %.2f (target <= 1.10)\n",
-                enc, Mp3Settings{}.encoderQuality, enc3, encTool, enc / encTool, enc3 / encTool);
+    std::printf(
+        "encode 180 s MP3 192 kbit/s: component %.3f s (default quality %d), %.3f s (quality 3, as ffmpeg's LAME), "
+        "ffmpeg %.3f s, ratios %.2f and %.2f (target <= 1.10)\n",
+        enc, Mp3Settings{}.encoderQuality, enc3, encTool, enc / encTool, enc3 / encTool);
     for (const char* f : {"src.wav", "src.mp3", "out.mp3"}) unlink((dir + "/" + f).c_str());
     rmdir(dir.c_str());
     return 0;

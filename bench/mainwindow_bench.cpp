@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     std::printf("open a 3-minute MP3 (median of %d, offscreen)\n", runs);
     std::printf("  control OpenFile alone:                 %8.1f ms\n", a);
     std::printf("  OpenFile of the control in a bare widget: %6.1f ms  (%.2fx)\n", p, p / a);
-    std::printf("  double click to the waveform shown:     %8.1f ms  (%.2fx, goal <= 1.2x; %.2fx of the placed control)\n",
-                b, b / a, b / p);
+    std::printf(
+        "  double click to the waveform shown:     %8.1f ms  (%.2fx, goal <= 1.2x; %.2fx of the placed control)\n", b,
+        b / a, b / p);
     return 0;
 }

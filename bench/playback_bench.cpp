@@ -60,9 +60,9 @@ public:
 };
 
 struct Run {
-    double firstMs = 0;     // Play to the first position event
+    double firstMs = 0;  // Play to the first position event
     double playCallMs = 0;  // the Play call itself
-    double uiShare = 0;     // UI thread processor time per block over the block's 100 ms
+    double uiShare = 0;  // UI thread processor time per block over the block's 100 ms
 };
 
 Run PlayOnce(IAudioEditor3* editor, double seconds, bool reverbPreview)
@@ -85,7 +85,9 @@ Run PlayOnce(IAudioEditor3* editor, double seconds, bool reverbPreview)
     apartment.PumpUntil([&] { return events.ends > 0; }, std::chrono::seconds(120));
     const double cpu = ThreadSeconds() - cpu0;
     // A preview reports its blocks, not the position.
-    run.firstMs = std::chrono::duration<double, std::milli>((reverbPreview ? events.firstBlock : events.firstPosition) - t0).count();
+    run.firstMs =
+        std::chrono::duration<double, std::milli>((reverbPreview ? events.firstBlock : events.firstPosition) - t0)
+            .count();
     const double blocks = seconds * 10;
     run.uiShare = cpu / blocks / 0.1 * 100;
     editor->Stop();
@@ -137,7 +139,8 @@ int main(int argc, char** argv)
         out.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * sizeof(short)));
     }
     CComPtr<IAudioEditor3> editor;
-    if (FAILED(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&editor))) ||
+    if (FAILED(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3,
+                                reinterpret_cast<void**>(&editor))) ||
         FAILED(editor->OpenFileFromTmp(CComBSTR(name.c_str()), rate, 16, 2, 3))) {
         std::fprintf(stderr, "cannot open the document\n");
         return 1;
@@ -148,11 +151,13 @@ int main(int argc, char** argv)
     position->put_Selected(VARIANT_TRUE);
     position->put_EndSelect(int64_t(rate) * seconds);
 
-    std::printf("%-34s %12s %12s %16s\n", "playback (20 s, 44.1 kHz stereo)", "Play/Reverb", "first block", "UI time/block");
+    std::printf("%-34s %12s %12s %16s\n", "playback (20 s, 44.1 kHz stereo)", "Play/Reverb", "first block",
+                "UI time/block");
     for (bool reverb : {false, true}) {
         const Run run = PlayOnce(editor, seconds, reverb);
-        std::printf("%-34s %9.2f ms %9.2f ms %13.2f %% %s\n", reverb ? "reverb preview" : "plain playback", run.playCallMs,
-                    run.firstMs, run.uiShare, run.uiShare < 5 ? "(target < 5 %)" : "(above the 5 % target)");
+        std::printf("%-34s %9.2f ms %9.2f ms %13.2f %% %s\n", reverb ? "reverb preview" : "plain playback",
+                    run.playCallMs, run.firstMs, run.uiShare,
+                    run.uiShare < 5 ? "(target < 5 %)" : "(above the 5 % target)");
     }
     editor.Release();
     return 0;

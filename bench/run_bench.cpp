@@ -78,8 +78,10 @@ int main(int argc, char** argv)
     g_env.insert("CHIMESMITH_BUILD_DIR", CHIMESMITH_BUILD_DIR);
     const QString script = QStringLiteral(CHIMESMITH_SOURCE_DIR "/scripts/run");
     const QString song = temp.filePath("song.mp3");
-    if (TimeToExit("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-ac", "2", "-b:a",
-                              "128k", song}, g_env) < 0)
+    if (TimeToExit(
+            "ffmpeg",
+            {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-ac", "2", "-b:a", "128k", song},
+            g_env) < 0)
         return 1;
 
     QProcessEnvironment dry = g_env;
@@ -94,7 +96,8 @@ int main(int argc, char** argv)
     }
     const double ratio = Median(throughScript) / Median(bare);
     std::printf("scripts/run, first start (build check, registration): %8.1f ms\n", first);
-    std::printf("scripts/run, second start to the program's start:     %8.1f ms (median of %d)\n", Median(toExec), runs);
+    std::printf("scripts/run, second start to the program's start:     %8.1f ms (median of %d)\n", Median(toExec),
+                runs);
     std::printf("scripts/run, second start to idle with a song:         %8.1f ms\n", Median(throughScript));
     std::printf("the program alone to idle with the song:               %8.1f ms\n", Median(bare));
     std::printf("ratio:                                                 %8.2f x (goal <= 1.50)\n", ratio);

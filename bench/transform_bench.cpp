@@ -49,7 +49,8 @@ int main()
     if (!bench::WriteWav16(in, pcm, 2, rate)) return 1;
 
     CComPtr<IAudioEditor3> editor;
-    if (FAILED(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&editor)))) {
+    if (FAILED(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3,
+                                reinterpret_cast<void**>(&editor)))) {
         std::fprintf(stderr, "cannot create the editor control\n");
         return 1;
     }
@@ -80,9 +81,13 @@ int main()
         {"TimeStretch tempo 150 %", [&] { return transform->TimeStretch(150.0f); }, {"tempo", "1.5"}, "<= 1.0x"},
         {"PitchShift one octave", [&] { return transform->PitchShift(50.0f); }, {"pitch", "1200"}, "<= 1.0x"},
         {"NoiseRemove", [&] { return transform->NoiseRemove(50.0f, 2048); }, {"noisered", profile, "0.5"}, "<= 1.0x"},
-        {"Resample to 22050 Hz", [&] { return transform->Resample(22050.0f, VARIANT_TRUE, VARIANT_TRUE, 1); }, {"rate", "22050"}, "<= 1.0x"},
+        {"Resample to 22050 Hz",
+         [&] { return transform->Resample(22050.0f, VARIANT_TRUE, VARIANT_TRUE, 1); },
+         {"rate", "22050"},
+         "<= 1.0x"},
     };
-    std::printf("%-44s %10s %10s %8s %8s\n", "benchmark (3 min 44.1 kHz stereo 16-bit)", "control s", "sox s", "ratio", "target");
+    std::printf("%-44s %10s %10s %8s %8s\n", "benchmark (3 min 44.1 kHz stereo 16-bit)", "control s", "sox s", "ratio",
+                "target");
     for (const Row& row : rows) {
         double sox = 1e30, control = 1e30;
         for (int run = 0; run < 3; ++run) {
@@ -114,7 +119,8 @@ int main()
     {
         const CComBSTR list(
             "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"150\"/></effect>"
-            "<effect name=\"BandFilters\"><param name=\"FilterType\" value=\"1\"/><param name=\"Frequency\" value=\"5000\"/>"
+            "<effect name=\"BandFilters\"><param name=\"FilterType\" value=\"1\"/><param name=\"Frequency\" "
+            "value=\"5000\"/>"
             "<param name=\"Steepness\" value=\"70\"/></effect>"
             "<effect name=\"Delay\"><param name=\"TypeEffect\" value=\"1\"/><param name=\"DelayTime\" value=\"120\"/>"
             "<param name=\"MixDepth\" value=\"40\"/><param name=\"FeedBackGain\" value=\"30\"/></effect></effects>");
@@ -145,8 +151,8 @@ int main()
             editor->Undo();
             editor->Undo();
         }
-        std::printf("%-44s %10.3f %10.3f %7.2fx %8s  (%.0fx real time)\n", "BatchProcess of 3 / the 3 operations", batchTime,
-                    stepsTime, batchTime / stepsTime, "<= 1.0x", double(seconds) / batchTime);
+        std::printf("%-44s %10.3f %10.3f %7.2fx %8s  (%.0fx real time)\n", "BatchProcess of 3 / the 3 operations",
+                    batchTime, stepsTime, batchTime / stepsTime, "<= 1.0x", double(seconds) / batchTime);
     }
 
     // DTMF recognition over 10 minutes of mono 8 kHz audio: a tone pair every 120 ms.
@@ -158,7 +164,8 @@ int main()
             const size_t key = i / 960, within = i % 960;
             if (within >= 560) continue;  // 70 ms tone, 50 ms gap
             const double t = double(i) / drate;
-            tones[i] = short(6000 * (std::sin(2 * M_PI * rows[key % 4] * t) + std::sin(2 * M_PI * cols[(key / 4) % 4] * t)));
+            tones[i] =
+                short(6000 * (std::sin(2 * M_PI * rows[key % 4] * t) + std::sin(2 * M_PI * cols[(key / 4) % 4] * t)));
         }
         const std::string dtmf = bench::TempPath("dtmf.wav");
         if (!bench::WriteWav16(dtmf, tones, 1, drate) || FAILED(editor->OpenFile(CComBSTR(dtmf.c_str())))) return 1;

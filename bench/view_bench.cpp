@@ -126,7 +126,8 @@ int main(int argc, char** argv)
     const double longRedraw = Best(20, nullptr, [&] { FullRedraw(l.ed); });
     for (Control* c : {&s, &l}) {
         CUndoRecord* r = c->ed->CurrentRecord();
-        const double peaks = Best(20, nullptr, [&] { c->ed->SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel]); });
+        const double peaks = Best(
+            20, nullptr, [&] { c->ed->SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel]); });
         const double layers = Best(20, nullptr, [&] { c->ed->UpdateScales(); });
         const double wave = Best(20, nullptr, [&] { c->ed->InvalidateView(); });
         const double paint = Best(20, nullptr, [&] { c->ed->RedrawCursorAndSelection(); });
@@ -134,11 +135,21 @@ int main(int argc, char** argv)
                     c == &s ? "10 s" : "1 h ", peaks, layers, wave, paint);
     }
     std::printf("full redraw 1920 x 1080, 10 s stereo      %8.2f ms\n", shortRedraw);
-    std::printf("full redraw 1920 x 1080, 1 h stereo       %8.2f ms   ratio %5.2f (target <= 1.2)\n", longRedraw, longRedraw / shortRedraw);
-    const double zoom = Best(10, [&] { l.e->ZoomFull(); }, [&] { l.e->ZoomIn(); });
-    std::printf("ZoomIn on the 1 h document                %8.2f ms   ratio %5.2f to its full redraw (target <= 2)\n", zoom, zoom / longRedraw);
-    const double deepZoom = Best(10, [&] { l.e->ZoomFull(); for (int i = 0; i < 3; ++i) l.e->ZoomIn(); }, [&] { l.e->ZoomIn(); });
-    std::printf("ZoomIn to a view of 2 min (from the file)  %8.2f ms   ratio %5.2f to its full redraw\n", deepZoom, deepZoom / longRedraw);
+    std::printf("full redraw 1920 x 1080, 1 h stereo       %8.2f ms   ratio %5.2f (target <= 1.2)\n", longRedraw,
+                longRedraw / shortRedraw);
+    const double zoom = Best(
+        10, [&] { l.e->ZoomFull(); }, [&] { l.e->ZoomIn(); });
+    std::printf("ZoomIn on the 1 h document                %8.2f ms   ratio %5.2f to its full redraw (target <= 2)\n",
+                zoom, zoom / longRedraw);
+    const double deepZoom = Best(
+        10,
+        [&] {
+            l.e->ZoomFull();
+            for (int i = 0; i < 3; ++i) l.e->ZoomIn();
+        },
+        [&] { l.e->ZoomIn(); });
+    std::printf("ZoomIn to a view of 2 min (from the file)  %8.2f ms   ratio %5.2f to its full redraw\n", deepZoom,
+                deepZoom / longRedraw);
 
     // Opening a 10-minute WAV file (decode, temporary file, overview) and the overview alone.
     const std::string wav = bench::TempPath("view-10min.wav");
@@ -183,7 +194,8 @@ int main(int argc, char** argv)
         overview = std::min(overview, total);
     }
     std::printf("OpenFile, 10 min 44.1 kHz stereo WAV      %8.2f ms\n", open);
-    std::printf("  of which the overview                   %8.2f ms   share %5.1f %% (target <= 10 %%)\n", overview, 100 * overview / open);
+    std::printf("  of which the overview                   %8.2f ms   share %5.1f %% (target <= 10 %%)\n", overview,
+                100 * overview / open);
     // The spectrum view of a 10-minute document at 4096 points.
     const std::string tenDoc = bench::TempPath("view-10min.tmp");
     if (!WriteDocument(tenDoc, 600)) return 1;
@@ -195,8 +207,8 @@ int main(int argc, char** argv)
     t.e->get_Visualization(&vis);
     vis->put_ViewType(1);
     const double spectrum = Best(3, nullptr, [&] { FullRedraw(t.ed); });
-    std::printf("spectrum, 10 min stereo, 4096 points      %8.2f ms   ratio %5.2f to a waveform redraw (%.2f ms)\n", spectrum,
-                spectrum / waveform, waveform);
+    std::printf("spectrum, 10 min stereo, 4096 points      %8.2f ms   ratio %5.2f to a waveform redraw (%.2f ms)\n",
+                spectrum, spectrum / waveform, waveform);
     t.e.Release();
     unlink(tenDoc.c_str());
     s.e.Release();

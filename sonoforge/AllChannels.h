@@ -18,7 +18,7 @@ struct Block {
     WORD channels = 0;
     DWORD rate = 0;
     WORD bits = 0;
-    ULONG samples = 0;                      // n, from channel 0
+    ULONG samples = 0;  // n, from channel 0
     std::vector<std::vector<double>> data;  // per channel, n samples each
 };
 
@@ -41,8 +41,7 @@ inline Read ReadBlock(SAFEARRAY** in, Block& block)
         SAFEARRAY* a = in[c];
         if (EffectArray::Check(a) != S_OK || EffectArray::SampleCount(a) < block.samples) return Read::Bad;
         block.data[c].resize(block.samples);
-        if (block.samples)
-            EffectArray::Read(a, block.data[c].data(), block.samples);
+        if (block.samples) EffectArray::Read(a, block.data[c].data(), block.samples);
     }
     return Read::Ok;
 }

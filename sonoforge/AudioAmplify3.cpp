@@ -23,22 +23,25 @@ STDMETHODIMP CAudioAmplify3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
         float m = std::floor(float(EffectArray::SampleRate(in)) * float(m_SmoothTime) / 1000.0f);
         return int32_t(std::min<double>(std::max(m, 0.0f), double(n / 4)));
     };
-    return ProcessSameLength(InpArray, OutArray, tailLength, [&](const double* x, double* y, ULONG N) {
-        const double gain = m_gain;
-        ULONG j = 0;
-        if (m_FirstBlock) {
-            // Linear ramp from the previous gain over R samples, reaching the gain at R - 1.
-            const int32_t rate = int32_t(EffectArray::SampleRate(*InpArray));
-            const int32_t R = std::max<int32_t>(0, int32_t(int64_t(rate) * m_SmoothTime / 1000));
-            const double step = R > 1 ? (gain - m_previousGain) / (R - 1) : 0.0;
-            const ULONG ramp = std::min<ULONG>(ULONG(R), N);
-            for (; j < ramp; ++j) y[j] = x[j] * (m_previousGain + step * double(j));
-            m_FirstBlock = 0;
-        }
-        for (; j < N; ++j) y[j] = x[j] * gain;
-        m_previousGain = gain;
-        return S_OK;
-    }, HeadBlend::None);
+    return ProcessSameLength(
+        InpArray, OutArray, tailLength,
+        [&](const double* x, double* y, ULONG N) {
+            const double gain = m_gain;
+            ULONG j = 0;
+            if (m_FirstBlock) {
+                // Linear ramp from the previous gain over R samples, reaching the gain at R - 1.
+                const int32_t rate = int32_t(EffectArray::SampleRate(*InpArray));
+                const int32_t R = std::max<int32_t>(0, int32_t(int64_t(rate) * m_SmoothTime / 1000));
+                const double step = R > 1 ? (gain - m_previousGain) / (R - 1) : 0.0;
+                const ULONG ramp = std::min<ULONG>(ULONG(R), N);
+                for (; j < ramp; ++j) y[j] = x[j] * (m_previousGain + step * double(j));
+                m_FirstBlock = 0;
+            }
+            for (; j < N; ++j) y[j] = x[j] * gain;
+            m_previousGain = gain;
+            return S_OK;
+        },
+        HeadBlend::None);
 }
 
 STDMETHODIMP CAudioAmplify3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::AlwaysOk); }

@@ -20,7 +20,10 @@ bool IsStable(const CFilter& f)
 
 }  // namespace
 
-HRESULT CAudioBandFilters3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioBandFilters3, bRegister); }
+HRESULT CAudioBandFilters3::UpdateRegistry(bool bRegister)
+{
+    return UpdateRegistryScript(kRgs_AudioBandFilters3, bRegister);
+}
 
 STDMETHODIMP CAudioBandFilters3::Init()
 {
@@ -60,7 +63,8 @@ STDMETHODIMP CAudioBandFilters3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutAr
 {
     // Both cross-fades are limited to a tenth of the block.
     auto length = [this](SAFEARRAY* in, ULONG) {
-        const double m = std::floor(double(EffectArray::SampleRate(in)) * double(std::max<LONG>(m_SmoothTime, 0)) / 1000.0);
+        const double m =
+            std::floor(double(EffectArray::SampleRate(in)) * double(std::max<LONG>(m_SmoothTime, 0)) / 1000.0);
         return int32_t(std::min(m, double((EffectArray::Size(in) - kEffectHeaderBytes) / 80)));
     };
     return ProcessSameLength(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
@@ -77,7 +81,10 @@ STDMETHODIMP CAudioBandFilters3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutAr
     });
 }
 
-STDMETHODIMP CAudioBandFilters3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::AlwaysOk); }
+STDMETHODIMP CAudioBandFilters3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::AlwaysOk);
+}
 
 STDMETHODIMP CAudioBandFilters3::get_Frequency(float* pVal)
 {

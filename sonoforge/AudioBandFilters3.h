@@ -6,8 +6,7 @@
 #include "sonoforge/EffectCoClass.h"
 #include "sonoforge/dsp/Filter.h"
 
-class CAudioBandFilters3
-    : public CEffectCoClass<CAudioBandFilters3, IAudioBandFilters3, &CLSID_AudioBandFilters3> {
+class CAudioBandFilters3 : public CEffectCoClass<CAudioBandFilters3, IAudioBandFilters3, &CLSID_AudioBandFilters3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

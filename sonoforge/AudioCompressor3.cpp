@@ -64,8 +64,10 @@ STDMETHODIMP CAudioCompressor3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArr
             m_Smooth.SaveTail(x, uint32_t(D), uint32_t(m));
         }
         if (m_FirstBlock) {
-            if (int64_t(D / 10) < byTime) m_FirstBlock = 0;  // too short a block for it
-            else m_Smooth.SaveHead(x, uint32_t(D), uint32_t(byTime));
+            if (int64_t(D / 10) < byTime)
+                m_FirstBlock = 0;  // too short a block for it
+            else
+                m_Smooth.SaveHead(x, uint32_t(D), uint32_t(byTime));
         }
 
         m_Out.clear();

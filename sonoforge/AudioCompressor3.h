@@ -10,8 +10,7 @@
 
 #include <vector>
 
-class CAudioCompressor3
-    : public CEffectCoClass<CAudioCompressor3, IAudioCompressor3, &CLSID_AudioCompressor3> {
+class CAudioCompressor3 : public CEffectCoClass<CAudioCompressor3, IAudioCompressor3, &CLSID_AudioCompressor3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
@@ -35,10 +34,10 @@ private:
 
     double m_dbThreshold = 0;
     double m_dbPostAmplify = 0;  // kept only
-    double m_Rate = 0;           // fraction 0 .. 0.999
-    double m_RMSTime = 0;        // ms
+    double m_Rate = 0;  // fraction 0 .. 0.999
+    double m_RMSTime = 0;  // ms
     LONG m_TypeEffect = 1;
-    bool m_Running = false;      // the frame length of this run is fixed
+    bool m_Running = false;  // the frame length of this run is fixed
     CFrameCompressor m_Frames;
     std::vector<double> m_In, m_Out;
 };

@@ -75,7 +75,10 @@ HRESULT CAudioDelay3::Compute(const double* x, double* y, ULONG N, uint32_t rate
     return S_OK;
 }
 
-STDMETHODIMP CAudioDelay3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::ProcessResult); }
+STDMETHODIMP CAudioDelay3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::ProcessResult);
+}
 
 STDMETHODIMP CAudioDelay3::get_DelayTime(float* pVal)
 {

@@ -9,10 +9,7 @@ extern const char kRgs_AudioEnvelope3[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEnvelope3, CAudioEnvelope3)
 
-HRESULT CAudioEnvelope3::UpdateRegistry(bool bRegister)
-{
-    return UpdateRegistryScript(kRgs_AudioEnvelope3, bRegister);
-}
+HRESULT CAudioEnvelope3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioEnvelope3, bRegister); }
 
 void CAudioEnvelope3::RoundCorners(const std::vector<float>& t, const std::vector<float>& g, int32_t steepness,
                                    std::vector<float>& outT, std::vector<float>& outG)
@@ -60,9 +57,7 @@ STDMETHODIMP CAudioEnvelope3::Init()
     try {
         std::unique_ptr<CSpline> curve;
         switch (m_SplineType) {
-        case 0:
-            curve = std::make_unique<CSpline>(CSpline::kLinear);
-            break;
+        case 0: curve = std::make_unique<CSpline>(CSpline::kLinear); break;
         case 1: {
             std::vector<float> rt, rg;
             RoundCorners(t, g, m_Steepness, rt, rg);
@@ -76,9 +71,7 @@ STDMETHODIMP CAudioEnvelope3::Init()
             g.clear();
             curve = std::make_unique<CSpline>(CSpline::kFlatHermite);
             break;
-        default:
-            curve = std::make_unique<CSpline>(int32_t(std::max<LONG>(m_SplineType, INT32_MIN + 1) - 1));
-            break;
+        default: curve = std::make_unique<CSpline>(int32_t(std::max<LONG>(m_SplineType, INT32_MIN + 1) - 1)); break;
         }
         curve->BuildWithEnds(t.data(), g.data(), int32_t(t.size()), 0.0f, m_Duration, 100.0f);
         m_pCurve = std::move(curve);
@@ -96,7 +89,8 @@ STDMETHODIMP CAudioEnvelope3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray
         return InvalidArgument();
     // Both cross-fades cover at most a tenth of the block.
     auto smoothLength = [this](SAFEARRAY* in, ULONG n) {
-        return std::min<int32_t>(CSmooth::Length(EffectArray::SampleRate(in), m_SmoothTime, 0xFFFFFFFFu), int32_t(n / 10));
+        return std::min<int32_t>(CSmooth::Length(EffectArray::SampleRate(in), m_SmoothTime, 0xFFFFFFFFu),
+                                 int32_t(n / 10));
     };
     const HRESULT hr = ProcessSameLength(InpArray, OutArray, smoothLength, [&](const double* x, double* y, ULONG N) {
         const double R = double(EffectArray::SampleRate(*InpArray));
@@ -117,7 +111,10 @@ STDMETHODIMP CAudioEnvelope3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray
     return hr;
 }
 
-STDMETHODIMP CAudioEnvelope3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::ProcessResult); }
+STDMETHODIMP CAudioEnvelope3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::ProcessResult);
+}
 
 HRESULT CAudioEnvelope3::PutArray(SAFEARRAY* newVal, std::unique_ptr<std::vector<float>>& held)
 {

@@ -138,8 +138,14 @@ STDMETHODIMP CAudioEqualizer3::put_FrequencyArray(SAFEARRAY* newVal)
     return bad ? InvalidArgument() : hr == E_OUTOFMEMORY ? MemoryError() : hr;
 }
 
-STDMETHODIMP CAudioEqualizer3::get_SmoothTime(LONG* pVal) { return m_pFilter ? m_pFilter->get_SmoothTime(pVal) : m_hrFilter; }
-STDMETHODIMP CAudioEqualizer3::put_SmoothTime(LONG newVal) { return m_pFilter ? m_pFilter->put_SmoothTime(newVal) : m_hrFilter; }
+STDMETHODIMP CAudioEqualizer3::get_SmoothTime(LONG* pVal)
+{
+    return m_pFilter ? m_pFilter->get_SmoothTime(pVal) : m_hrFilter;
+}
+STDMETHODIMP CAudioEqualizer3::put_SmoothTime(LONG newVal)
+{
+    return m_pFilter ? m_pFilter->put_SmoothTime(newVal) : m_hrFilter;
+}
 STDMETHODIMP CAudioEqualizer3::get_SmoothEnabled(VARIANT_BOOL* pVal)
 {
     return m_pFilter ? m_pFilter->get_SmoothEnabled(pVal) : m_hrFilter;
@@ -148,5 +154,11 @@ STDMETHODIMP CAudioEqualizer3::put_SmoothEnabled(VARIANT_BOOL newVal)
 {
     return m_pFilter ? m_pFilter->put_SmoothEnabled(newVal) : m_hrFilter;
 }
-STDMETHODIMP CAudioEqualizer3::get_LastArray(VARIANT_BOOL* pVal) { return m_pFilter ? m_pFilter->get_LastArray(pVal) : m_hrFilter; }
-STDMETHODIMP CAudioEqualizer3::put_LastArray(VARIANT_BOOL newVal) { return m_pFilter ? m_pFilter->put_LastArray(newVal) : m_hrFilter; }
+STDMETHODIMP CAudioEqualizer3::get_LastArray(VARIANT_BOOL* pVal)
+{
+    return m_pFilter ? m_pFilter->get_LastArray(pVal) : m_hrFilter;
+}
+STDMETHODIMP CAudioEqualizer3::put_LastArray(VARIANT_BOOL newVal)
+{
+    return m_pFilter ? m_pFilter->put_LastArray(newVal) : m_hrFilter;
+}

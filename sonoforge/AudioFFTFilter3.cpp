@@ -196,7 +196,10 @@ STDMETHODIMP CAudioFFTFilter3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArra
     return S_OK;
 }
 
-STDMETHODIMP CAudioFFTFilter3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::AlwaysOk); }
+STDMETHODIMP CAudioFFTFilter3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::AlwaysOk);
+}
 
 STDMETHODIMP CAudioFFTFilter3::get_FFTArray(SAFEARRAY** pVal)
 {

@@ -35,6 +35,6 @@ private:
     std::vector<double> m_Tail;
     std::vector<double> m_Carry;
     int32_t m_CarryCount = 0;
-    int32_t m_PendingDrop = 0;     // leading zeros of the stream not yet dropped from the output
+    int32_t m_PendingDrop = 0;  // leading zeros of the stream not yet dropped from the output
     std::vector<double> m_Stream;  // carried samples, the block, the closing zeros
 };

@@ -48,7 +48,8 @@ STDMETHODIMP CAudioFIRFilter3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArra
     // Both cross-fades at most a tenth of the block.
     auto smoothLength = [this](SAFEARRAY* in, ULONG) {
         const ULONG tenth = (EffectArray::Size(in) - kEffectHeaderBytes) / 80;
-        return std::min<int32_t>(CSmooth::Length(EffectArray::SampleRate(in), m_SmoothTime, 0xFFFFFFFFu), int32_t(tenth));
+        return std::min<int32_t>(CSmooth::Length(EffectArray::SampleRate(in), m_SmoothTime, 0xFFFFFFFFu),
+                                 int32_t(tenth));
     };
     return ProcessSameLength(InpArray, OutArray, smoothLength, [&](const double* x, double* y, ULONG N) {
         try {
@@ -68,7 +69,10 @@ STDMETHODIMP CAudioFIRFilter3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArra
     });
 }
 
-STDMETHODIMP CAudioFIRFilter3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::AlwaysOk); }
+STDMETHODIMP CAudioFIRFilter3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::AlwaysOk);
+}
 
 HRESULT CAudioFIRFilter3::PutList(SAFEARRAY* newVal, std::vector<float>& list, bool toLinear)
 {

@@ -27,8 +27,7 @@ STDMETHODIMP CAudioFade3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
             R = ULONG(std::min<int64_t>(ramp, N / 4));
         }
         const double prev = m_PreviousLevel, left = m_LeftLevel, right = m_RightLevel;
-        for (ULONG i = 0; i < R; ++i)
-            y[i] = x[i] * (R > 1 ? prev + (left - prev) * double(i) / double(R - 1) : prev);
+        for (ULONG i = 0; i < R; ++i) y[i] = x[i] * (R > 1 ? prev + (left - prev) * double(i) / double(R - 1) : prev);
         const ULONG M = N - R;
         for (ULONG h = 0; h < M; ++h)
             y[R + h] = x[R + h] * (M > 1 ? left + (right - left) * double(h) / double(M - 1) : left);

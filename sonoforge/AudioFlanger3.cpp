@@ -75,7 +75,10 @@ HRESULT CAudioFlanger3::Compute(const double* x, double* y, ULONG N, uint32_t ra
     return S_OK;
 }
 
-STDMETHODIMP CAudioFlanger3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::ProcessResult); }
+STDMETHODIMP CAudioFlanger3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::ProcessResult);
+}
 
 STDMETHODIMP CAudioFlanger3::get_DelayRate(float* pVal)
 {

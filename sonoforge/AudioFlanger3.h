@@ -44,5 +44,5 @@ private:
     float m_SweepRate = 0;
     float m_SweepPhase = 0;  // radians
     int32_t m_LineLength = 0;  // d; 0 = no line
-    LONG m_TypeEffect = 0;     // must be set: 1 flanger, 2 chorus
+    LONG m_TypeEffect = 0;  // must be set: 1 flanger, 2 chorus
 };

@@ -19,14 +19,12 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 2 * kPi;
 
 // 11-tap noise-shaping filters (symmetric) of Type 3 and Type 4.
-constexpr double kTapsA[11] = {0.030687729675393, 0.078156374906057, 0.05746399250814,
-                               -0.093026576817767, -0.302221246572784, 0.597966038298461,
-                               -0.302221246572784, -0.093026576817767, 0.05746399250814,
-                               0.078156374906057, 0.030687729675393};
-constexpr double kTapsB[11] = {0.02907769600935, -0.012991994464479, -0.096749495915696,
-                               -0.000611310642797, 0.315458328456533, 0.503989597326264,
-                               0.315458328456533, -0.000611310642797, -0.096749495915696,
-                               -0.012991994464479, 0.02907769600935};
+constexpr double kTapsA[11] = {0.030687729675393,  0.078156374906057, 0.05746399250814,   -0.093026576817767,
+                               -0.302221246572784, 0.597966038298461, -0.302221246572784, -0.093026576817767,
+                               0.05746399250814,   0.078156374906057, 0.030687729675393};
+constexpr double kTapsB[11] = {0.02907769600935,   -0.012991994464479, -0.096749495915696, -0.000611310642797,
+                               0.315458328456533,  0.503989597326264,  0.315458328456533,  -0.000611310642797,
+                               -0.096749495915696, -0.012991994464479, 0.02907769600935};
 
 // Samples per block and per cycle from milliseconds at the rate, in 64 bits (limited to them).
 int64_t SamplesOf(int64_t ms, uint32_t rate)
@@ -153,8 +151,7 @@ void CAudioGenerator3::Fade(double* y, int64_t n)
             // The restart at i + 1: its first K samples, as they would be had the level stayed.
             if (m_SmoothEnabled && i + 1 < n) {
                 restart = i + 1;
-                K = std::min({SamplesOf(std::max<LONG>(m_SmoothTime, 0), m_Header.nSamplesPerSec),
-                              n - restart, U});
+                K = std::min({SamplesOf(std::max<LONG>(m_SmoothTime, 0), m_Header.nSamplesPerSec), n - restart, U});
                 m_Dry.resize(size_t(K));
                 for (int64_t k = 0; k < K; ++k) m_Dry[k] = y[restart + k] * (g / L0);
             }
@@ -184,8 +181,10 @@ void CAudioGenerator3::Generate(double* y, int64_t n)
     const double F = std::ldexp(1.0, int(m_Header.wBitsPerSample) - 1) - 1.0;
     for (int64_t i = 0; i < n; ++i) {
         double v = y[i];
-        if (!(v >= -1.0)) v = (v != v) ? 0.0 : -1.0;
-        else if (v > 1.0) v = 1.0;
+        if (!(v >= -1.0))
+            v = (v != v) ? 0.0 : -1.0;
+        else if (v > 1.0)
+            v = 1.0;
         y[i] = v * F;
     }
 }

@@ -8,8 +8,7 @@
 
 #include <vector>
 
-class CAudioGenerator3
-    : public CEffectCoClass<CAudioGenerator3, IAudioGenerator3, &CLSID_AudioGenerator3> {
+class CAudioGenerator3 : public CEffectCoClass<CAudioGenerator3, IAudioGenerator3, &CLSID_AudioGenerator3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
@@ -60,13 +59,13 @@ private:
     LONG m_Type = 1;
     LONG m_AudioArrayDuration = 100;
     WAVEFORMATEX m_Header{};
-    float m_Level = 0.5f;       // L0, full scale 1
-    float m_LevelEnd = 0.0001f; // L1
+    float m_Level = 0.5f;  // L0, full scale 1
+    float m_LevelEnd = 0.0001f;  // L1
     float m_ModulationFrequency = 0;
     float m_ModulationDepth = 0.7f;
     float m_SignalFrequency = 1000;
     float m_SignalFrequencyEnd = 2000;
-    double m_Phase = 0;            // sine: at the block start; chirp: at the sweep start
+    double m_Phase = 0;  // sine: at the block start; chirp: at the sweep start
     double m_ModulationPhase = 0;
     LONGLONG m_FadingTime = 1;
     int64_t m_FadeCounter = 0;
@@ -75,5 +74,5 @@ private:
     LONGLONG m_ChirpTime = 1;
     int64_t m_SweepCounter = 0;
     int32_t m_WaveCounter = 0;
-    std::vector<double> m_Dry;     // a fade restart's samples before fading
+    std::vector<double> m_Dry;  // a fade restart's samples before fading
 };

@@ -12,10 +12,7 @@ OBJECT_ENTRY_AUTO(CLSID_AudioMix3, CAudioMix3)
 
 HRESULT CAudioMix3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioMix3, bRegister); }
 
-CAudioMix3::CAudioMix3()
-{
-    m_Header = baseformat::Default();
-}
+CAudioMix3::CAudioMix3() { m_Header = baseformat::Default(); }
 
 CAudioMix3::Input* CAudioMix3::Record(LONG num)
 {

@@ -29,7 +29,7 @@ public:
 private:
     struct Block {
         std::vector<double> samples;
-        float gain;   // percent
+        float gain;  // percent
         size_t read;  // samples of this block already mixed
     };
     struct Input {

@@ -10,8 +10,7 @@
 
 #include <vector>
 
-class CAudioNoiseRemover3
-    : public CEffectCoClass<CAudioNoiseRemover3, IAudioNoiseRemover3, &CLSID_AudioNoiseRemover3> {
+class CAudioNoiseRemover3 : public CEffectCoClass<CAudioNoiseRemover3, IAudioNoiseRemover3, &CLSID_AudioNoiseRemover3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
@@ -37,8 +36,8 @@ private:
     HRESULT Output(SAFEARRAY* like, const double* samples, size_t count, SAFEARRAY** out);
 
     CSpectralGate m_Gate;
-    std::vector<double> m_Pending;        // input not yet processed
-    std::vector<double> m_CarriedRaw;     // second half of the last processed block, as it came
-    std::vector<double> m_CarriedDone;    // the same half as processed then
+    std::vector<double> m_Pending;  // input not yet processed
+    std::vector<double> m_CarriedRaw;  // second half of the last processed block, as it came
+    std::vector<double> m_CarriedDone;  // the same half as processed then
     std::vector<double> m_Joined, m_Run, m_Whole, m_Out, m_Tail;
 };

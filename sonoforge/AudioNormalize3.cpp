@@ -11,7 +11,10 @@ double Limit(double v, double F) { return v > F ? F : (v < -F ? -F : v); }
 
 OBJECT_ENTRY_AUTO(CLSID_AudioNormalize3, CAudioNormalize3)
 
-HRESULT CAudioNormalize3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioNormalize3, bRegister); }
+HRESULT CAudioNormalize3::UpdateRegistry(bool bRegister)
+{
+    return UpdateRegistryScript(kRgs_AudioNormalize3, bRegister);
+}
 
 STDMETHODIMP CAudioNormalize3::Init()
 {
@@ -66,7 +69,10 @@ STDMETHODIMP CAudioNormalize3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArra
     });
 }
 
-STDMETHODIMP CAudioNormalize3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::AlwaysOk); }
+STDMETHODIMP CAudioNormalize3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::AlwaysOk);
+}
 
 STDMETHODIMP CAudioNormalize3::get_pcNormalization(float* pVal)
 {

@@ -10,8 +10,7 @@
 
 #include <vector>
 
-class CAudioPitchShift3
-    : public CEffectCoClass<CAudioPitchShift3, IAudioPitchShift3, &CLSID_AudioPitchShift3> {
+class CAudioPitchShift3 : public CEffectCoClass<CAudioPitchShift3, IAudioPitchShift3, &CLSID_AudioPitchShift3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
@@ -26,10 +25,10 @@ private:
     CTempoStretcher m_Stretcher;
     CLinearInterpolator m_Interpolator;
     uint32_t m_ConfiguredRate = 0;  // 0: configure at the next block
-    bool m_Fed = false;             // samples of this run are inside
+    bool m_Fed = false;  // samples of this run are inside
     int64_t m_TotalIn = 0;
     int64_t m_Emitted = 0;
     bool m_HeadSaved = false;
     std::vector<double> m_In;
-    std::vector<double> m_Out;      // output not yet handed out
+    std::vector<double> m_Out;  // output not yet handed out
 };

@@ -38,10 +38,7 @@ bool IsHighQualityName(BSTR name)
 
 }  // namespace
 
-HRESULT CAudioResample3::UpdateRegistry(bool bRegister)
-{
-    return UpdateRegistryScript(kRgs_AudioResample3, bRegister);
-}
+HRESULT CAudioResample3::UpdateRegistry(bool bRegister) { return UpdateRegistryScript(kRgs_AudioResample3, bRegister); }
 
 STDMETHODIMP CAudioResample3::Init()
 {

@@ -13,8 +13,7 @@
 
 #include <vector>
 
-class CAudioResample3
-    : public CEffectCoClass<CAudioResample3, IAudioResample3, &CLSID_AudioResample3> {
+class CAudioResample3 : public CEffectCoClass<CAudioResample3, IAudioResample3, &CLSID_AudioResample3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

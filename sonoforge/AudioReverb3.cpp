@@ -157,7 +157,10 @@ HRESULT CAudioReverb3::Compute(const double* x, double* y, ULONG N, uint32_t rat
     return S_OK;
 }
 
-STDMETHODIMP CAudioReverb3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::ProcessResult); }
+STDMETHODIMP CAudioReverb3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::ProcessResult);
+}
 
 STDMETHODIMP CAudioReverb3::get_DelayTime(float* pVal)
 {

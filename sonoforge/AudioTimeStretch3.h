@@ -8,8 +8,7 @@
 
 #include <vector>
 
-class CAudioTimeStretch3
-    : public CEffectCoClass<CAudioTimeStretch3, IAudioTimeStretch3, &CLSID_AudioTimeStretch3> {
+class CAudioTimeStretch3 : public CEffectCoClass<CAudioTimeStretch3, IAudioTimeStretch3, &CLSID_AudioTimeStretch3> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
@@ -23,8 +22,8 @@ private:
     float m_Rate = 100;
     CTempoStretcher m_Stretcher;
     uint32_t m_ConfiguredRate = 0;  // 0: configure at the next block
-    bool m_Fed = false;             // the stretcher holds samples of this run
-    double m_Expected = 0;          // output the run owes so far: sum of N * 100 / Rate
+    bool m_Fed = false;  // the stretcher holds samples of this run
+    double m_Expected = 0;  // output the run owes so far: sum of N * 100 / Rate
     int64_t m_Emitted = 0;
     std::vector<double> m_In, m_Out;
 };

@@ -25,11 +25,11 @@ struct SavedProperty {
     const char16_t* name;
 };
 constexpr SavedProperty kSavedProperties[] = {
-    {21, u"LineArraySize"}, {31, u"SplineSteepnes"}, {10, u"BorderColor"}, {11, u"BackColor"},
-    {12, u"GridColor"}, {13, u"ScaleColor"}, {14, u"TextColor"}, {15, u"Color"},
-    {16, u"GridXVisible"}, {36, u"GridYVisible"}, {17, u"ScaleXVisible"}, {18, u"ScaleYVisible"},
-    {19, u"BorderStyle"}, {22, u"PointColor"}, {23, u"SplineType"}, {28, u"ScaleXLogarithmic"},
-    {35, u"ScaleYLogarithmic"}, {29, u"ScaleXCaption"}, {30, u"ScaleYCaption"},
+    {21, u"LineArraySize"},     {31, u"SplineSteepnes"}, {10, u"BorderColor"},   {11, u"BackColor"},
+    {12, u"GridColor"},         {13, u"ScaleColor"},     {14, u"TextColor"},     {15, u"Color"},
+    {16, u"GridXVisible"},      {36, u"GridYVisible"},   {17, u"ScaleXVisible"}, {18, u"ScaleYVisible"},
+    {19, u"BorderStyle"},       {22, u"PointColor"},     {23, u"SplineType"},    {28, u"ScaleXLogarithmic"},
+    {35, u"ScaleYLogarithmic"}, {29, u"ScaleXCaption"},  {30, u"ScaleYCaption"},
 };
 constexpr DISPID kScaleXMaxId = 24, kScaleYMaxId = 25, kScaleXMinId = 26, kScaleYMinId = 27;
 constexpr const char16_t kExtentX[] = u"_cx";
@@ -65,7 +65,8 @@ HRESULT CAudioTransformDisplay3::FinalConstruct()
     m_yCaption = "Y";
     if (!m_xCaption.m_str || !m_yCaption.m_str) return E_OUTOFMEMORY;
     CComBSTR face("Arial");
-    FONTDESC font = {sizeof(FONTDESC), face.m_str, {8 * kCurrencyScale}, FW_NORMAL, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+    FONTDESC font = {
+        sizeof(FONTDESC), face.m_str, {8 * kCurrencyScale}, FW_NORMAL, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
     return OleCreateFontIndirect(&font, IID_IFontDisp, reinterpret_cast<void**>(&m_pScaleFont));
 }
 
@@ -224,9 +225,9 @@ STDMETHODIMP CAudioTransformDisplay3::GetLineArray(SAFEARRAY** Array)
     if (!Array) return E_POINTER;
     *Array = nullptr;
     return ComBoundary([&] {
-        const std::vector<double> samples = curve::LineSamples(m_points.Points().data(), m_points.Count(), m_axes.xMin,
-                                                               m_axes.xMax, m_style.lineArraySize, m_style.splineType,
-                                                               m_style.splineSteepnes);
+        const std::vector<double> samples =
+            curve::LineSamples(m_points.Points().data(), m_points.Count(), m_axes.xMin, m_axes.xMax,
+                               m_style.lineArraySize, m_style.splineType, m_style.splineSteepnes);
         const std::vector<float> values(samples.begin(), samples.end());
         *Array = FloatArray::Create(values);
         return *Array ? S_OK : E_OUTOFMEMORY;
@@ -325,10 +326,7 @@ STDMETHODIMP CAudioTransformDisplay3::Load(IPropertyBag* pPropBag, IErrorLog*)
 // ---------------------------------------------------------------------------------------------
 // Window.
 
-void CAudioTransformDisplay3::MakeLayout()
-{
-    m_layout.Make(0, 0, m_clientSize.cx, m_clientSize.cy, m_axes);
-}
+void CAudioTransformDisplay3::MakeLayout() { m_layout.Make(0, 0, m_clientSize.cx, m_clientSize.cy, m_axes); }
 
 void CAudioTransformDisplay3::Redraw()
 {
@@ -383,7 +381,8 @@ void CAudioTransformDisplay3::RestoreCursor()
 void CAudioTransformDisplay3::ShowPointTip(int index)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "(%d,%d)", PixelFrom(m_points[size_t(index)].x), PixelFrom(m_points[size_t(index)].y));
+    std::snprintf(text, sizeof text, "(%d,%d)", PixelFrom(m_points[size_t(index)].x),
+                  PixelFrom(m_points[size_t(index)].y));
     m_pWindow->SetToolTip(text);
 }
 

@@ -32,26 +32,26 @@ public:
     static constexpr int kRemoveDistance = 10;
 
     BEGIN_COM_MAP(CAudioTransformDisplay3)
-        COM_INTERFACE_ENTRY(IAudioTransformDisplay3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioTransformDisplay3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
-        COM_INTERFACE_ENTRY2(IPersist, IPersistPropertyBag)
-        COM_INTERFACE_ENTRY(IPersistPropertyBag)
-        COM_INTERFACE_ENTRY(IWindowControl)
+    COM_INTERFACE_ENTRY(IAudioTransformDisplay3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioTransformDisplay3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY2(IPersist, IPersistPropertyBag)
+    COM_INTERFACE_ENTRY(IPersistPropertyBag)
+    COM_INTERFACE_ENTRY(IWindowControl)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioTransformDisplay3)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioTransformDisplay3Events<CAudioTransformDisplay3>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioTransformDisplay3Events<CAudioTransformDisplay3>)
     END_CONNECTION_POINT_MAP()
 
     BEGIN_MSG_MAP(CAudioTransformDisplay3)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
     END_MSG_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);
@@ -174,8 +174,8 @@ private:
     void HidePointTip();
     bool FarOutside(int x, int y) const;
     // Applies a range read from a property bag in the order its setters accept.
-    HRESULT LoadRange(IPropertyBag* bag, DISPID minId, DISPID maxId, const char16_t* minName,
-                      const char16_t* maxName, double currentMin);
+    HRESULT LoadRange(IPropertyBag* bag, DISPID minId, DISPID maxId, const char16_t* minName, const char16_t* maxName,
+                      double currentMin);
 
     MyList m_points;
     CurveAxes m_axes;
@@ -186,7 +186,7 @@ private:
     CurveLayout m_layout;
     CurvePainter m_painter;
     SIZE m_sizeExtent = {5080, 5080};  // HIMETRIC
-    SIZE m_clientSize = {0, 0};        // the window's client area, pixels
+    SIZE m_clientSize = {0, 0};  // the window's client area, pixels
     int m_dragged = -1;
     int m_selected = -1;
     bool m_ownCursor = false;

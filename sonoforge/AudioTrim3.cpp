@@ -61,8 +61,7 @@ void CAudioTrim3::Cut(allchannels::Block& b, float T)
         const int64_t faded = std::min(S, m);
         for (WORD c = 0; c < b.channels; ++c) {
             double* x = b.data[c].data();
-            for (int64_t k = m - faded; k < m; ++k)
-                x[k] *= (L - double(S) + double(m - 1 - k)) / L;
+            for (int64_t k = m - faded; k < m; ++k) x[k] *= (L - double(S) + double(m - 1 - k)) / L;
         }
     }
     if (m_TrimType != 2 && m > 0) S = S > m ? S - m : 0;

@@ -19,7 +19,7 @@ public:
     void Cut(allchannels::Block& b, float T);
 
 private:
-    float m_FadeTime = 1;      // ms
+    float m_FadeTime = 1;  // ms
     LONG m_TrimType = 0;
-    int32_t m_State = -1;      // -1 searching, > 0 fade samples still to apply, 0 finished
+    int32_t m_State = -1;  // -1 searching, > 0 fade samples still to apply, 0 finished
 };

@@ -24,7 +24,8 @@ STDMETHODIMP CAudioVibrato3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
 {
     // Cross-fade length formed in single precision.
     auto length = [this](SAFEARRAY* in, ULONG n) {
-        const float K = std::floor(float(EffectArray::SampleRate(in)) * float(std::max<LONG>(m_SmoothTime, 0)) / 1000.0f);
+        const float K =
+            std::floor(float(EffectArray::SampleRate(in)) * float(std::max<LONG>(m_SmoothTime, 0)) / 1000.0f);
         return int32_t(std::min<double>(K, double(n / 4)));
     };
     return ProcessWholeHeader(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
@@ -52,7 +53,10 @@ STDMETHODIMP CAudioVibrato3::Process(SAFEARRAY** InpArray, SAFEARRAY** OutArray)
     });
 }
 
-STDMETHODIMP CAudioVibrato3::Process2(SAFEARRAY** InpArray) { return RunProcess2(InpArray, Process2Result::ProcessResult); }
+STDMETHODIMP CAudioVibrato3::Process2(SAFEARRAY** InpArray)
+{
+    return RunProcess2(InpArray, Process2Result::ProcessResult);
+}
 
 STDMETHODIMP CAudioVibrato3::get_SweepDepth(float* pVal)
 {

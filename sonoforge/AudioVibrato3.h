@@ -20,9 +20,9 @@ public:
     STDMETHOD(put_SmoothTime)(LONG newVal) override;
 
 private:
-    float m_SweepDepth = 0;      // fraction
+    float m_SweepDepth = 0;  // fraction
     float m_SweepFrequency = 0;  // Hz
-    float m_SweepPhase = 0;      // radians
+    float m_SweepPhase = 0;  // radians
     // The phase of sample n of the run is m_PhaseBase + (n - start of the base) * m_PhaseStep;
     // the base moves only when the step changes, so the phase does not depend on the blocking.
     bool m_PhaseStart = false;

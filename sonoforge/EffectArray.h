@@ -36,7 +36,10 @@ public:
         for (ULONG i = 0; i < count; ++i)
             if (!std::isfinite(dst[i])) dst[i] = 0.0;
     }
-    static void Write(SAFEARRAY* psa, const double* src, ULONG count) { std::memcpy(SampleBytes(psa), src, size_t(count) * 8); }
+    static void Write(SAFEARRAY* psa, const double* src, ULONG count)
+    {
+        std::memcpy(SampleBytes(psa), src, size_t(count) * 8);
+    }
     // All samples of the array.
     static std::vector<double> ToVector(SAFEARRAY* psa);
     static WAVEFORMATEX Header(SAFEARRAY* psa);

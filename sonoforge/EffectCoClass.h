@@ -17,8 +17,8 @@ inline constexpr const char kSonoforgeAppId[] = "{B2E0E224-B383-4149-8942-BC761C
 
 // How Process2 answers when Process fails.
 enum class Process2Result {
-    AlwaysOk,        // S_OK whatever Process answered
-    ProcessResult,   // Process's answer
+    AlwaysOk,  // S_OK whatever Process answered
+    ProcessResult,  // Process's answer
     FalseOnFailure,  // S_FALSE when Process failed, else S_OK
 };
 
@@ -30,10 +30,10 @@ class CEffectCoClass : public CComObjectRootEx,
                        public IObjectWithSiteImpl<T> {
 public:
     BEGIN_COM_MAP(CEffectCoClass)
-        COM_INTERFACE_ENTRY(Itf)
-        COM_INTERFACE_ENTRY2(IDispatch, Itf)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IObjectWithSite)
+    COM_INTERFACE_ENTRY(Itf)
+    COM_INTERFACE_ENTRY2(IDispatch, Itf)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IObjectWithSite)
     END_COM_MAP()
 
     // Error info with the class's interface IID and registered ProgID as source.
@@ -184,7 +184,8 @@ protected:
     {
         if (!OutArray) return E_POINTER;
         *OutArray = nullptr;
-        if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK && EffectArray::Size(*InpArray) < kEffectHeaderBytes)
+        if (InpArray && *InpArray && EffectArray::Check(*InpArray) == S_OK &&
+            EffectArray::Size(*InpArray) < kEffectHeaderBytes)
             return InvalidArgument();
         return ProcessSameLength(InpArray, OutArray, smoothLength, compute, head);
     }
@@ -192,12 +193,16 @@ protected:
     // The delay-line effects' Process: ProcessWholeHeader with the usual cross-fade length and
     // the effect's `compute(x, y, n, rate)`.
     HRESULT ProcessAtRate(SAFEARRAY** InpArray, SAFEARRAY** OutArray,
-                          HRESULT (T::*compute)(const double*, double*, ULONG, uint32_t), HeadBlend head = HeadBlend::Smooth)
+                          HRESULT (T::*compute)(const double*, double*, ULONG, uint32_t),
+                          HeadBlend head = HeadBlend::Smooth)
     {
         auto length = [this](SAFEARRAY* in, ULONG n) { return SmoothLength(in, n); };
-        return ProcessWholeHeader(InpArray, OutArray, length, [&](const double* x, double* y, ULONG N) {
-            return (static_cast<T*>(this)->*compute)(x, y, N, EffectArray::SampleRate(*InpArray));
-        }, head);
+        return ProcessWholeHeader(
+            InpArray, OutArray, length,
+            [&](const double* x, double* y, ULONG N) {
+                return (static_cast<T*>(this)->*compute)(x, y, N, EffectArray::SampleRate(*InpArray));
+            },
+            head);
     }
 
     // put_SmoothTime of the effects that refuse a negative smoothing time.

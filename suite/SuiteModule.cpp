@@ -9,4 +9,7 @@
 
 DECLARE_COM_MODULE()
 
-DECLARE_SERVER_EXPORTS((AtlServerInfo{nullptr, {}, {&TypeLib_SuiteFilesLib(), &TypeLib_SuiteDevicesLib(), &TypeLib_SuiteDtmfLib(), &TypeLib_SuiteBatchLib(), &TypeLib_SuitePluginsLib()}}))
+DECLARE_SERVER_EXPORTS((AtlServerInfo{nullptr,
+                                      {},
+                                      {&TypeLib_SuiteFilesLib(), &TypeLib_SuiteDevicesLib(), &TypeLib_SuiteDtmfLib(),
+                                       &TypeLib_SuiteBatchLib(), &TypeLib_SuitePluginsLib()}}))

@@ -13,9 +13,10 @@ namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: regsvr [/u|-u] [/s|-s] <library.so>...\n"
-                         "  /u  unregister (call DllUnregisterServer)\n"
-                         "  /s  silent: print nothing on success\n");
+    std::fprintf(stderr,
+                 "usage: regsvr [/u|-u] [/s|-s] <library.so>...\n"
+                 "  /u  unregister (call DllUnregisterServer)\n"
+                 "  /s  silent: print nothing on success\n");
 }
 
 // Calls the entry point of one library; prints the outcome.
@@ -31,8 +32,8 @@ bool Run(const std::string& path, const char* entryName, bool silent)
     using Entry = HRESULT (*)();
     auto entry = reinterpret_cast<Entry>(dlsym(lib, entryName));
     if (!entry) {
-        std::fprintf(stderr, "The module \"%s\" was loaded but the entry point %s was not found: %s\n",
-                     path.c_str(), entryName, dlerror());
+        std::fprintf(stderr, "The module \"%s\" was loaded but the entry point %s was not found: %s\n", path.c_str(),
+                     entryName, dlerror());
         return false;
     }
     const HRESULT hr = entry();
@@ -47,8 +48,7 @@ bool Run(const std::string& path, const char* entryName, bool silent)
 
 bool IsOption(const char* arg, char letter)
 {
-    return (arg[0] == '/' || arg[0] == '-') && (arg[1] == letter || arg[1] == (letter - 'a' + 'A')) &&
-           arg[2] == '\0';
+    return (arg[0] == '/' || arg[0] == '-') && (arg[1] == letter || arg[1] == (letter - 'a' + 'A')) && arg[2] == '\0';
 }
 
 }  // namespace

@@ -25,15 +25,24 @@ namespace {
 
 // The class scripts in registration order: AudioEditor3Device comes after AudioEditor3DeviceLine,
 // so it owns the versioned identifier the two share.
-HRESULT (*const kClassScripts[])(bool) = {
-    &CAudioEditor3::UpdateRegistry,           &CAudioEditor3Transform::UpdateRegistry,
-    &CAudioEditor3ConvertSampleType::UpdateRegistry, &CAudioEditor3Channel::UpdateRegistry,
-    &CAudioEditor3Colors::UpdateRegistry,     &CAudioEditor3DeviceLine::UpdateRegistry,
-    &CAudioEditor3Device::UpdateRegistry,     &CAudioEditor3Markers::UpdateRegistry,
-    &CAudioEditor3Position::UpdateRegistry,   &CAudioEditor3Recorder::UpdateRegistry,
-    &CAudioEditor3Scale::UpdateRegistry,      &CAudioEditor3FileInfo::UpdateRegistry,
-    &CAudioEditor3Playback::UpdateRegistry,   &CAudioEditor3Visualization::UpdateRegistry,
-    &CAudioEditor3DXTransform::UpdateRegistry, &CAudioEditor3VSTTransform::UpdateRegistry,
+HRESULT (*const kClassScripts[])
+(bool) = {
+    &CAudioEditor3::UpdateRegistry,
+    &CAudioEditor3Transform::UpdateRegistry,
+    &CAudioEditor3ConvertSampleType::UpdateRegistry,
+    &CAudioEditor3Channel::UpdateRegistry,
+    &CAudioEditor3Colors::UpdateRegistry,
+    &CAudioEditor3DeviceLine::UpdateRegistry,
+    &CAudioEditor3Device::UpdateRegistry,
+    &CAudioEditor3Markers::UpdateRegistry,
+    &CAudioEditor3Position::UpdateRegistry,
+    &CAudioEditor3Recorder::UpdateRegistry,
+    &CAudioEditor3Scale::UpdateRegistry,
+    &CAudioEditor3FileInfo::UpdateRegistry,
+    &CAudioEditor3Playback::UpdateRegistry,
+    &CAudioEditor3Visualization::UpdateRegistry,
+    &CAudioEditor3DXTransform::UpdateRegistry,
+    &CAudioEditor3VSTTransform::UpdateRegistry,
 };
 
 // Registers the classes in that order (the first failure ends it); unregisters them in the
@@ -57,5 +66,5 @@ HRESULT RegisterClasses(bool bRegister)
 
 }  // namespace
 
-DECLARE_SERVER_EXPORTS((AtlServerInfo{kRgs_Wavepane, {{"APPID", kWavepaneAppId}}, {&TypeLib_WavepaneLib()},
-                                      &RegisterClasses}))
+DECLARE_SERVER_EXPORTS((AtlServerInfo{
+    kRgs_Wavepane, {{"APPID", kWavepaneAppId}}, {&TypeLib_WavepaneLib()}, &RegisterClasses}))

@@ -107,15 +107,9 @@ void TLumAnimateButtons::SetButtonCount(int count)
     Layout();
 }
 
-int TLumAnimateButtons::TextHeight() const
-{
-    return fontMetrics().height();
-}
+int TLumAnimateButtons::TextHeight() const { return fontMetrics().height(); }
 
-double TLumAnimateButtons::Pitch() const
-{
-    return (m_small ? m_small->Height() : 0) + m_btnInterval;
-}
+double TLumAnimateButtons::Pitch() const { return (m_small ? m_small->Height() : 0) + m_btnInterval; }
 
 void TLumAnimateButtons::Layout()
 {
@@ -242,10 +236,7 @@ void TLumAnimateButtons::ButtonChanged(TLumAnimateButton* button, TLumAnimateBut
     Layout();
 }
 
-void TLumAnimateButtons::resizeEvent(QResizeEvent*)
-{
-    Layout();
-}
+void TLumAnimateButtons::resizeEvent(QResizeEvent*) { Layout(); }
 
 void TLumAnimateButtons::paintEvent(QPaintEvent*)
 {
@@ -292,8 +283,10 @@ void TLumAnimateButtons::DrawButtons(QPainter& p)
     for (const auto& b : m_buttons) {
         if (b->m_down) continue;
         if (b->IsAnimating()) {
-            if (m_animationType == abStretch) p.drawImage(QRectF(b->m_rect), b->m_selectPicture);
-            else DrawCrossFade(p, *b);
+            if (m_animationType == abStretch)
+                p.drawImage(QRectF(b->m_rect), b->m_selectPicture);
+            else
+                DrawCrossFade(p, *b);
         } else if (b->m_selected) {
             p.drawImage(b->m_rect.topLeft(), b->m_selectPicture);
         }

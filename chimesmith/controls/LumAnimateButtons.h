@@ -19,9 +19,9 @@ class TLumAnimateButtons : public QWidget {
 public:
     enum TLumTypeAnimation { abTransparent = 0, abStretch = 1 };
     static constexpr int kDefaultAnimationTime = 500;  // ms per grow or shrink
-    static constexpr int kDefaultAnimationStep = 20;   // ticks per grow or shrink
-    static constexpr int kDefaultBtnInterval = 20;     // pixels between buttons
-    static constexpr int kHintDelay = 1000;            // ms
+    static constexpr int kDefaultAnimationStep = 20;  // ticks per grow or shrink
+    static constexpr int kDefaultBtnInterval = 20;  // pixels between buttons
+    static constexpr int kHintDelay = 1000;  // ms
     static constexpr QRgb kDisabledText = 0x808080;
 
     explicit TLumAnimateButtons(QWidget* parent = nullptr);

@@ -23,23 +23,46 @@ TLumBoundlessSlider::TLumBoundlessSlider(QWidget* parent) : QWidget(parent)
     connect(&m_Timer, &QTimer::timeout, this, &TLumBoundlessSlider::Timer1Timer);
 }
 
-void TLumBoundlessSlider::Repaint()
-{
-    update();
-}
+void TLumBoundlessSlider::Repaint() { update(); }
 
-void TLumBoundlessSlider::SetCaption(const QString& caption) { m_caption = caption; Repaint(); }
-void TLumBoundlessSlider::SetColorBorder(const QColor& c) { m_colorBorder = c; Repaint(); }
-void TLumBoundlessSlider::SetColorBack(const QColor& c) { m_colorBack = c; Repaint(); }
-void TLumBoundlessSlider::SetColorThumb(const QColor& c) { m_colorThumb = c; Repaint(); }
-void TLumBoundlessSlider::SetColorThumbEnd(const QColor& c) { m_colorThumbEnd = c; Repaint(); }
-void TLumBoundlessSlider::SetThumbCount(int count) { m_thumbCount = count; Repaint(); }
+void TLumBoundlessSlider::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    Repaint();
+}
+void TLumBoundlessSlider::SetColorBorder(const QColor& c)
+{
+    m_colorBorder = c;
+    Repaint();
+}
+void TLumBoundlessSlider::SetColorBack(const QColor& c)
+{
+    m_colorBack = c;
+    Repaint();
+}
+void TLumBoundlessSlider::SetColorThumb(const QColor& c)
+{
+    m_colorThumb = c;
+    Repaint();
+}
+void TLumBoundlessSlider::SetColorThumbEnd(const QColor& c)
+{
+    m_colorThumbEnd = c;
+    Repaint();
+}
+void TLumBoundlessSlider::SetThumbCount(int count)
+{
+    m_thumbCount = count;
+    Repaint();
+}
 
 void TLumBoundlessSlider::SetRun(bool run)
 {
     m_run = run;
-    if (run) m_Timer.start();
-    else m_Timer.stop();
+    if (run)
+        m_Timer.start();
+    else
+        m_Timer.stop();
     Repaint();
 }
 
@@ -90,10 +113,7 @@ void TLumBoundlessSlider::ResizeThumb()
     if (m_autoThumbLength && m_sliderStyle == bsThumbs) m_thumbLength = std::max(1, (height() - 4) / 2);
 }
 
-int TLumBoundlessSlider::Gap() const
-{
-    return std::max((height() - 4) / 10, 1);
-}
+int TLumBoundlessSlider::Gap() const { return std::max((height() - 4) / 10, 1); }
 
 void TLumBoundlessSlider::Clear()
 {
@@ -108,8 +128,10 @@ void TLumBoundlessSlider::Timer1Timer()
     m_started = true;
     m_position += m_interval;
     m_thumbRect = {m_position - m_thumbLength, m_position};
-    if (m_position > width()) m_wrapRect = {m_position - width() - m_thumbLength, m_position - width()};
-    else m_wrapRect = {-m_thumbLength, 0};
+    if (m_position > width())
+        m_wrapRect = {m_position - width() - m_thumbLength, m_position - width()};
+    else
+        m_wrapRect = {-m_thumbLength, 0};
     if (m_sliderStyle == bsGradient) {
         if (m_position > width() + m_thumbLength) m_position = m_thumbLength;
     } else if (m_position > width()) {
@@ -152,7 +174,8 @@ void TLumBoundlessSlider::paintEvent(QPaintEvent*)
         QPainter p(&m_picture);
         if (m_sliderStyle == bsThumbs) {
             for (int i = 0; i < m_thumbCount; ++i)
-                DrawGradient(p, thumb, end, (m_thumbLength + Gap()) * i + m_position + 2, 2, m_thumbLength, height() - 4);
+                DrawGradient(p, thumb, end, (m_thumbLength + Gap()) * i + m_position + 2, 2, m_thumbLength,
+                             height() - 4);
         } else {
             if (m_started) {
                 DrawGradient(p, thumb, end, m_thumbRect.Left + 1, 1, m_thumbLength - 2, height() - 1);
@@ -162,7 +185,8 @@ void TLumBoundlessSlider::paintEvent(QPaintEvent*)
                 const QFontMetrics fm = fontMetrics();
                 p.setPen(CaptionColour());
                 p.setFont(font());
-                p.drawText((width() - fm.horizontalAdvance(m_caption)) / 2, (height() - fm.height()) / 2 + fm.ascent(), m_caption);
+                p.drawText((width() - fm.horizontalAdvance(m_caption)) / 2, (height() - fm.height()) / 2 + fm.ascent(),
+                           m_caption);
             }
         }
         DrawBorder(p, 0, 0, width(), height());
@@ -170,11 +194,13 @@ void TLumBoundlessSlider::paintEvent(QPaintEvent*)
     QPainter(this).drawImage(0, 0, m_picture);
 }
 
-void TLumBoundlessSlider::DrawGradient(QPainter& p, const QColor& thumb, const QColor& end, int left, int top, int w, int extent)
+void TLumBoundlessSlider::DrawGradient(QPainter& p, const QColor& thumb, const QColor& end, int left, int top, int w,
+                                       int extent)
 {
     if (w <= 0) return;
     auto mix = [&](double t) {
-        return QColor(static_cast<int>(thumb.red() + (end.red() - thumb.red()) * t), static_cast<int>(thumb.green() + (end.green() - thumb.green()) * t),
+        return QColor(static_cast<int>(thumb.red() + (end.red() - thumb.red()) * t),
+                      static_cast<int>(thumb.green() + (end.green() - thumb.green()) * t),
                       static_cast<int>(thumb.blue() + (end.blue() - thumb.blue()) * t));
     };
     if (m_sliderStyle == bsGradient) {

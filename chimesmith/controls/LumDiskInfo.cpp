@@ -43,16 +43,33 @@ QString TLumDiskInfo::SizeText(double bytes)
     return locale.toString(v, 'f', 2) + QStringLiteral(" MB");
 }
 
-void TLumDiskInfo::SetEnableRemaining(bool on) { m_enableRemaining = on; update(); }
-void TLumDiskInfo::SetCaptionUsed(const QString& c) { m_captionUsed = c; update(); }
-void TLumDiskInfo::SetCaptionFree(const QString& c) { m_captionFree = c; update(); }
-void TLumDiskInfo::SetCaptionRemaining(const QString& c) { m_captionRemaining = c; update(); }
+void TLumDiskInfo::SetEnableRemaining(bool on)
+{
+    m_enableRemaining = on;
+    update();
+}
+void TLumDiskInfo::SetCaptionUsed(const QString& c)
+{
+    m_captionUsed = c;
+    update();
+}
+void TLumDiskInfo::SetCaptionFree(const QString& c)
+{
+    m_captionFree = c;
+    update();
+}
+void TLumDiskInfo::SetCaptionRemaining(const QString& c)
+{
+    m_captionRemaining = c;
+    update();
+}
 
 void TLumDiskInfo::SetSkinData(TLumSkinData* skin)
 {
     if (m_skin) disconnect(m_skin, nullptr, this, nullptr);
     m_skin = skin;
-    if (skin) connect(skin, &TLumSkinData::Changed, this, [this] {
+    if (skin)
+        connect(skin, &TLumSkinData::Changed, this, [this] {
             GetSkinData();
             update();
         });
@@ -75,10 +92,7 @@ void TLumDiskInfo::GetSkinData()
     m_element = dynamic_cast<const TLumDiskInfoSkinData*>(list.At(list.GetIndex(m_skinDataName.toStdString())));
 }
 
-bool TLumDiskInfo::Skinned() const
-{
-    return m_skin && m_element && !m_element->SkinRect().IsEmpty();
-}
+bool TLumDiskInfo::Skinned() const { return m_skin && m_element && !m_element->SkinRect().IsEmpty(); }
 
 void TLumDiskInfo::fillDiskInfo(const QString& path)
 {
@@ -91,9 +105,14 @@ void TLumDiskInfo::fillDiskInfo(const QString& path)
     const std::string where = path.toStdString();
     QThreadPool::globalInstance()->start([self, sequence, where] {
         const std::optional<TDiskSpace> space = QueryDiskSpace(where);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, sequence, space] {
-            if (self) self->ApplyMeasurement(sequence, space.has_value(), space ? space->totalBytes : 0, space ? space->freeBytesAvailable : 0);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, sequence, space] {
+                if (self)
+                    self->ApplyMeasurement(sequence, space.has_value(), space ? space->totalBytes : 0,
+                                           space ? space->freeBytesAvailable : 0);
+            },
+            Qt::QueuedConnection);
     });
     update();
 }
@@ -197,8 +216,10 @@ void TLumDiskInfo::DrawFreeSpace(QPainter& p)
     const int lw = left.width(), rw = right.width();
     if (q < w - rw) DrawPiece(p, Piece("FreeMRect"), int(q), 0, -1, int(w - q));
     if (q < lw) DrawPiece(p, left, int(q), int(q), int(lw - q));
-    if (q > w - rw) DrawPiece(p, right, int(q), rw - int(w - q), int(w - q));
-    else DrawPiece(p, right, w - rw);
+    if (q > w - rw)
+        DrawPiece(p, right, int(q), rw - int(w - q), int(w - q));
+    else
+        DrawPiece(p, right, w - rw);
 }
 
 void TLumDiskInfo::DrawRemainingSpace(QPainter& p)
@@ -235,8 +256,10 @@ void TLumDiskInfo::DrawLegendSpace(QPainter& p)
         int x;
     };
     std::vector<Legend> legends = {{m_captionUsed, m_usedText, "LegendUsedRect", kSkyBlue, kMargin}};
-    if (m_enableRemaining) legends.push_back({m_captionRemaining, m_remainingText, "LegendRemainingRect", kMaroon, column + kMargin});
-    legends.push_back({m_captionFree, m_freeText, "LegendFreeRect", kMoneyGreen, (m_enableRemaining ? column * 2 : column) + kMargin});
+    if (m_enableRemaining)
+        legends.push_back({m_captionRemaining, m_remainingText, "LegendRemainingRect", kMaroon, column + kMargin});
+    legends.push_back({m_captionFree, m_freeText, "LegendFreeRect", kMoneyGreen,
+                       (m_enableRemaining ? column * 2 : column) + kMargin});
 
     const bool skinned = Skinned();
     if (skinned) {
@@ -266,6 +289,7 @@ void TLumDiskInfo::DrawLegendSpace(QPainter& p)
             p.fillRect(l.x, y, kPlainMark, kPlainMark, l.colour);
         }
         const int textX = l.x + markWidth + kMargin;
-        p.drawText(QRect(textX, y, textWidth, kLegendHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, l.caption + "\n" + l.value);
+        p.drawText(QRect(textX, y, textWidth, kLegendHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                   l.caption + "\n" + l.value);
     }
 }

@@ -42,14 +42,13 @@ void TLumDocumentView::Execute()
 
 void TLumDocumentView::Pause()
 {
-    if (m_timer.isActive()) m_timer.stop();
-    else m_timer.start();
+    if (m_timer.isActive())
+        m_timer.stop();
+    else
+        m_timer.start();
 }
 
-void TLumDocumentView::Stop()
-{
-    m_timer.stop();
-}
+void TLumDocumentView::Stop() { m_timer.stop(); }
 
 void TLumDocumentView::PaintBackground()
 {
@@ -105,8 +104,10 @@ void TLumDocumentView::TimerTick()
     const auto before = static_cast<int64_t>(m_offset);
     const double step = std::abs(m_scrollSpeed) * kTimerInterval * 0.001;
     m_offset += m_scrollSpeed >= 0 ? step : -step;
-    if (m_offset > m_document.height()) m_offset = -height();
-    else if (m_offset <= -height()) m_offset = m_document.height();
+    if (m_offset > m_document.height())
+        m_offset = -height();
+    else if (m_offset <= -height())
+        m_offset = m_document.height();
     if (static_cast<int64_t>(m_offset) != before) Show();
 }
 

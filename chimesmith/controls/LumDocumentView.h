@@ -77,7 +77,7 @@ private:
     bool m_focusOnExecute = false;
 
     QTimer m_timer;
-    QImage m_document;    // the rendered text on a transparent ground
+    QImage m_document;  // the rendered text on a transparent ground
     QImage m_background;  // the picture stretched to the view's size
     QImage m_frame;
     double m_offset = 0.0;

@@ -7,10 +7,7 @@ namespace {
 const char* const kColours = "SKINCOLORS";
 }
 
-TLumSkinData::TLumSkinData(QObject* parent) : QObject(parent)
-{
-    ClearSkin();
-}
+TLumSkinData::TLumSkinData(QObject* parent) : QObject(parent) { ClearSkin(); }
 
 QColor TLumSkinData::FromColorRef(int32_t bgr)
 {

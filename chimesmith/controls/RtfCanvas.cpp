@@ -7,15 +7,9 @@ QPainterRtfCanvas::QPainterRtfCanvas(QPainter* painter, int clipWidth)
 {
 }
 
-int QPainterRtfCanvas::TextWidth(const QString& text)
-{
-    return m_metrics.horizontalAdvance(text);
-}
+int QPainterRtfCanvas::TextWidth(const QString& text) { return m_metrics.horizontalAdvance(text); }
 
-int QPainterRtfCanvas::TextHeight(const QString& text)
-{
-    return m_metrics.height();
-}
+int QPainterRtfCanvas::TextHeight(const QString& text) { return m_metrics.height(); }
 
 void QPainterRtfCanvas::TextOut(int x, int y, const QString& text)
 {

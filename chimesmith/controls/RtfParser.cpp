@@ -22,9 +22,27 @@ struct Symbol {
 
 // Properties keep their index into the reader's property state.
 enum Prop {
-    ipropBold, ipropItalic, ipropUnderline, ipropLeftInd, ipropRightInd, ipropFirstInd, ipropCols, ipropPgnX,
-    ipropPgnY, ipropXaPage, ipropYaPage, ipropXaLeft, ipropXaRight, ipropYaTop, ipropYaBottom, ipropPgnStart,
-    ipropSbk, ipropPgnFormat, ipropFacingp, ipropLandscape, ipropJust,
+    ipropBold,
+    ipropItalic,
+    ipropUnderline,
+    ipropLeftInd,
+    ipropRightInd,
+    ipropFirstInd,
+    ipropCols,
+    ipropPgnX,
+    ipropPgnY,
+    ipropXaPage,
+    ipropYaPage,
+    ipropXaLeft,
+    ipropXaRight,
+    ipropYaTop,
+    ipropYaBottom,
+    ipropPgnStart,
+    ipropSbk,
+    ipropPgnFormat,
+    ipropFacingp,
+    ipropLandscape,
+    ipropJust,
 };
 enum { sbkNon, sbkCol, sbkEvn, sbkOdd, sbkPg };
 enum { pgDec, pgURom, pgLRom, pgULtr, pgLLtr };
@@ -159,10 +177,7 @@ int RFTParser::RenderBytes(const std::vector<uint8_t>& bytes, RtfCanvas& canvas)
     return m_y == 0 ? kNoLine : m_y;
 }
 
-int RFTParser::GetChar()
-{
-    return m_at < m_input->size() ? (*m_input)[m_at++] : kEof;
-}
+int RFTParser::GetChar() { return m_at < m_input->size() ? (*m_input)[m_at++] : kEof; }
 
 int RFTParser::Parse()
 {
@@ -189,10 +204,14 @@ int RFTParser::Parse()
             }
             if (m_state.ris != risHex) return ecAssertion;
             b = b << 4;
-            if (IsDigit(ch)) b += ch - '0';
-            else if (ch >= 'a' && ch <= 'f') b += ch - 'a' + 10;
-            else if (ch >= 'A' && ch <= 'F') b += ch - 'A' + 10;
-            else return ecInvalidHex;
+            if (IsDigit(ch))
+                b += ch - '0';
+            else if (ch >= 'a' && ch <= 'f')
+                b += ch - 'a' + 10;
+            else if (ch >= 'A' && ch <= 'F')
+                b += ch - 'A' + 10;
+            else
+                return ecInvalidHex;
             if (--cNibble == 0) {
                 ec = ParseChar(b);
                 cNibble = 2;
@@ -241,8 +260,10 @@ int RFTParser::ParseKeyword()
     // Letters beyond the buffer are read and dropped: such a keyword matches nothing.
     bool truncated = false;
     for (; IsAlpha(ch); ch = GetChar()) {
-        if (keyword.size() < kMaxKeyword) keyword.push_back(char(ch));
-        else truncated = true;
+        if (keyword.size() < kMaxKeyword)
+            keyword.push_back(char(ch));
+        else
+            truncated = true;
     }
     if (truncated) keyword.push_back('#');
     if (ch == '-') {

@@ -15,20 +15,20 @@ public:
     enum Result : int {
         ecOK = 0,
         ecStackUnderflow = 1,  // a group closed that was never opened
-        ecStackOverflow = 2,   // too deeply nested groups
+        ecStackOverflow = 2,  // too deeply nested groups
         ecUnmatchedBrace = 3,  // the file ended inside a group
-        ecInvalidHex = 4,      // a character after \' that is not a hexadecimal digit
+        ecInvalidHex = 4,  // a character after \' that is not a hexadecimal digit
         ecBadTable = 5,
         ecAssertion = 6,
-        ecEndOfFile = 7,       // the file ended right after a backslash
+        ecEndOfFile = 7,  // the file ended right after a backslash
         ecCantOpen = 8,
     };
     static constexpr int kNoLine = -1;  // the text never finished a line
     static constexpr int kLeftMargin = 4;
-    static constexpr size_t kMaxKeyword = 31;     // letters of a keyword kept
-    static constexpr size_t kMaxParameter = 19;   // digits of a parameter kept
-    static constexpr size_t kMaxWord = 4096;      // characters of one word kept
-    static constexpr int kMaxDepth = 4096;        // nested groups
+    static constexpr size_t kMaxKeyword = 31;  // letters of a keyword kept
+    static constexpr size_t kMaxParameter = 19;  // digits of a parameter kept
+    static constexpr size_t kMaxWord = 4096;  // characters of one word kept
+    static constexpr int kMaxDepth = 4096;  // nested groups
 
     // Draws the file's text on the canvas and returns the height it took: the pen's y after the
     // last line, kNoLine when no line was finished, or a Result code 1 to 8 when reading fails.

@@ -15,7 +15,8 @@ struct StyleWord {
     int32_t flag;
     const char* word;
 };
-constexpr StyleWord kStyleWords[] = {{fsBold, "fsbold"}, {fsItalic, "fsitalic"}, {fsUnderline, "fsunderline"}, {fsStrikeOut, "fsstrikeout"}};
+constexpr StyleWord kStyleWords[] = {
+    {fsBold, "fsbold"}, {fsItalic, "fsitalic"}, {fsUnderline, "fsunderline"}, {fsStrikeOut, "fsstrikeout"}};
 
 std::vector<int32_t> ParseIntegers(const std::string& text, size_t count)
 {
@@ -118,9 +119,13 @@ void TspDataSkinControl::SaveToFile(TSkinIni& ini)
         const auto& v = f.value;
         switch (f.kind) {
         case TSkinFieldKind::Rect:
-            ini.WriteString(m_name, f.key, std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "," + std::to_string(v[3]));
+            ini.WriteString(m_name, f.key,
+                            std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "," +
+                                std::to_string(v[3]));
             break;
-        case TSkinFieldKind::Point: ini.WriteString(m_name, f.key, std::to_string(v[0]) + "," + std::to_string(v[1])); break;
+        case TSkinFieldKind::Point:
+            ini.WriteString(m_name, f.key, std::to_string(v[0]) + "," + std::to_string(v[1]));
+            break;
         case TSkinFieldKind::FontName: ini.WriteString(m_name, f.key, f.text); break;
         case TSkinFieldKind::FontStyle: ini.WriteString(m_name, f.key, FormatFontStyle(v[0])); break;
         case TSkinFieldKind::Colour:
@@ -185,25 +190,20 @@ void TspDataSkinControl::SetText(const std::string& key, const std::string& text
     if (TSkinField* f = Find(key)) f->text = text;
 }
 
-void TspDataSkinControl::Add(TSkinFieldKind kind, const std::string& key, std::array<int32_t, 4> def, std::string defText)
+void TspDataSkinControl::Add(TSkinFieldKind kind, const std::string& key, std::array<int32_t, 4> def,
+                             std::string defText)
 {
     m_fields.push_back({kind, key, def, defText, def, defText});
 }
 
-void TspDataSkinControl::AddRect(const std::string& key)
-{
-    Add(TSkinFieldKind::Rect, key, {});
-}
+void TspDataSkinControl::AddRect(const std::string& key) { Add(TSkinFieldKind::Rect, key, {}); }
 
 void TspDataSkinControl::AddRects(std::initializer_list<const char*> keys)
 {
     for (const char* k : keys) AddRect(k);
 }
 
-void TspDataSkinControl::AddPoint(const std::string& key)
-{
-    Add(TSkinFieldKind::Point, key, {});
-}
+void TspDataSkinControl::AddPoint(const std::string& key) { Add(TSkinFieldKind::Point, key, {}); }
 
 void TspDataSkinControl::AddPoints(std::initializer_list<const char*> keys)
 {
@@ -230,10 +230,7 @@ void TspDataSkinControl::AddFontName(const std::string& key)
     Add(TSkinFieldKind::FontName, key, {}, kDefaultFontName);
 }
 
-void TspDataSkinControl::AddFontStyle(const std::string& key)
-{
-    Add(TSkinFieldKind::FontStyle, key, {});
-}
+void TspDataSkinControl::AddFontStyle(const std::string& key) { Add(TSkinFieldKind::FontStyle, key, {}); }
 
 void TspDataSkinControl::AddFontHeight(const std::string& key)
 {
@@ -271,7 +268,8 @@ void TspDataSkinPackControl::LoadFromFile(const TSkinIni& ini)
     TspDataSkinControl::LoadFromFile(ini);
     m_otherKeys.clear();
     for (const std::string& key : ini.Keys(SkinName())) {
-        const bool isBase = std::any_of(Fields().begin(), Fields().end(), [&](const TSkinField& f) { return Lower(f.key) == Lower(key); });
+        const bool isBase = std::any_of(Fields().begin(), Fields().end(),
+                                        [&](const TSkinField& f) { return Lower(f.key) == Lower(key); });
         if (!isBase) m_otherKeys.emplace_back(key, ini.ReadString(SkinName(), key, std::string()));
     }
 }

@@ -35,7 +35,7 @@ struct TSkinField {
     TSkinFieldKind kind;
     std::string key;
     std::array<int32_t, 4> value{};  // rect l,t,r,b; point x,y; or the integer in [0]
-    std::string text;                // font name
+    std::string text;  // font name
     std::array<int32_t, 4> defaultValue{};
     std::string defaultText;
 };

@@ -2,12 +2,14 @@
 
 TTernTimelineSkinData::TTernTimelineSkinData(std::string name) : TspDataSkinControl(std::move(name))
 {
-    AddColours({"CursorColor", "MoveCursorColor", "FullLineColor", "MarkerColor", "ActivedMarkerColor", "FixedMarkerColor", "MoveRectColor"});
+    AddColours({"CursorColor", "MoveCursorColor", "FullLineColor", "MarkerColor", "ActivedMarkerColor",
+                "FixedMarkerColor", "MoveRectColor"});
 }
 
 TTernEnvelopeSkinData::TTernEnvelopeSkinData(std::string name) : TspDataSkinControl(std::move(name))
 {
-    AddColours({"LineColor", "DisabledLineColor", "SelectedLineColor", "PointColor", "DisabledPointColor", "SelectedPointColor"});
+    AddColours({"LineColor", "DisabledLineColor", "SelectedLineColor", "PointColor", "DisabledPointColor",
+                "SelectedPointColor"});
 }
 
 TLumStoryBoardSkinData::TLumStoryBoardSkinData(std::string name) : TspDataSkinControl(std::move(name))
@@ -56,8 +58,8 @@ TLumDiskInfoSkinData::TLumDiskInfoSkinData(std::string name) : TspDataSkinContro
     AddFontHeight("fontheight");
     AddFontStyle("fontstyle");
     AddColour("fontcolor");
-    AddRects({"UsedLRect", "UsedMRect", "UsedRRect", "FreeLRect", "FreeMRect", "FreeRRect", "RemainingLRect", "RemainingMRect",
-              "RemainingRRect", "LegendUsedRect", "LegendFreeRect", "LegendRemainingRect"});
+    AddRects({"UsedLRect", "UsedMRect", "UsedRRect", "FreeLRect", "FreeMRect", "FreeRRect", "RemainingLRect",
+              "RemainingMRect", "RemainingRRect", "LegendUsedRect", "LegendFreeRect", "LegendRemainingRect"});
 }
 
 TLumMultyTrimSkinData::TLumMultyTrimSkinData(std::string name) : TspDataSkinTrackBarControl(std::move(name))
@@ -118,7 +120,8 @@ void TTernLineSkinData::SaveToFile(TSkinIni& ini)
 
 TTernGroupLineSkinData::TTernGroupLineSkinData(std::string name) : TTernSelectionSkinData(std::move(name))
 {
-    AddRects({"HeaderRect", "HeaderSelectedRect", "HeaderDisabledRect", "OpenHeaderRect", "OpenHeaderSelectedRect", "OpenHeaderDisabledRect"});
+    AddRects({"HeaderRect", "HeaderSelectedRect", "HeaderDisabledRect", "OpenHeaderRect", "OpenHeaderSelectedRect",
+              "OpenHeaderDisabledRect"});
 }
 
 void TTernGroupLineSkinData::SaveToFile(TSkinIni& ini)

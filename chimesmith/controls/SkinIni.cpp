@@ -52,8 +52,10 @@ void TSkinIni::SetText(const std::string& text)
         const std::string value = line.substr(eq + 1);
         auto it = std::find_if(current->entries.begin(), current->entries.end(),
                                [&](const Entry& e) { return SameName(e.key, key); });
-        if (it == current->entries.end()) current->entries.push_back({key, value});
-        else it->value = value;
+        if (it == current->entries.end())
+            current->entries.push_back({key, value});
+        else
+            it->value = value;
     }
 }
 
@@ -70,7 +72,8 @@ std::string TSkinIni::Text() const
 
 const TSkinIni::Section* TSkinIni::Find(const std::string& name) const
 {
-    auto it = std::find_if(m_sections.begin(), m_sections.end(), [&](const Section& s) { return SameName(s.name, name); });
+    auto it =
+        std::find_if(m_sections.begin(), m_sections.end(), [&](const Section& s) { return SameName(s.name, name); });
     return it == m_sections.end() ? nullptr : &*it;
 }
 
@@ -81,10 +84,7 @@ TSkinIni::Section& TSkinIni::FindOrAdd(const std::string& name)
     return m_sections.back();
 }
 
-bool TSkinIni::SectionExists(const std::string& section) const
-{
-    return Find(section) != nullptr;
-}
+bool TSkinIni::SectionExists(const std::string& section) const { return Find(section) != nullptr; }
 
 bool TSkinIni::ValueExists(const std::string& section, const std::string& key) const
 {
@@ -124,7 +124,8 @@ bool TSkinIni::ParseInteger(const std::string& raw, int32_t* out)
     }
     if (negative) v = -v;
     // Hexadecimal values fill all 32 bits (colours such as $FF000000); decimal ones must fit.
-    if (base == 10 && (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())) return false;
+    if (base == 10 && (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()))
+        return false;
     *out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
 }
@@ -153,7 +154,8 @@ void TSkinIni::WriteInteger(const std::string& section, const std::string& key, 
 
 void TSkinIni::EraseSection(const std::string& section)
 {
-    m_sections.erase(std::remove_if(m_sections.begin(), m_sections.end(), [&](const Section& s) { return SameName(s.name, section); }),
+    m_sections.erase(std::remove_if(m_sections.begin(), m_sections.end(),
+                                    [&](const Section& s) { return SameName(s.name, section); }),
                      m_sections.end());
 }
 

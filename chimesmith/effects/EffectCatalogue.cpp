@@ -83,9 +83,21 @@ constexpr TEffectParam kPeakEQ[] = {
 };
 
 enum Panel {
-    kPnlAmplify, kPnlFadeInOut, kPnlNormalize, kPnlCompressor, kPnlFlangerChorus, kPnlDelayPhaser,
-    kPnlVibrato, kPnlReverb, kPnlStretch, kPnlPitch, kPnlNotch, kPnlNoiseRemover, kPnlPassFilters,
-    kPnlShelfFilters, kPnlPeakEQ,
+    kPnlAmplify,
+    kPnlFadeInOut,
+    kPnlNormalize,
+    kPnlCompressor,
+    kPnlFlangerChorus,
+    kPnlDelayPhaser,
+    kPnlVibrato,
+    kPnlReverb,
+    kPnlStretch,
+    kPnlPitch,
+    kPnlNotch,
+    kPnlNoiseRemover,
+    kPnlPassFilters,
+    kPnlShelfFilters,
+    kPnlPeakEQ,
 };
 
 const TEffectPanel kPanels[kPanelCount] = {
@@ -192,10 +204,7 @@ void ClampToRanges(TEffectId id, std::vector<int>& values)
     }
 }
 
-float AmplifyPercent(int decibels)
-{
-    return float(std::pow(10.0, double(decibels) * 0.05) * 100.0);
-}
+float AmplifyPercent(int decibels) { return float(std::pow(10.0, double(decibels) * 0.05) * 100.0); }
 
 HRESULT CallTransform(IAudioEditor3Transform* t, TEffectId id, std::span<const int> v)
 {

@@ -24,12 +24,12 @@ enum class TParamControl { Slider, DcBiasCheck, FftSize, PassKind, ShelfKind };
 
 struct TEffectParam {
     TParamControl control;
-    const char* slider;   // slider name (tb...), or the first radio button / the check box
-    const char* edit;     // numeric edit name (txt...); null for the others
+    const char* slider;  // slider name (tb...), or the first radio button / the check box
+    const char* edit;  // numeric edit name (txt...); null for the others
     const char* caption;  // caption label beside the control; null when it has none
     int minimum, maximum, defaultValue;
-    const char* unit;     // unit label; null when it has none
-    bool live;            // a slider change reaches a running preview
+    const char* unit;  // unit label; null when it has none
+    bool live;  // a slider change reaches a running preview
 };
 
 struct TEffectPanel {
@@ -40,9 +40,9 @@ struct TEffectPanel {
 struct TEffectInfo {
     TEffectId id;
     TEffectDialog dialog;
-    int titleText;        // text number of the dialog that shows it
+    int titleText;  // text number of the dialog that shows it
     int descriptionText;  // the first description (the low-pass or low-shelf one for the filters)
-    int panel;            // index into Panels(), -1 for the simple effects
+    int panel;  // index into Panels(), -1 for the simple effects
     const char* profile;  // presets profile name, null for the simple effects
     const char* helpPage;
 };

@@ -22,8 +22,10 @@ QPainterPath Wave(double x0, double x1, double y, double cycles, Amplitude a, do
         const double t = i / 40.0;
         const double x = x0 + (x1 - x0) * t;
         const double v = y - a(t) * std::sin(2 * M_PI * cycles * t + phase);
-        if (i == 0) path.moveTo(x, v);
-        else path.lineTo(x, v);
+        if (i == 0)
+            path.moveTo(x, v);
+        else
+            path.lineTo(x, v);
     }
     return path;
 }
@@ -63,7 +65,7 @@ void Draw(QPainter& p, TEffectId id)
         p.drawPath(Wave(2, 20, 14, 2, [](double t) { return 5 * t; }));
         Arrow(p, QPointF(19, 4), QPointF(3, 4));
         break;
-    case 6:   // Flanger and chorus: a wave with shifted copies
+    case 6:  // Flanger and chorus: a wave with shifted copies
     case 7:
         p.setPen(echo);
         p.drawPath(Wave(2, 20, 11, 2, constant(6), 0.9));
@@ -99,9 +101,7 @@ void Draw(QPainter& p, TEffectId id)
         Arrow(p, QPointF(18, 11), QPointF(18, 3));
         Arrow(p, QPointF(18, 11), QPointF(18, 19));
         break;
-    default:
-        p.drawPath(Wave(2, 20, 11, 2, constant(6)));
-        break;
+    default: p.drawPath(Wave(2, 20, 11, 2, constant(6))); break;
     }
 }
 

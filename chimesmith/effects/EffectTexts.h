@@ -5,8 +5,8 @@
 
 namespace effects {
 
-std::span<const char* const> EffectFormEnglish();     // TfrmEffectForm: IDS_0 .. IDS_51
-std::span<const char* const> SimpleEffectEnglish();   // TfrmSimpleEffectForm: IDS_0 .. IDS_6
-std::span<const char* const> NewPresetEnglish();      // TfrmNewPreset: IDS_0 .. IDS_4
+std::span<const char* const> EffectFormEnglish();  // TfrmEffectForm: IDS_0 .. IDS_51
+std::span<const char* const> SimpleEffectEnglish();  // TfrmSimpleEffectForm: IDS_0 .. IDS_6
+std::span<const char* const> NewPresetEnglish();  // TfrmNewPreset: IDS_0 .. IDS_4
 
 }  // namespace effects

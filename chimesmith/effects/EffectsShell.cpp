@@ -28,8 +28,8 @@ TTextSource& TextSource()
 
 int ShowMessageBox(const TQuestion& q)
 {
-    static const QMessageBox::Icon kIcons[] = {QMessageBox::Warning, QMessageBox::Critical,
-                                               QMessageBox::Information, QMessageBox::Question};
+    static const QMessageBox::Icon kIcons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                               QMessageBox::Question};
     QMessageBox box(q.kind >= 0 && q.kind < 4 ? kIcons[q.kind] : QMessageBox::NoIcon, QString(), q.text,
                     q.buttons == mbYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     switch (box.exec()) {

@@ -61,10 +61,7 @@ void SetAttribute(pugi::xml_node n, const char* name, const QString& value)
 
 int IntAttribute(pugi::xml_node n, const char* name) { return ParseWholeNumber(n.attribute(name).value()).value_or(0); }
 
-void SetIntAttribute(pugi::xml_node n, const char* name, int value)
-{
-    SetAttribute(n, name, QString::number(value));
-}
+void SetIntAttribute(pugi::xml_node n, const char* name, int value) { SetAttribute(n, name, QString::number(value)); }
 
 // Upper case by the simple (one to one) mapping of each code point, as Windows compares names.
 QString SimpleUpper(const QString& s)

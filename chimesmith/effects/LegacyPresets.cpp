@@ -66,8 +66,7 @@ const std::vector<LegacyLayout>& Layouts()
         {{"FFTFilter", "FIRFilter"}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
         {{"Chorus", "Flanger", "Reverb", "GenerateDTMF"}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},
         {{"ConvertSampleType"}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
-        {{"GenerateSignal"},
-         {{1, 0}, {2, -920}, {3, 0}, {4, 0}, {5, -240}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}},
+        {{"GenerateSignal"}, {{1, 0}, {2, -920}, {3, 0}, {4, 0}, {5, -240}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}},
         {{"GenerateChirp"},
          {{1, 0}, {2, -920}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, -240}, {8, 0}, {9, 0}, {10, 0}, {11, 0}}},
     };
@@ -161,8 +160,10 @@ void MigrateProfilePresets(const std::string& keyPath, const QString& profileNam
         TXMLPresetsType presets = profile.Presets();
         const int found = presets.FindByName(name);
         TXMLPresetType preset = found >= 0 ? presets.Item(found) : presets.Add();
-        if (found >= 0) preset.Params().Clear();
-        else preset.SetName(name);
+        if (found >= 0)
+            preset.Params().Clear();
+        else
+            preset.SetName(name);
         ConvertLegacyParams(profileName, preset, item);
     }
 }

@@ -27,8 +27,8 @@ struct StructPreSetsItem {
     static std::string NameFromKey(const std::string& keyPath);
 
     std::string name;
-    int Param[14] = {};           // Param1 .. Param14
-    bool present[14] = {};        // whether the value exists in the key
+    int Param[14] = {};  // Param1 .. Param14
+    bool present[14] = {};  // whether the value exists in the key
     int lParamCount = 0;
     std::vector<int> extraValues;  // lParam0 .. up to the first missing one, at most kMaxExtraValues
     bool machineWide = false;

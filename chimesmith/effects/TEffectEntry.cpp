@@ -46,7 +46,8 @@ public:
     {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
-            m_entry.EffectButtonMouseDown(static_cast<QToolButton*>(watched), e->button(), e->globalPosition().toPoint());
+            m_entry.EffectButtonMouseDown(static_cast<QToolButton*>(watched), e->button(),
+                                          e->globalPosition().toPoint());
             return e->button() == Qt::RightButton;
         }
         return false;
@@ -77,8 +78,10 @@ TEffectEntry::TEffectEntry(QWidget* bar, TEffectEntryHost& host, TfrmEffectForm&
         menu->setProperty("Tag", info.effect);
         m_buttons[i] = b;
         m_menus[i] = menu;
-        if (info.effect == kReverse) QObject::connect(b, &QToolButton::clicked, b, [this] { btnReverseClick(); });
-        else QObject::connect(b, &QToolButton::clicked, b, [this, b] { EffectClickExecute(b); });
+        if (info.effect == kReverse)
+            QObject::connect(b, &QToolButton::clicked, b, [this] { btnReverseClick(); });
+        else
+            QObject::connect(b, &QToolButton::clicked, b, [this, b] { EffectClickExecute(b); });
     }
     m_pmReverse = m_menus[3];
     Reverse1 = m_pmReverse->addAction("Reverse");

@@ -22,8 +22,10 @@ bool IsPresetsDocument(const pugi::xml_document& doc)
 {
     int elements = 0;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element) ++elements;
-        else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return false;
+        if (n.type() == pugi::node_element)
+            ++elements;
+        else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            return false;
     }
     const pugi::xml_node root = doc.document_element();
     if (elements != 1 || std::strcmp(root.name(), "profileset") != 0) return false;

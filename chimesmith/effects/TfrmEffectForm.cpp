@@ -23,7 +23,7 @@ constexpr int kFadePanel = 1;
 constexpr int kNoiseRemoverEffect = 16;
 constexpr int kPassFiltersEffect = 18;
 constexpr int kShelfFiltersEffect = 19;
-constexpr int kPassDescription = 40;   // low, high, band: 40, 41, 42
+constexpr int kPassDescription = 40;  // low, high, band: 40, 41, 42
 constexpr int kShelfDescription = 43;  // low, high: 43, 44
 constexpr int kDegreeText = 22;
 constexpr int kReplaceQuestion = 46;
@@ -88,10 +88,7 @@ TfrmEffectForm::TfrmEffectForm(QWidget* owner) : QDialog(owner)
     wireEvents();
 }
 
-TfrmEffectForm::~TfrmEffectForm()
-{
-    m_effectPresets.clear();
-}
+TfrmEffectForm::~TfrmEffectForm() { m_effectPresets.clear(); }
 
 void TfrmEffectForm::BuildPanel(int p)
 {
@@ -178,8 +175,9 @@ void TfrmEffectForm::wireEvents()
 
 JXPresets* TfrmEffectForm::Presets(int profileIndex) const
 {
-    return profileIndex >= 0 && size_t(profileIndex) < m_effectPresets.size() ? m_effectPresets[size_t(profileIndex)].get()
-                                                                               : nullptr;
+    return profileIndex >= 0 && size_t(profileIndex) < m_effectPresets.size()
+               ? m_effectPresets[size_t(profileIndex)].get()
+               : nullptr;
 }
 
 void TfrmEffectForm::BindPresets(TPresetsDocument* document, const QString& helpFolder,
@@ -501,8 +499,10 @@ void TfrmEffectForm::lvPresetsListBoxDblClick()
 void TfrmEffectForm::lvPresetsListBoxKeyPress(int key)
 {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || lvPresets->selectedItems().isEmpty()) return;
-    if (m_previewOn && m_effectId == kFadeEffect) lvPresetsListBoxClick();
-    else lvPresetsListBoxDblClick();
+    if (m_previewOn && m_effectId == kFadeEffect)
+        lvPresetsListBoxClick();
+    else
+        lvPresetsListBoxDblClick();
 }
 
 void TfrmEffectForm::btnHelpClick() { ShowHelp(m_helpFile); }
@@ -562,9 +562,12 @@ void TfrmEffectForm::done(int result)
 
 void TfrmEffectForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) done(mrCancel);
-    else if (event->key() == Qt::Key_F1) btnHelpClick();
-    else QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        done(mrCancel);
+    else if (event->key() == Qt::Key_F1)
+        btnHelpClick();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 bool TfrmEffectForm::eventFilter(QObject* watched, QEvent* event)

@@ -74,9 +74,12 @@ void TfrmNewPreset::FormShow() { txtPresetName->setFocus(); }
 
 void TfrmNewPreset::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) done(mrCancel);
-    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) done(mrOk);
-    else QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        done(mrCancel);
+    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        done(mrOk);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 QString AskPresetName(const QString& proposal, QWidget* owner) { return Ask(proposal, owner, false); }

@@ -127,9 +127,12 @@ void TfrmSimpleEffectForm::done(int result)
 
 void TfrmSimpleEffectForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) done(mrCancel);
-    else if (event->key() == Qt::Key_F1) ShowHelp(m_helpFile);
-    else QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        done(mrCancel);
+    else if (event->key() == Qt::Key_F1)
+        ShowHelp(m_helpFile);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 }  // namespace effects

@@ -9,15 +9,9 @@
 
 namespace {
 
-bool IsTrue(VARIANT_BOOL b)
-{
-    return b != VARIANT_FALSE;
-}
+bool IsTrue(VARIANT_BOOL b) { return b != VARIANT_FALSE; }
 
-QString Text(BSTR s)
-{
-    return QString::fromStdString(BstrToUtf8(s));
-}
+QString Text(BSTR s) { return QString::fromStdString(BstrToUtf8(s)); }
 
 }  // namespace
 
@@ -28,9 +22,10 @@ CDevices::~CDevices()
     qDeleteAll(m_inputBoxes);
 }
 
-void CDevices::Bind(QPushButton* testButton, QPushButton* advancedButton, QComboBox* deviceCombo, QComboBox* inputCombo, QWidget* inputPanel,
-                    QSlider* volumeSlider, QSlider* balanceSlider, TLumAmpBarS* levelBar1, TLumAmpBarS* levelBar2, IAudioRecord3* recorder,
-                    const QString& testText, const QString& stopText, const QString& advancedText)
+void CDevices::Bind(QPushButton* testButton, QPushButton* advancedButton, QComboBox* deviceCombo, QComboBox* inputCombo,
+                    QWidget* inputPanel, QSlider* volumeSlider, QSlider* balanceSlider, TLumAmpBarS* levelBar1,
+                    TLumAmpBarS* levelBar2, IAudioRecord3* recorder, const QString& testText, const QString& stopText,
+                    const QString& advancedText)
 {
     m_testButton = testButton;
     m_advancedButton = advancedButton;
@@ -47,10 +42,13 @@ void CDevices::Bind(QPushButton* testButton, QPushButton* advancedButton, QCombo
     m_advancedText = advancedText;
     m_inputBoxes.clear();
     m_connections.push_back(QObject::connect(m_volumeSlider, &QSlider::valueChanged, [this] { OnVolumeChange(); }));
-    if (m_balanceSlider) m_connections.push_back(QObject::connect(m_balanceSlider, &QSlider::valueChanged, [this] { OnBalanceChange(); }));
+    if (m_balanceSlider)
+        m_connections.push_back(
+            QObject::connect(m_balanceSlider, &QSlider::valueChanged, [this] { OnBalanceChange(); }));
     m_connections.push_back(QObject::connect(m_advancedButton, &QPushButton::clicked, [this] { OnAdvancedClick(); }));
     m_connections.push_back(QObject::connect(m_testButton, &QPushButton::clicked, [this] { ToggleTest(); }));
-    if (m_inputCombo) m_connections.push_back(QObject::connect(m_inputCombo, &QComboBox::activated, [this] { OnInputComboClick(); }));
+    if (m_inputCombo)
+        m_connections.push_back(QObject::connect(m_inputCombo, &QComboBox::activated, [this] { OnInputComboClick(); }));
 }
 
 void CDevices::FillInputs()
@@ -98,10 +96,7 @@ void CDevices::FillInputs()
     }
 }
 
-void CDevices::MakeInputCurrent()
-{
-    m_recorder->put_srcInputNum(m_currentInput + 1);
-}
+void CDevices::MakeInputCurrent() { m_recorder->put_srcInputNum(m_currentInput + 1); }
 
 void CDevices::ShowInputSettings()
 {
@@ -115,7 +110,8 @@ void CDevices::ShowInputSettings()
     }
     if (m_balanceSlider) {
         const QSignalBlocker block(m_balanceSlider);
-        if (FORMATS_CHECKED(m_recorder->get_srcVolumeBalanceEnabled(&enabled))) m_balanceSlider->setEnabled(IsTrue(enabled));
+        if (FORMATS_CHECKED(m_recorder->get_srcVolumeBalanceEnabled(&enabled)))
+            m_balanceSlider->setEnabled(IsTrue(enabled));
         if (FORMATS_CHECKED(m_recorder->get_srcVolumeBalance(&value))) m_balanceSlider->setValue(value / kBalanceScale);
     }
     // Only an input with advanced controls has anything to show.

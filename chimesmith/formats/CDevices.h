@@ -26,9 +26,10 @@ public:
     CDevices& operator=(const CDevices&) = delete;
 
     // `inputCombo` and `balanceSlider` may be none.
-    void Bind(QPushButton* testButton, QPushButton* advancedButton, QComboBox* deviceCombo, QComboBox* inputCombo, QWidget* inputPanel,
-              QSlider* volumeSlider, QSlider* balanceSlider, TLumAmpBarS* levelBar1, TLumAmpBarS* levelBar2, IAudioRecord3* recorder,
-              const QString& testText, const QString& stopText, const QString& advancedText);
+    void Bind(QPushButton* testButton, QPushButton* advancedButton, QComboBox* deviceCombo, QComboBox* inputCombo,
+              QWidget* inputPanel, QSlider* volumeSlider, QSlider* balanceSlider, TLumAmpBarS* levelBar1,
+              TLumAmpBarS* levelBar2, IAudioRecord3* recorder, const QString& testText, const QString& stopText,
+              const QString& advancedText);
     // The inputs of the recorder's current device.
     void FillInputs();
     // Takes the checked input as the current one, selects it for recording and shows its settings.

@@ -2,7 +2,8 @@
 
 namespace {
 
-TMp3Property Long(const char* name, HRESULT (STDMETHODCALLTYPE IAudioFormatMP3::*get)(LONG*), HRESULT (STDMETHODCALLTYPE IAudioFormatMP3::*put)(LONG))
+TMp3Property Long(const char* name, HRESULT (STDMETHODCALLTYPE IAudioFormatMP3::*get)(LONG*),
+                  HRESULT (STDMETHODCALLTYPE IAudioFormatMP3::*put)(LONG))
 {
     TMp3Property p{name};
     p.getLong = get;
@@ -32,8 +33,10 @@ bool TMp3Property::Read(IAudioFormatMP3* s, LONG* value) const
 
 void TMp3Property::Write(IAudioFormatMP3* s, LONG value) const
 {
-    if (putLong) (s->*putLong)(value);
-    else (s->*putFlag)(value != 0 ? VARIANT_TRUE : VARIANT_FALSE);
+    if (putLong)
+        (s->*putLong)(value);
+    else
+        (s->*putFlag)(value != 0 ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 const std::vector<TMp3Property>& Mp3EncoderProperties()
@@ -67,7 +70,8 @@ const std::vector<TMp3Property>& Mp3AllProperties()
 {
     using I = IAudioFormatMP3;
     static const std::vector<TMp3Property> table = [] {
-        std::vector<TMp3Property> t = {Long("Preset", &I::get_Preset, &I::put_Preset), Long("AltPreset", &I::get_AltPreset, &I::put_AltPreset)};
+        std::vector<TMp3Property> t = {Long("Preset", &I::get_Preset, &I::put_Preset),
+                                       Long("AltPreset", &I::get_AltPreset, &I::put_AltPreset)};
         t.insert(t.end(), Mp3EncoderProperties().begin(), Mp3EncoderProperties().end());
         t.push_back(Long("SampleRate", &I::get_SampleRate, &I::put_SampleRate));
         t.push_back(Long("Channels", &I::get_Channels, &I::put_Channels));

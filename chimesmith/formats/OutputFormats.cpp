@@ -11,15 +11,12 @@ struct FormatRow {
     const char* extension;
 };
 constexpr FormatRow kFormats[] = {
-    {20, ".wav"}, {2, ".mp3"}, {3, ".mp2"}, {4, ".ogg"}, {16, ".wav"}, {40, ".wma"},
+    {20, ".wav"}, {2, ".mp3"},  {3, ".mp2"},  {4, ".ogg"},  {16, ".wav"}, {40, ".wma"},
     {5, ".vox"},  {22, ".aac"}, {22, ".m4a"}, {23, ".amr"}, {19, ".wav"}, {12, ".mpc"},
 };
 constexpr int kFormatCount = int(sizeof kFormats / sizeof kFormats[0]);
 
-bool Known(int32_t format)
-{
-    return format >= 0 && format < kFormatCount;
-}
+bool Known(int32_t format) { return format >= 0 && format < kFormatCount; }
 
 QStringList Rates(std::initializer_list<int> hz)
 {
@@ -38,15 +35,9 @@ QStringList Kbps(const std::vector<int>& row)
 
 }  // namespace
 
-QString RateText(int hz)
-{
-    return QString::number(hz) + QStringLiteral(" Hz");
-}
+QString RateText(int hz) { return QString::number(hz) + QStringLiteral(" Hz"); }
 
-QString BitrateText(int kbps)
-{
-    return QString::number(kbps) + QStringLiteral(" Kbps");
-}
+QString BitrateText(int kbps) { return QString::number(kbps) + QStringLiteral(" Kbps"); }
 
 int EntryNumber(const QString& text)
 {
@@ -59,10 +50,7 @@ int EntryNumber(const QString& text)
     return t.mid(digit, end - digit).toInt();
 }
 
-int32_t EditorFormatType(int32_t format)
-{
-    return Known(format) ? kFormats[format].saveType : kDefaultSaveType;
-}
+int32_t EditorFormatType(int32_t format) { return Known(format) ? kFormats[format].saveType : kDefaultSaveType; }
 
 QString Extension(int32_t format, int amrRatePosition)
 {
@@ -141,12 +129,19 @@ std::vector<int> OggRow(int sampleRate, int layoutPosition)
 {
     const bool mono = layoutPosition == 0;
     switch (sampleRate) {
-    case 48000: return mono ? std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192} : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    case 44100: return mono ? std::vector<int>{48, 56, 64, 80, 96, 112, 128} : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256};
-    case 32000: return mono ? std::vector<int>{48, 56, 64, 80, 96, 112} : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192};
+    case 48000:
+        return mono ? std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192}
+                    : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    case 44100:
+        return mono ? std::vector<int>{48, 56, 64, 80, 96, 112, 128}
+                    : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256};
+    case 32000:
+        return mono ? std::vector<int>{48, 56, 64, 80, 96, 112}
+                    : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192};
     case 24000:
     case 22050: return mono ? std::vector<int>{32, 40, 48, 56} : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160};
-    case 16000: return mono ? std::vector<int>{48, 56, 64, 80, 96} : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192};
+    case 16000:
+        return mono ? std::vector<int>{48, 56, 64, 80, 96} : std::vector<int>{48, 56, 64, 80, 96, 112, 128, 160, 192};
     case 12000: return mono ? std::vector<int>{40, 48} : std::vector<int>{48, 56, 64, 80, 96};
     case 11025: return mono ? std::vector<int>{48} : std::vector<int>{48, 56, 64};
     case 8000: return mono ? std::vector<int>{16} : std::vector<int>{16, 24, 32, 40, 48};
@@ -162,11 +157,15 @@ std::vector<int> AacRow(int layoutPosition)
     return row;
 }
 
-BitrateList Bitrates(int32_t format, int sampleRate, int ratePosition, int layoutPosition, const std::vector<int>& mp3Row)
+BitrateList Bitrates(int32_t format, int sampleRate, int ratePosition, int layoutPosition,
+                     const std::vector<int>& mp3Row)
 {
     BitrateList l;
     switch (format) {
-    case ofWAV: return {0, {QStringLiteral("8 bit"), QStringLiteral("16 bit"), QStringLiteral("24 bit"), QStringLiteral("32 bit")}, 1};
+    case ofWAV:
+        return {0,
+                {QStringLiteral("8 bit"), QStringLiteral("16 bit"), QStringLiteral("24 bit"), QStringLiteral("32 bit")},
+                1};
     case ofMP3: return {1, Kbps(mp3Row), -1};
     case ofMP2: {
         const auto row = Mp2Row(sampleRate);
@@ -183,11 +182,17 @@ BitrateList Bitrates(int32_t format, int sampleRate, int ratePosition, int layou
     case ofM4A: return {1, Kbps(AacRow(layoutPosition)), layoutPosition == 4 ? 8 : 9};
     case ofAMR:
         if (ratePosition == 0)
-            return {1, {"4.75 Kbps", "5.15 Kbps", "5.90 Kbps", "6.70 Kbps", "7.40 Kbps", "7.95 Kbps", "10.20 Kbps", "12.20 Kbps"}, 2};
+            return {1,
+                    {"4.75 Kbps", "5.15 Kbps", "5.90 Kbps", "6.70 Kbps", "7.40 Kbps", "7.95 Kbps", "10.20 Kbps",
+                     "12.20 Kbps"},
+                    2};
         return {1, {"6.60 Kbps", "8.85 Kbps", "12.65 Kbps", "14.25 Kbps", "15.85 Kbps", "18.25 Kbps", "19.85 Kbps"}, 2};
     case ofWAV16: return {0, {QStringLiteral("16 bit")}, 0};
     case ofMPC:
-        return {2, {"pre Telephone 2", "pre Telephone", "Telephone", "Thumb", "Radio", "Standard", "Xtreme", "Insane", "BrainDead", "post BrainDead", "post BrainDead 2"}, 4};
+        return {2,
+                {"pre Telephone 2", "pre Telephone", "Telephone", "Thumb", "Radio", "Standard", "Xtreme", "Insane",
+                 "BrainDead", "post BrainDead", "post BrainDead 2"},
+                4};
     default: return l;
     }
 }
@@ -196,29 +201,30 @@ QStringList Layouts(int32_t format)
 {
     switch (format) {
     case ofWAV:
-        return {"1/0 - mono", "2/0 - stereo", "3/0 - 3 front", "2/1 - surround", "3/1 - surround", "2/2 - quadro", "3/2 - surround", "3/4 - surround",
-                "1/0+LFE 1.1 mono", "2/0+LFE 2.1 stereo", "3/0+LFE 3.1 front", "2/1+LFE 3.1 surround", "3/1+LFE 4.1 surround", "2/2+LFE 4.1 quadro",
-                "3/2+LFE 5.1 surround", "3/4+LFE 7.1 surround"};
+        return {"1/0 - mono",           "2/0 - stereo",       "3/0 - 3 front",        "2/1 - surround",
+                "3/1 - surround",       "2/2 - quadro",       "3/2 - surround",       "3/4 - surround",
+                "1/0+LFE 1.1 mono",     "2/0+LFE 2.1 stereo", "3/0+LFE 3.1 front",    "2/1+LFE 3.1 surround",
+                "3/1+LFE 4.1 surround", "2/2+LFE 4.1 quadro", "3/2+LFE 5.1 surround", "3/4+LFE 7.1 surround"};
     case ofMP3:
     case ofMP2:
     case ofOGG:
     case ofWAV4: return {QStringLiteral("Mono"), QStringLiteral("Stereo")};
     case ofAAC:
-    case ofM4A: return {"1/0 - mono", "2/0 - stereo", "3/0 - 3 front", "3/1 - surround", "3/2 - surround", "3/2+LFE 5.1 surround"};
+    case ofM4A:
+        return {"1/0 - mono",     "2/0 - stereo",   "3/0 - 3 front",
+                "3/1 - surround", "3/2 - surround", "3/2+LFE 5.1 surround"};
     case ofAMR: return {QStringLiteral("Mono")};
     case ofMPC: return {QStringLiteral("Stereo")};
     default: return {};
     }
 }
 
-bool LayoutsEnabled(int32_t format)
-{
-    return format != ofWMA && format != ofVOX && format != ofAMR && format != ofMPC;
-}
+bool LayoutsEnabled(int32_t format) { return format != ofWMA && format != ofVOX && format != ofAMR && format != ofMPC; }
 
 uint32_t ChannelMask(int32_t format, int layoutPosition)
 {
-    static const uint32_t kWav[] = {0x7, 0x103, 0x107, 0x33, 0x37, 0x637, 0x9, 0xB, 0xF, 0x10B, 0x10F, 0x3B, 0x3F, 0x63F};
+    static const uint32_t kWav[] = {0x7, 0x103, 0x107, 0x33,  0x37, 0x637, 0x9,
+                                    0xB, 0xF,   0x10B, 0x10F, 0x3B, 0x3F,  0x63F};
     static const uint32_t kAac[] = {0x7, 0x107, 0x37, 0x3F};
     if (layoutPosition == 0) return 0x1;
     if (layoutPosition == 1) return 0x3;
@@ -228,9 +234,6 @@ uint32_t ChannelMask(int32_t format, int layoutPosition)
     return 0x3;
 }
 
-int ChannelCount(uint32_t mask)
-{
-    return std::popcount(mask & 0x7FFFFFFFu);
-}
+int ChannelCount(uint32_t mask) { return std::popcount(mask & 0x7FFFFFFFu); }
 
 }  // namespace OutputFormats

@@ -56,7 +56,8 @@ struct BitrateList {
     QStringList entries;
     int preselected = -1;
 };
-BitrateList Bitrates(int32_t format, int sampleRate, int ratePosition, int layoutPosition, const std::vector<int>& mp3Row);
+BitrateList Bitrates(int32_t format, int sampleRate, int ratePosition, int layoutPosition,
+                     const std::vector<int>& mp3Row);
 
 // The bitrate rows in kbit/s.
 std::vector<int> Mp2Row(int sampleRate);

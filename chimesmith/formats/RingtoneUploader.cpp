@@ -10,7 +10,8 @@
 
 QString TRingtoneUploader::RememberedFolder()
 {
-    return chimesmith::TernRegistry(HKEY_CURRENT_USER, chimesmith::UploaderKey).ReadStringOr(QStringLiteral("Folder"), QString());
+    return chimesmith::TernRegistry(HKEY_CURRENT_USER, chimesmith::UploaderKey)
+        .ReadStringOr(QStringLiteral("Folder"), QString());
 }
 
 void TRingtoneUploader::RememberFolder(const QString& folder)

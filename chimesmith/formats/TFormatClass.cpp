@@ -19,7 +19,8 @@ const int kFilterChannels[] = {0, 1, 2, 6};
 // Stored formats that a radio button of the save dialog offers.
 bool Offered(int32_t format)
 {
-    return format == ofWAV || format == ofMP3 || format == ofWMA || format == ofAAC || format == ofM4A || format == ofAMR;
+    return format == ofWAV || format == ofMP3 || format == ofWMA || format == ofAAC || format == ofM4A ||
+           format == ofAMR;
 }
 
 const char* FormatValueName(int productCode)
@@ -37,8 +38,9 @@ const char* FormatValueName(int productCode)
 
 TFormatClass::TFormatClass()
 {
-    m_captions = {QStringLiteral("Sample size"), QStringLiteral("Bitrate"), QStringLiteral("Quality"), QStringLiteral("Sample rate"),
-                  QStringLiteral("Preset"), QStringLiteral("Channels"), QStringLiteral("WMA Format Filter")};
+    m_captions = {QStringLiteral("Sample size"),      QStringLiteral("Bitrate"), QStringLiteral("Quality"),
+                  QStringLiteral("Sample rate"),      QStringLiteral("Preset"),  QStringLiteral("Channels"),
+                  QStringLiteral("WMA Format Filter")};
 }
 
 TFormatClass::~TFormatClass()
@@ -59,7 +61,8 @@ void TFormatClass::SetCaptions(const QStringList& captions)
     if (captions.size() == 7) m_captions = captions;
 }
 
-void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile, int productCode, TfrmMP3AdvPW3* mp3Dialog, TfrmOggAdvGN3* oggDialog)
+void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile, int productCode,
+                        TfrmMP3AdvPW3* mp3Dialog, TfrmOggAdvGN3* oggDialog)
 {
     m_audioFile = audioFile;
     m_c = controls;
@@ -76,9 +79,12 @@ void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile,
         m_mp3->put_AltPreset(0);
     }
     const QString product = chimesmith::ProductKey;
-    m_oggOptions = std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("OGGOptions"));
-    m_mp3Options = std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("MP3Options"));
-    m_formatOptions = std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("FormatOptions"));
+    m_oggOptions =
+        std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("OGGOptions"));
+    m_mp3Options =
+        std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("MP3Options"));
+    m_formatOptions =
+        std::make_unique<chimesmith::TernRegistry>(HKEY_CURRENT_USER, product + QStringLiteral("FormatOptions"));
     LoadMp3Options();
 
     m_extension.clear();
@@ -114,7 +120,8 @@ void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile,
     if (bitrate >= 0 && bitrate < m_c.ListView2->count()) SelectRow(m_c.ListView2, bitrate);
 
     for (QAbstractButton* b : m_c.gbFormat->findChildren<QRadioButton*>())
-        m_connections.push_back(QObject::connect(b, &QAbstractButton::clicked, [this, b] { OnFormatClick(static_cast<QRadioButton*>(b)); }));
+        m_connections.push_back(QObject::connect(b, &QAbstractButton::clicked,
+                                                 [this, b] { OnFormatClick(static_cast<QRadioButton*>(b)); }));
     m_connections.push_back(QObject::connect(m_c.ChannelsBox1, &QComboBox::activated, [this] { OnLayoutChange(); }));
     for (QComboBox* box : {m_c.ChannelsBox, m_c.FreqBox, m_c.BitrateBox})
         m_connections.push_back(QObject::connect(box, &QComboBox::activated, [this] { OnFilterChange(); }));
@@ -128,8 +135,10 @@ void TFormatClass::Bind(const TFormatControls& controls, IAudioFile3* audioFile,
 void TFormatClass::AttachSelectHandlers()
 {
     DetachSelectHandlers();
-    m_rateConnection = QObject::connect(m_c.ListView1, &QListWidget::currentRowChanged, [this](int row) { OnSampleRateSelect(row); });
-    m_bitrateConnection = QObject::connect(m_c.ListView2, &QListWidget::currentRowChanged, [this](int row) { OnBitrateSelect(row); });
+    m_rateConnection =
+        QObject::connect(m_c.ListView1, &QListWidget::currentRowChanged, [this](int row) { OnSampleRateSelect(row); });
+    m_bitrateConnection =
+        QObject::connect(m_c.ListView2, &QListWidget::currentRowChanged, [this](int row) { OnBitrateSelect(row); });
 }
 
 void TFormatClass::DetachSelectHandlers()
@@ -185,10 +194,7 @@ void TFormatClass::CheckFormatButton()
         }
 }
 
-void TFormatClass::ShowFormatText(const QString& text)
-{
-    m_c.lblFormat->setText(text.trimmed());
-}
+void TFormatClass::ShowFormatText(const QString& text) { m_c.lblFormat->setText(text.trimmed()); }
 
 QString TFormatClass::AudioFileFormatText()
 {
@@ -228,9 +234,12 @@ QString TFormatClass::ApplyFormat(int32_t format)
         const int minimum = m_oggOptions->ReadIntegerOr("MinBitrate", 96);
         const int maximum = m_oggOptions->ReadIntegerOr("MaxBitrate", 192);
         const int quality = m_oggOptions->ReadIntegerOr("Quality", 500);
-        if (mode == TfrmOggAdvGN3::kModeVbr) f->SetFormatOGG(rate, channels, bitrate, minimum, maximum, -1);
-        else if (mode == TfrmOggAdvGN3::kModeQuality) f->SetFormatOGG(rate, channels, 128, 128, 128, quality);
-        else f->SetFormatOGG(rate, channels, bitrate, 0, 0, -1);
+        if (mode == TfrmOggAdvGN3::kModeVbr)
+            f->SetFormatOGG(rate, channels, bitrate, minimum, maximum, -1);
+        else if (mode == TfrmOggAdvGN3::kModeQuality)
+            f->SetFormatOGG(rate, channels, 128, 128, 128, quality);
+        else
+            f->SetFormatOGG(rate, channels, bitrate, 0, 0, -1);
         break;
     }
     case ofWAV4: f->SetFormatIMAADPCM(rate, channels, 2); break;
@@ -256,7 +265,10 @@ QString TFormatClass::ApplyFormat(int32_t format)
             f->SetAdditionalParam(CComBSTR("AACChannelsMask"), v);
         }
         break;
-    case ofAMR: f->SetFormatAMR(std::max(0, m_c.ListView1->currentRow()) * 8000 + 8000, std::max(0, m_c.ListView2->currentRow())); break;
+    case ofAMR:
+        f->SetFormatAMR(std::max(0, m_c.ListView1->currentRow()) * 8000 + 8000,
+                        std::max(0, m_c.ListView2->currentRow()));
+        break;
     case ofWAV16: f->SetFormatGSM610(rate); break;
     case ofMPC: f->SetFormatMPC(rate, 2, float(std::max(0, m_c.ListView2->currentRow()))); break;
     default: break;
@@ -303,13 +315,15 @@ void TFormatClass::FillBitrates(int32_t format)
         m_mp3Dialog->SetSampleRate(rate);
         for (int i = 0; i < m_mp3Dialog->GetBitrateCount(); ++i) mp3Row.push_back(m_mp3Dialog->BitrateAt(i));
     }
-    const OutputFormats::BitrateList list = OutputFormats::Bitrates(format, rate, m_c.ListView1->currentRow(), m_channels, mp3Row);
+    const OutputFormats::BitrateList list =
+        OutputFormats::Bitrates(format, rate, m_c.ListView1->currentRow(), m_channels, mp3Row);
     if (list.caption >= 0) m_c.lblBitrateHeader->setText(m_captions[list.caption]);
     m_c.lblBitrateHeader->setVisible(true);
     if (format == ofWMA) return;
     m_c.ListView2->clear();
     m_c.ListView2->addItems(list.entries);
-    if (list.preselected >= 0 && list.preselected < m_c.ListView2->count()) m_c.ListView2->setCurrentRow(list.preselected);
+    if (list.preselected >= 0 && list.preselected < m_c.ListView2->count())
+        m_c.ListView2->setCurrentRow(list.preselected);
     if (format == ofMP2 || format == ofAMR) m_c.pnlBitrate->setEnabled(true);
     if (format == ofMP3) {
         LONG method = -1;
@@ -352,15 +366,19 @@ void TFormatClass::ShowControlsForFormat(int32_t format)
     if (wma) {
         m_c.pnlFrequency->setFixedSize(242, 133);
         const int top = m_c.pnlFrequency->y() + 133 + 4;
-        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), top, 503, std::max(80, m_channelsGeometry.bottom() - top));
+        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), top, 503,
+                                    std::max(80, m_channelsGeometry.bottom() - top));
     } else {
         m_c.pnlFrequency->setFixedSize(115, 197);
         m_c.pnlBitrate->setFixedSize(115, 197);
         m_c.ChannelsBox1->setGeometry(9, 24, 233, m_c.ChannelsBox1->height());
-        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), m_channelsGeometry.top(), 252, m_channelsGeometry.height());
+        m_c.gbChannels->setGeometry(m_channelsGeometry.left(), m_channelsGeometry.top(), 252,
+                                    m_channelsGeometry.height());
     }
     m_c.ChannelsBox1->setVisible(!wma);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_c.ChannelsBox, m_c.FreqBox, m_c.BitrateBox, m_c.lblChannels, m_c.lblBit, m_c.lblFreq}) w->setVisible(wma);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_c.ChannelsBox, m_c.FreqBox, m_c.BitrateBox, m_c.lblChannels,
+                                                      m_c.lblBit, m_c.lblFreq})
+        w->setVisible(wma);
 }
 
 void TFormatClass::ReadWmaProfiles()
@@ -400,7 +418,8 @@ void TFormatClass::OnFilterChange()
     };
     const int rate = at(m_c.FreqBox, kFilterRates, 9);
     const int channels = at(m_c.ChannelsBox, kFilterChannels, 4);
-    const int bitrate = m_c.BitrateBox->currentIndex() > 0 ? m_c.BitrateBox->currentText().section(QLatin1Char(' '), 0, 0).toInt() : 0;
+    const int bitrate =
+        m_c.BitrateBox->currentIndex() > 0 ? m_c.BitrateBox->currentText().section(QLatin1Char(' '), 0, 0).toInt() : 0;
     ApplyWmaQuery(QString::asprintf("Query=F%5dC%1dW%2dB%3d", rate, channels, 0, bitrate));
 }
 
@@ -418,7 +437,8 @@ void TFormatClass::OnFormatClick(QRadioButton* button)
     RefreshLists(m_format);
     ShowFormatText(ApplyFormat(m_format));
     FillChannels(m_format);
-    m_c.ChannelsBox1->setEnabled(m_format != ofWMA && m_format != ofVOX && m_format != ofAMR && m_format != ofWAV16 && m_format != ofMPC);
+    m_c.ChannelsBox1->setEnabled(m_format != ofWMA && m_format != ofVOX && m_format != ofAMR && m_format != ofWAV16 &&
+                                 m_format != ofMPC);
     ShowFormatText(ApplyFormat(m_format));
     if (m_onChange) m_onChange();
 }
@@ -467,8 +487,10 @@ void TFormatClass::OnAdvancedClick()
         m_mp3Dialog->BindSettings(m_mp3);
         const int preset = m_mp3Options->ReadIntegerOr("Preset", 0);
         const int altPreset = m_mp3Options->ReadIntegerOr("AltPreset", 0);
-        if (preset != 0) m_mp3Dialog->SetPresetIndex(preset);
-        else if (altPreset != 0) m_mp3Dialog->SetAltPresetIndex(altPreset);
+        if (preset != 0)
+            m_mp3Dialog->SetPresetIndex(preset);
+        else if (altPreset != 0)
+            m_mp3Dialog->SetAltPresetIndex(altPreset);
         if (chimesmith::ExecModal(*m_mp3Dialog, {QStringLiteral("TfrmMP3AdvPW3")}) == QDialog::Accepted) {
             const int channelPosition = m_mp3Dialog->cmbChannels->currentIndex();
             const bool mono = channelPosition >= 0 && m_mp3Dialog->cmbChannels->currentText() == QLatin1String("Mono");

@@ -63,7 +63,8 @@ public:
 
     // "Sample size", "Bitrate", "Quality", "Sample rate", "Preset", "Channels", "WMA Format Filter".
     void SetCaptions(const QStringList& captions);
-    void Bind(const TFormatControls& controls, IAudioFile3* audioFile, int productCode, TfrmMP3AdvPW3* mp3Dialog, TfrmOggAdvGN3* oggDialog);
+    void Bind(const TFormatControls& controls, IAudioFile3* audioFile, int productCode, TfrmMP3AdvPW3* mp3Dialog,
+              TfrmOggAdvGN3* oggDialog);
 
     // Puts the format with the current choices on the audio-file object; returns its format text.
     QString ApplyFormat(int32_t format);

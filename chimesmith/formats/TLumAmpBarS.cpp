@@ -3,10 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-TLumAmpBarS::TLumAmpBarS(QWidget* parent) : QWidget(parent)
-{
-    m_peakAge.start();
-}
+TLumAmpBarS::TLumAmpBarS(QWidget* parent) : QWidget(parent) { m_peakAge.start(); }
 
 void TLumAmpBarS::SetValue(int value)
 {

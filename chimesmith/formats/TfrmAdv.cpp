@@ -9,15 +9,18 @@ TfrmAdv::TfrmAdv(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAdv"));
     resize(384, 204);
-    spSkinStdLabel1 = new QLabel(QStringLiteral("These settings can be used to make fine adjustments to your audio."), this);
+    spSkinStdLabel1 =
+        new QLabel(QStringLiteral("These settings can be used to make fine adjustments to your audio."), this);
     spSkinStdLabel1->setObjectName(QStringLiteral("spSkinStdLabel1"));
     spSkinStdLabel1->setGeometry(48, 12, 324, 30);
     spSkinStdLabel1->setWordWrap(true);
     PanelOther = new QGroupBox(QStringLiteral("Other Controls"), this);
     PanelOther->setObjectName(QStringLiteral("PanelOther"));
     PanelOther->setGeometry(12, 48, 360, 113);
-    spSkinStdLabel2 = new QLabel(QStringLiteral("These settings make other changes to how your audio sounds. See your hardware documentation for details."),
-                                 PanelOther);
+    spSkinStdLabel2 = new QLabel(
+        QStringLiteral(
+            "These settings make other changes to how your audio sounds. See your hardware documentation for details."),
+        PanelOther);
     spSkinStdLabel2->setObjectName(QStringLiteral("spSkinStdLabel2"));
     spSkinStdLabel2->setGeometry(12, 20, 336, 44);
     spSkinStdLabel2->setWordWrap(true);

@@ -23,8 +23,8 @@ const int TfrmMP3AdvPW3::MaxVbrBitrates[kRateCount][kRowLength] = {
 
 namespace {
 
-constexpr int kMono = 4;         // cmbChannels position of mono
-constexpr int kCodingNone = 0;   // cmbCodingMethod positions
+constexpr int kMono = 4;  // cmbChannels position of mono
+constexpr int kCodingNone = 0;  // cmbCodingMethod positions
 constexpr int kCodingAbr = 5;
 constexpr int kFilterMax = 48000;
 
@@ -58,15 +58,9 @@ QSlider* Slider(const char* name, int max, int value)
     return s;
 }
 
-bool IsSet(VARIANT_BOOL b)
-{
-    return b != VARIANT_FALSE;
-}
+bool IsSet(VARIANT_BOOL b) { return b != VARIANT_FALSE; }
 
-VARIANT_BOOL Flag(const QCheckBox* c)
-{
-    return c->isChecked() ? 1 : 0;
-}
+VARIANT_BOOL Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 
 }  // namespace
 
@@ -101,7 +95,8 @@ TfrmMP3AdvPW3::TfrmMP3AdvPW3(QWidget* parent) : QDialog(parent)
     auto* g = new QGridLayout(general);
     cmbChannels = List("cmbChannels", {"Stereo", "Joint Stereo", "Forced Joint Stereo", "Dual Channels", "Mono"});
     slEncoderQuality = Slider("slEncoderQuality", 9, 0);
-    PresetCombo = List("PresetCombo", {"None", "Phone", "SW", "AM", "FM", "Voice", "Radio", "Tape", "HiFi", "CD", "Studio", "R3Mix"});
+    PresetCombo = List("PresetCombo",
+                       {"None", "Phone", "SW", "AM", "FM", "Voice", "Radio", "Tape", "HiFi", "CD", "Studio", "R3Mix"});
     AltPresetCombo = List("AltPresetCombo", {"None", "Fast Standard", "Standard", "Fast Extreme", "Extreme", "Insane"});
     g->addWidget(new QLabel(QStringLiteral("Channels")), 0, 0);
     g->addWidget(cmbChannels, 0, 1);
@@ -166,13 +161,15 @@ TfrmMP3AdvPW3::TfrmMP3AdvPW3(QWidget* parent) : QDialog(parent)
     auto* e = new QGridLayout(expert);
     chCRCChecksums = Named(new QCheckBox(QStringLiteral("include CRC -Checksums")), "chCRCChecksums");
     chISOMPEG = Named(new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG spec")), "chISOMPEG");
-    chAllowBlockTypes = Named(new QCheckBox(QStringLiteral("allow block types to differ between channels")), "chAllowBlockTypes");
+    chAllowBlockTypes =
+        Named(new QCheckBox(QStringLiteral("allow block types to differ between channels")), "chAllowBlockTypes");
     chShortBlocks = Named(new QCheckBox(QStringLiteral("short blocks")), "chShortBlocks");
     chBitReservoir = Named(new QCheckBox(QStringLiteral("bit reservoir")), "chBitReservoir");
     cmbATHControl = List("cmbATHControl", {"default", "only", "disabled", "only for short blocks"});
     cmbDeemphasis = List("cmbDeemphasis", {"default", "0/15 microseconds", "citt j.17"});
     int row = 0;
-    for (QCheckBox* c : {chCRCChecksums, chISOMPEG, chAllowBlockTypes, chShortBlocks, chBitReservoir}) e->addWidget(c, row++, 0, 1, 2);
+    for (QCheckBox* c : {chCRCChecksums, chISOMPEG, chAllowBlockTypes, chShortBlocks, chBitReservoir})
+        e->addWidget(c, row++, 0, 1, 2);
     e->addWidget(new QLabel(QStringLiteral("ATH Control:")), row, 0);
     e->addWidget(cmbATHControl, row++, 1);
     e->addWidget(new QLabel(QStringLiteral("De-emphasis:")), row, 0);
@@ -238,10 +235,7 @@ int TfrmMP3AdvPW3::BitrateAt(int position) const
     return position >= 0 && position < kRowLength ? Row()[position] : 0;
 }
 
-int TfrmMP3AdvPW3::GetBitrate() const
-{
-    return BitrateAt(m_bitrateIndex);
-}
+int TfrmMP3AdvPW3::GetBitrate() const { return BitrateAt(m_bitrateIndex); }
 
 void TfrmMP3AdvPW3::UpdateBitrateRange()
 {
@@ -257,20 +251,11 @@ void TfrmMP3AdvPW3::SetSampleRate(int hz)
     UpdateBitrateRange();
 }
 
-void TfrmMP3AdvPW3::SetBitrate(int kbps)
-{
-    m_bitrateIndex = IndexOfBitrate(kbps);
-}
+void TfrmMP3AdvPW3::SetBitrate(int kbps) { m_bitrateIndex = IndexOfBitrate(kbps); }
 
-void TfrmMP3AdvPW3::SetPresetIndex(int position)
-{
-    PresetCombo->setCurrentIndex(position);
-}
+void TfrmMP3AdvPW3::SetPresetIndex(int position) { PresetCombo->setCurrentIndex(position); }
 
-void TfrmMP3AdvPW3::SetAltPresetIndex(int position)
-{
-    AltPresetCombo->setCurrentIndex(position);
-}
+void TfrmMP3AdvPW3::SetAltPresetIndex(int position) { AltPresetCombo->setCurrentIndex(position); }
 
 void TfrmMP3AdvPW3::BindSettings(IAudioFormatMP3* settings)
 {
@@ -362,8 +347,10 @@ IAudioFormatMP3* TfrmMP3AdvPW3::StoreSettings()
     s->put_LowPassFrequency(chLFilt->isChecked() ? udLFiltF->value() : -1);
     s->put_LowPassWidth(udLFiltW->value());
     s->put_VbrQuality(udVbrQ->value());
-    if (PresetCombo->currentIndex() != 0) s->put_Preset(PresetCombo->currentIndex());
-    else if (AltPresetCombo->currentIndex() != 0) s->put_AltPreset(AltPresetCombo->currentIndex());
+    if (PresetCombo->currentIndex() != 0)
+        s->put_Preset(PresetCombo->currentIndex());
+    else if (AltPresetCombo->currentIndex() != 0)
+        s->put_AltPreset(AltPresetCombo->currentIndex());
     s->AddRef();
     return s;
 }
@@ -419,7 +406,8 @@ void TfrmMP3AdvPW3::cmbCodingMethodClick()
 {
     const int m = cmbCodingMethod->currentIndex();
     const bool any = m != kCodingNone;
-    for (QWidget* w : std::initializer_list<QWidget*>{gbAdvanced, gbMaximumVBRBitrate, lbMaximumVBRBitrate, slMaximumVBRBitrate, chWriteVBRHeader, chStrictly})
+    for (QWidget* w : std::initializer_list<QWidget*>{gbAdvanced, gbMaximumVBRBitrate, lbMaximumVBRBitrate,
+                                                      slMaximumVBRBitrate, chWriteVBRHeader, chStrictly})
         w->setEnabled(any);
     const bool abr = m == kCodingAbr;
     lbVbrQ->setEnabled(any && !abr);
@@ -431,7 +419,8 @@ void TfrmMP3AdvPW3::cmbCodingMethodClick()
 
 void TfrmMP3AdvPW3::slMaximumVBRBitrateChange()
 {
-    lbMaximumVBRBitrate->setText(m_bitratePrefix + QString::number(BitrateAt(slMaximumVBRBitrate->value())) + m_bitrateSuffix);
+    lbMaximumVBRBitrate->setText(m_bitratePrefix + QString::number(BitrateAt(slMaximumVBRBitrate->value())) +
+                                 m_bitrateSuffix);
     ResetPresets();
 }
 
@@ -441,10 +430,7 @@ void TfrmMP3AdvPW3::slVbrQualityChange()
     ResetPresets();
 }
 
-void TfrmMP3AdvPW3::cmbChannelsClick()
-{
-    ResetPresets();
-}
+void TfrmMP3AdvPW3::cmbChannelsClick() { ResetPresets(); }
 
 void TfrmMP3AdvPW3::btnOkDrawImageClick()
 {
@@ -456,10 +442,7 @@ void TfrmMP3AdvPW3::btnOkDrawImageClick()
     done(QDialog::Accepted);
 }
 
-void TfrmMP3AdvPW3::btnCancelDrawImageClick()
-{
-    reject();
-}
+void TfrmMP3AdvPW3::btnCancelDrawImageClick() { reject(); }
 
 void TfrmMP3AdvPW3::reject()
 {

@@ -62,7 +62,9 @@ TfrmOggAdvGN3::TfrmOggAdvGN3(QWidget* parent) : QDialog(parent)
     sldrMaxBitrate = Slider("sldrMaxBitrate", 10, 5, gbVBR);
     lblMaxBitrate = Label("lblMaxBitrate", "Max Bitrate", gbVBR);
     auto* v = new QVBoxLayout(gbVBR);
-    for (QWidget* w : std::initializer_list<QWidget*>{chVbr, lblBitrate, sldrBitrate, lblMinBitrate, sldrMinBitrate, lblMaxBitrate, sldrMaxBitrate}) v->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{chVbr, lblBitrate, sldrBitrate, lblMinBitrate, sldrMinBitrate,
+                                                      lblMaxBitrate, sldrMaxBitrate})
+        v->addWidget(w);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -207,10 +209,7 @@ void TfrmOggAdvGN3::sldrBitrateChange()
     UpdateLabels();
 }
 
-void TfrmOggAdvGN3::sldrQualityChange()
-{
-    sldrQuality->setToolTip(QLocale().toString(sldrQuality->value() * 0.01));
-}
+void TfrmOggAdvGN3::sldrQualityChange() { sldrQuality->setToolTip(QLocale().toString(sldrQuality->value() * 0.01)); }
 
 void TfrmOggAdvGN3::chVbrClick()
 {

@@ -23,13 +23,15 @@
 namespace {
 
 const chimesmith::TMsgDlgButtons kOk = chimesmith::MsgBtn(chimesmith::tmbOK);
-const chimesmith::TMsgDlgButtons kYesNo = chimesmith::MsgBtn(chimesmith::tmbYes) | chimesmith::MsgBtn(chimesmith::tmbNo);
+const chimesmith::TMsgDlgButtons kYesNo =
+    chimesmith::MsgBtn(chimesmith::tmbYes) | chimesmith::MsgBtn(chimesmith::tmbNo);
 constexpr int kYes = 6;
 
 QStringList Captions()
 {
-    return {QStringLiteral("Sample size"), QStringLiteral("Bitrate"), QStringLiteral("Quality"), QStringLiteral("Sample rate"),
-            QStringLiteral("Preset"), QStringLiteral("Channels"), QStringLiteral("WMA Format Filter")};
+    return {QStringLiteral("Sample size"),      QStringLiteral("Bitrate"), QStringLiteral("Quality"),
+            QStringLiteral("Sample rate"),      QStringLiteral("Preset"),  QStringLiteral("Channels"),
+            QStringLiteral("WMA Format Filter")};
 }
 
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int tag, int x, int y)
@@ -42,7 +44,8 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, int 
 }
 
 // A panel with a header label over a one-column list.
-QWidget* ListPanel(QWidget* parent, const char* name, const char* listName, const char* header, QLabel** headerLabel, QListWidget** list)
+QWidget* ListPanel(QWidget* parent, const char* name, const char* listName, const char* header, QLabel** headerLabel,
+                   QListWidget** list)
 {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -120,7 +123,9 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     lblFreq = new QLabel(QStringLiteral("Sample Rate"), gbChannels);
     lblFreq->setObjectName(QStringLiteral("lblFreq"));
     lblFreq->setGeometry(9, 22, 150, 16);
-    FreqBox = Combo(gbChannels, "FreqBox", {"All", "8000 Hz", "11025 Hz", "12000 Hz", "16000 Hz", "22050 Hz", "32000 Hz", "44100 Hz", "48000 Hz"});
+    FreqBox =
+        Combo(gbChannels, "FreqBox",
+              {"All", "8000 Hz", "11025 Hz", "12000 Hz", "16000 Hz", "22050 Hz", "32000 Hz", "44100 Hz", "48000 Hz"});
     FreqBox->setGeometry(9, 40, 150, 22);
     lblChannels = new QLabel(QStringLiteral("Channels"), gbChannels);
     lblChannels->setObjectName(QStringLiteral("lblChannels"));
@@ -131,8 +136,8 @@ TfrmSetFormat::TfrmSetFormat(QWidget* parent) : QDialog(parent)
     lblBit->setObjectName(QStringLiteral("lblBit"));
     lblBit->setGeometry(331, 22, 150, 16);
     BitrateBox = Combo(gbChannels, "BitrateBox",
-                       {"All", "22 kbps", "32 kbps", "40 kbps", "48 kbps", "64 kbps", "80 kbps", "96 kbps", "128 kbps", "160 kbps", "192 kbps", "256 kbps",
-                        "320 kbps", "384 kbps", "440 kbps"});
+                       {"All", "22 kbps", "32 kbps", "40 kbps", "48 kbps", "64 kbps", "80 kbps", "96 kbps", "128 kbps",
+                        "160 kbps", "192 kbps", "256 kbps", "320 kbps", "384 kbps", "440 kbps"});
     BitrateBox->setGeometry(331, 40, 150, 22);
 
     pnlFrequency = ListPanel(this, "pnlFrequency", "ListView1", "Frequency", &lblFrequencyHeader, &ListView1);
@@ -182,7 +187,8 @@ void TfrmSetFormat::wireEvents()
 QString TfrmSetFormat::SaveDialogFilter() const
 {
     QStringList parts;
-    for (const auto& e : OutputFormats::SaveFilter()) parts << QString::fromLatin1(e.description) << QString::fromLatin1(e.pattern);
+    for (const auto& e : OutputFormats::SaveFilter())
+        parts << QString::fromLatin1(e.description) << QString::fromLatin1(e.pattern);
     return parts.join(QLatin1Char('|'));
 }
 
@@ -225,7 +231,8 @@ void TfrmSetFormat::FormShow()
 {
     const QString initialFile = QFileInfo(m_initialName).fileName();
     if (!m_saveDialogFileName.isEmpty())
-        m_fileName = QFileInfo(m_saveDialogFileName).absolutePath() + QLatin1Char('/') + (initialFile.isEmpty() ? QString::fromLatin1(kDefaultName) : initialFile);
+        m_fileName = QFileInfo(m_saveDialogFileName).absolutePath() + QLatin1Char('/') +
+                     (initialFile.isEmpty() ? QString::fromLatin1(kDefaultName) : initialFile);
     else
         m_fileName = m_initialName.isEmpty() ? QString::fromLatin1(kDefaultName) : m_initialName;
     ApplyExtension();
@@ -302,7 +309,9 @@ void TfrmSetFormat::txtFileNameButtonClick()
     if (m_filterIndex >= 1) dialog.selectNameFilter(filters[m_filterIndex - 1]);
     dialog.setDefaultSuffix(m_defaultExt.mid(1));
     dialog.selectFile(m_fileName);
-    if (chimesmith::ExecModal(dialog, {QStringLiteral("SaveDialog1")}) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (chimesmith::ExecModal(dialog, {QStringLiteral("SaveDialog1")}) != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
+        return;
     m_fileName = dialog.selectedFiles().front();
     txtFileName->setText(m_fileName);
     m_saveDialogFileName = m_fileName;
@@ -317,7 +326,8 @@ void TfrmSetFormat::btnSaveClick()
 
 void TfrmSetFormat::EnableControls(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{gbFormat, pnlBitrate, pnlFrequency, gbChannels, txtFileName}) w->setEnabled(enabled);
+    for (QWidget* w : std::initializer_list<QWidget*>{gbFormat, pnlBitrate, pnlFrequency, gbChannels, txtFileName})
+        w->setEnabled(enabled);
     btnAdv->setEnabled(enabled && m_format && (m_format->Format() == ofMP3 || m_format->Format() == ofOGG));
 }
 
@@ -331,12 +341,17 @@ double TfrmSetFormat::EstimateSize()
     const int layout = m_format->Channels();
     double kbps = 0;
     switch (m_format->Format()) {
-    case ofWAV: kbps = double(int64_t(selectedNumber(ListView1)) * selectedNumber(ListView2) * (layout + 1) / 1024); break;
+    case ofWAV:
+        kbps = double(int64_t(selectedNumber(ListView1)) * selectedNumber(ListView2) * (layout + 1) / 1024);
+        break;
     case ofWAV4: kbps = double(int64_t(layout + 1) * selectedNumber(ListView1) * 4 / 1024); break;
     case ofVOX: kbps = double(int64_t(selectedNumber(ListView1)) * 4 / 1024); break;
     case ofWAV16: kbps = double(int64_t(selectedNumber(ListView1)) * 16 / 1024); break;
     case ofWMA: kbps = m_format->SelectedWmaBitrate(); break;
-    case ofAMR: kbps = ListView2->currentItem() ? ListView2->currentItem()->text().section(QLatin1Char(' '), 0, 0).toDouble() : 0; break;
+    case ofAMR:
+        kbps =
+            ListView2->currentItem() ? ListView2->currentItem()->text().section(QLatin1Char(' '), 0, 0).toDouble() : 0;
+        break;
     case ofMPC: kbps = 0; break;
     default: kbps = selectedNumber(ListView2); break;
     }
@@ -404,7 +419,8 @@ QString TfrmSetFormat::SaveToFile()
     EnableControls(false);
     sldProgress->setValue(0);
     m_saving = true;
-    const HRESULT hr = m_editor->SaveFile(CComBSTR(n.toStdString()), VARIANT_FALSE, 0, TFormatClass::EditorFormatType(m_format ? m_format->Format() : ofMP3));
+    const HRESULT hr = m_editor->SaveFile(CComBSTR(n.toStdString()), VARIANT_FALSE, 0,
+                                          TFormatClass::EditorFormatType(m_format ? m_format->Format() : ofMP3));
     m_saving = false;
     EnableControls(true);
     if (hr == E_ABORT) return {};
@@ -420,7 +436,8 @@ void TfrmSetFormat::btnUploadClick()
     m_uploading = true;
     const QString n = SaveToFile();
     if (n.isEmpty()) return;
-    const QString program = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).ReadStringOr("PathToExe", QString());
+    const QString program =
+        chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).ReadStringOr("PathToExe", QString());
     const QFileInfo exe(program);
     if (program.isEmpty() || !exe.isFile() || !exe.isExecutable()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -432,7 +449,8 @@ void TfrmSetFormat::btnUploadClick()
 
 void TfrmSetFormat::btnHelpClick()
 {
-    const QString helpPath = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Ternsuite")).ReadStringOr("HelpPath", QString());
+    const QString helpPath = chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Ternsuite"))
+                                 .ReadStringOr("HelpPath", QString());
     const QString helpFile = QFileInfo(helpPath).path() + QStringLiteral("/Mobile.chm");
     if (m_helpProcess && m_helpProcess->state() != QProcess::NotRunning) {
         m_helpProcess->kill();

@@ -87,7 +87,9 @@ public:
     QString m_saveText = QStringLiteral("Save");
     QString m_uploadText = QStringLiteral("Upload >>");
     QString m_noSpaceText = QStringLiteral("There is no free space on hard drive!");
-    QString m_badNameText = QStringLiteral("The file may be occupied with another application or has wrong name. Please check file name and try to save later.");
+    QString m_badNameText = QStringLiteral(
+        "The file may be occupied with another application or has wrong name. Please check file name and try to save "
+        "later.");
 
     void txtFileNameChange();
     void txtFileNameButtonClick();

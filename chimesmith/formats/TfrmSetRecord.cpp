@@ -121,8 +121,8 @@ void TfrmSetRecord::FormShow()
         m_recorder->put_devInputNum(Device->itemData(position).toInt());
         if (!m_devices) {
             m_devices = std::make_unique<CDevices>();
-            m_devices->Bind(btnTest, btnAdvanced, Device, nullptr, pnlLines, tbVolume, tbBalance, AmpBar1, AmpBar2, m_recorder, m_testText,
-                            m_stopText, m_advancedText);
+            m_devices->Bind(btnTest, btnAdvanced, Device, nullptr, pnlLines, tbVolume, tbBalance, AmpBar1, AmpBar2,
+                            m_recorder, m_testText, m_stopText, m_advancedText);
         }
         {
             const QSignalBlocker block(Device);

@@ -54,22 +54,21 @@ HelpViewerWindow::HelpViewerWindow(const HelpLocation& location) : m_folder(loca
     bar->setMovable(false);
     bar->addAction(QStringLiteral("Back"), m_browser, &QTextBrowser::backward);
     bar->addAction(QStringLiteral("Forward"), m_browser, &QTextBrowser::forward);
-    bar->addAction(QStringLiteral("Contents"), this, [this] {
-        m_browser->setSource(QUrl::fromLocalFile(m_folder + QLatin1Char('/') + kStartPage));
-    });
+    bar->addAction(QStringLiteral("Contents"), this,
+                   [this] { m_browser->setSource(QUrl::fromLocalFile(m_folder + QLatin1Char('/') + kStartPage)); });
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewerWindow::BrowserAnchorClicked);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Chimesmith Help") : title + QStringLiteral(" - Chimesmith Help"));
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Chimesmith Help")
+                                       : title + QStringLiteral(" - Chimesmith Help"));
     });
-    if (!location.page.isEmpty()) m_browser->setSource(QUrl::fromLocalFile(location.page));
-    else m_browser->setHtml(QStringLiteral("<p>The help pages are not installed.</p>"));
+    if (!location.page.isEmpty())
+        m_browser->setSource(QUrl::fromLocalFile(location.page));
+    else
+        m_browser->setHtml(QStringLiteral("<p>The help pages are not installed.</p>"));
 }
 
-QString HelpViewerWindow::ShownPage() const
-{
-    return m_browser->source().toLocalFile();
-}
+QString HelpViewerWindow::ShownPage() const { return m_browser->source().toLocalFile(); }
 
 void HelpViewerWindow::BrowserAnchorClicked(const QUrl& url)
 {

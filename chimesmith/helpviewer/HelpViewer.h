@@ -12,7 +12,7 @@ namespace chimesmith::help {
 
 struct HelpLocation {
     QString folder;  // the help folder, empty when there is none
-    QString page;    // absolute path of the page to show, empty when there is none
+    QString page;  // absolute path of the page to show, empty when there is none
 };
 
 // The page of the argument: the topic's page when it lies inside the folder and exists, else the

@@ -24,14 +24,10 @@ struct StandardButton {
 QList<StandardButton> ButtonsOf(UINT type)
 {
     switch (type & 0xF) {
-    case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNOCANCEL:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    default:
-        return {{QMessageBox::Ok, IDOK}};
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    default: return {{QMessageBox::Ok, IDOK}};
     }
 }
 
@@ -108,10 +104,7 @@ int ShowStandardBox(const QString& text, const QString& caption, UINT type)
     return buttons.last().result;  // closed without a button: the escape button's answer
 }
 
-void ShowException(const QString& message)
-{
-    ShowStandardBox(message, ApplicationTitle, MB_OK | MB_ICONERROR);
-}
+void ShowException(const QString& message) { ShowStandardBox(message, ApplicationTitle, MB_OK | MB_ICONERROR); }
 
 void InstallLibraryMessageBoxes()
 {

@@ -15,10 +15,10 @@ class QDialog;
 namespace chimesmith {
 
 struct ModalRequest {
-    QString form;         // the form's class, "StandardBox" for the standard boxes
+    QString form;  // the form's class, "StandardBox" for the standard boxes
     QString caption;
     QString text;
-    int kind = -1;        // the message kind (warning 0, error 1, information 2, confirmation 3)
+    int kind = -1;  // the message kind (warning 0, error 1, information 2, confirmation 3)
     QStringList buttons;  // captions, left to right
     QDialog* dialog = nullptr;
 };

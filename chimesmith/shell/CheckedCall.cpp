@@ -28,7 +28,8 @@ QString ErrorDescription()
 HRESULT CheckCall(HRESULT hr, const char* expression)
 {
     if (SUCCEEDED(hr)) return hr;
-    QString text = QStringLiteral("%1\n\nfailed with 0x%2").arg(QString::fromUtf8(expression))
+    QString text = QStringLiteral("%1\n\nfailed with 0x%2")
+                       .arg(QString::fromUtf8(expression))
                        .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
     const QString description = ErrorDescription();
     if (!description.isEmpty()) text += QStringLiteral(": ") + description;

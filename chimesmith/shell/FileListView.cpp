@@ -25,7 +25,10 @@ constexpr int kPathRole = Qt::UserRole + 1;
 class FileModel : public QFileSystemModel {
 public:
     using QFileSystemModel::QFileSystemModel;
-    QStringList mimeTypes() const override { return {QStringLiteral("text/uri-list"), QString::fromLatin1(TFileListView::DragFormat)}; }
+    QStringList mimeTypes() const override
+    {
+        return {QStringLiteral("text/uri-list"), QString::fromLatin1(TFileListView::DragFormat)};
+    }
     QMimeData* mimeData(const QModelIndexList& indexes) const override
     {
         QMimeData* data = QFileSystemModel::mimeData(indexes);
@@ -36,11 +39,11 @@ public:
 
 bool IsRealVolume(const QStorageInfo& volume)
 {
-    static const QList<QByteArray> pseudo = {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup", "cgroup2",
-                                             "overlay", "squashfs", "securityfs", "pstore", "debugfs", "tracefs",
-                                             "mqueue", "hugetlbfs", "fusectl", "configfs", "bpf", "autofs", "binfmt_misc"};
-    return volume.isValid() && volume.isReady() &&
-           (volume.isRoot() || !pseudo.contains(volume.fileSystemType()));
+    static const QList<QByteArray> pseudo = {"proc",    "sysfs",    "tmpfs",   "devtmpfs", "devpts",
+                                             "cgroup",  "cgroup2",  "overlay", "squashfs", "securityfs",
+                                             "pstore",  "debugfs",  "tracefs", "mqueue",   "hugetlbfs",
+                                             "fusectl", "configfs", "bpf",     "autofs",   "binfmt_misc"};
+    return volume.isValid() && volume.isReady() && (volume.isRoot() || !pseudo.contains(volume.fileSystemType()));
 }
 
 }  // namespace
@@ -64,7 +67,8 @@ TFileListView::TFileListView(QWidget* parent) : QFrame(parent)
     m_details->setItemsExpandable(false);
     m_details->setSortingEnabled(true);
     m_details->header()->setVisible(false);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
         SetSkinElement(view, "listview");
         view->setDragEnabled(true);
         view->setDragDropMode(QAbstractItemView::DragOnly);
@@ -127,7 +131,8 @@ void TFileListView::ShowMyComputer()
 {
     FillMyComputer();
     m_folder.clear();
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)})
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)})
         view->setModel(m_computer);
     m_details->header()->setVisible(false);
     Q_EMIT FolderChanged(m_folder);
@@ -140,7 +145,8 @@ bool TFileListView::SetFolder(const QString& folder)
     m_folder = QDir::cleanPath(info.absoluteFilePath());
     const QModelIndex root = m_model->setRootPath(m_folder);
     m_model->sort(0);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
         if (view->model() != m_model) view->setModel(m_model);
         view->setRootIndex(root);
     }
@@ -158,8 +164,10 @@ void TFileListView::LevelUp()
             ShowMyComputer();
             return;
         }
-    if (dir.isRoot() || !dir.cdUp()) ShowMyComputer();
-    else SetFolder(dir.absolutePath());
+    if (dir.isRoot() || !dir.cdUp())
+        ShowMyComputer();
+    else
+        SetFolder(dir.absolutePath());
 }
 
 QString TFileListView::PathOf(const QModelIndex& index) const
@@ -171,8 +179,8 @@ QString TFileListView::PathOf(const QModelIndex& index) const
 
 QString TFileListView::SelectedFile() const
 {
-    const QModelIndexList selected = ActiveView()->selectionModel() ? ActiveView()->selectionModel()->selectedIndexes()
-                                                                     : QModelIndexList();
+    const QModelIndexList selected =
+        ActiveView()->selectionModel() ? ActiveView()->selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty() || selected.first().model() != m_model) return {};
     const QString path = m_model->filePath(selected.first());
     return QFileInfo(path).isFile() ? path : QString();

@@ -18,10 +18,7 @@ FormTextTable::FormTextTable(const char* form, std::initializer_list<FormText> t
     for (const FormText& t : texts) list.append({QString::fromUtf8(t.key), QString::fromUtf8(t.english)});
 }
 
-const QMap<QString, FormTextList>& AllFormTexts()
-{
-    return Tables();
-}
+const QMap<QString, FormTextList>& AllFormTexts() { return Tables(); }
 
 QString EnglishText(const QString& form, const QString& key)
 {

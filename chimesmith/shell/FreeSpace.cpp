@@ -47,15 +47,9 @@ T Swap(T& slot, T replacement)
 
 }  // namespace
 
-FreeSpaceQuery SetFreeSpaceQuery(FreeSpaceQuery query)
-{
-    return Swap(Query(), std::move(query));
-}
+FreeSpaceQuery SetFreeSpaceQuery(FreeSpaceQuery query) { return Swap(Query(), std::move(query)); }
 
-std::optional<uint64_t> FreeBytes(const QString& folder)
-{
-    return Query() ? Query()(folder) : std::nullopt;
-}
+std::optional<uint64_t> FreeBytes(const QString& folder) { return Query() ? Query()(folder) : std::nullopt; }
 
 bool HasFreeDiskSpace(const QString& path, int64_t megabytes)
 {
@@ -67,20 +61,11 @@ bool HasFreeDiskSpace(const QString& path, int64_t megabytes)
     return *available >= static_cast<uint64_t>(megabytes) * 1048576u;
 }
 
-MillisecondClock SetMillisecondClock(MillisecondClock clock)
-{
-    return Swap(Clock(), std::move(clock));
-}
+MillisecondClock SetMillisecondClock(MillisecondClock clock) { return Swap(Clock(), std::move(clock)); }
 
-int64_t NowMilliseconds()
-{
-    return Clock()();
-}
+int64_t NowMilliseconds() { return Clock()(); }
 
-ProcessLauncher SetProcessLauncher(ProcessLauncher launcher)
-{
-    return Swap(Launcher(), std::move(launcher));
-}
+ProcessLauncher SetProcessLauncher(ProcessLauncher launcher) { return Swap(Launcher(), std::move(launcher)); }
 
 bool LaunchProcess(const QString& program, const QStringList& arguments)
 {

@@ -66,26 +66,31 @@ QString Unescape(const QString& text)
 
 void SetCaption(QObject* target, const QString& text)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(target)) button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(target)) label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(target)) group->setTitle(text);
-    else if (auto* menu = qobject_cast<QMenu*>(target)) menu->setTitle(text);
-    else if (auto* action = qobject_cast<QAction*>(target)) action->setText(text);
-    else if (auto* widget = qobject_cast<QWidget*>(target); widget && widget->isWindow()) widget->setWindowTitle(text);
+    if (auto* button = qobject_cast<QAbstractButton*>(target))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(target))
+        label->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(target))
+        group->setTitle(text);
+    else if (auto* menu = qobject_cast<QMenu*>(target))
+        menu->setTitle(text);
+    else if (auto* action = qobject_cast<QAction*>(target))
+        action->setText(text);
+    else if (auto* widget = qobject_cast<QWidget*>(target); widget && widget->isWindow())
+        widget->setWindowTitle(text);
 }
 
 void SetHint(QObject* target, const QString& text)
 {
-    if (auto* action = qobject_cast<QAction*>(target)) action->setToolTip(text);
-    else if (auto* widget = qobject_cast<QWidget*>(target)) widget->setToolTip(text);
+    if (auto* action = qobject_cast<QAction*>(target))
+        action->setToolTip(text);
+    else if (auto* widget = qobject_cast<QWidget*>(target))
+        widget->setToolTip(text);
 }
 
 }  // namespace
 
-int ReadCurLang()
-{
-    return TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).ReadIntegerOr(QStringLiteral("CurLang"), 0);
-}
+int ReadCurLang() { return TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).ReadIntegerOr(QStringLiteral("CurLang"), 0); }
 
 TLanguageData::TLanguageData(const QString& programPath)
 {
@@ -109,15 +114,9 @@ void TLanguageData::InstallStandardTexts()
     QCoreApplication::installTranslator(m_standardTexts.get());
 }
 
-TLanguageData* TLanguageData::Instance()
-{
-    return InstancePointer();
-}
+TLanguageData* TLanguageData::Instance() { return InstancePointer(); }
 
-void TLanguageData::SetInstance(TLanguageData* instance)
-{
-    InstancePointer() = instance;
-}
+void TLanguageData::SetInstance(TLanguageData* instance) { InstancePointer() = instance; }
 
 QString TLanguageData::LanguageCode(int language)
 {
@@ -190,10 +189,7 @@ QString TsiLang::Value(const QString& key) const
     return EnglishText(m_form, key);
 }
 
-QString TsiLang::Text(int id) const
-{
-    return Value(QStringLiteral("IDS_%1").arg(id));
-}
+QString TsiLang::Text(int id) const { return Value(QStringLiteral("IDS_%1").arg(id)); }
 
 void TsiLang::Apply(QWidget* root) const
 {
@@ -207,8 +203,10 @@ void TsiLang::Apply(QWidget* root) const
         const QString property = key.mid(dot + 1);
         QObject* target = control == m_form ? root : root->findChild<QObject*>(control);
         if (!target) continue;
-        if (property == QLatin1String("Caption")) SetCaption(target, Value(key));
-        else if (property == QLatin1String("Hint")) SetHint(target, Value(key));
+        if (property == QLatin1String("Caption"))
+            SetCaption(target, Value(key));
+        else if (property == QLatin1String("Hint"))
+            SetHint(target, Value(key));
     }
 }
 

@@ -54,64 +54,66 @@ namespace {
 const char kForm[] = "TfrmMainVX";
 const QString kHelpTopic = QStringLiteral("/Soundbench/Chimesmith/ProgramInterface.htm");
 
-const FormTextTable kTexts(kForm, {
-    {"IDS_3", "Drag and drop file to edit window"},
-    {"IDS_6", "My recording"},
-    {"IDS_7", "My Ringtones"},
-    {"IDS_8", "Current sample format is not supported by your audio card!"},
-    {"IDS_9", "record"},
-    {"IDS_10", "stop"},
-    {"IDS_16", "Cancel"},
-    {"IDS_18", "For proper work with WMA you need to install Windows Media Format 9 Series Runtime files."},
-    {"IDS_22", "Continue"},
-    {"IDS_23", "Free some disk space and click \"Continue\""},
-    {"IDS_24", "Press 'Esc' button to cancel operation"},
-    {"IDS_25", "Playing"},
-    {"IDS_26", "Stopped"},
-    {"IDS_27", "Recording"},
-    {"IDS_28", "\"Free some disk space or select other temporary directory.\""},
-    {"IDS_29", "Paused"},
-    {"IDS_30", "Can't record. Please, check your audio-card settings!"},
-    {"IDS_62", "Db"},
-    {"IDS_63", "Hms"},
-    {"IDS_70", "The changes to the current file will be lost. Continue?"},
-    {"tbtnMyComp.Hint", "My Computer"},
-    {"tbtnMyMusic.Hint", "My Music"},
-    {"tbtnMyRingtones.Hint", "My Ringtones"},
-    {"tbtnLevelUp.Hint", "Level Up"},
-    {"tbtnViews.Hint", "Select View"},
-    {"tbtnHelp.Hint", "Show Help"},
-    {"btnAbout.Hint", "About"},
-    {"btnZoomIn.Hint", "Zoom In"},
-    {"btnZoomOut.Hint", "Zoom Out"},
-    {"btnZoomSel.Hint", "Zoom to Selection"},
-    {"btnZoomFull.Hint", "Zoom Full"},
-    {"btnTrim.Hint", "Trims of the selected region"},
-    {"btnDelete.Hint", "Delete selected region"},
-    {"btnUndo.Hint", "Undo"},
-    {"btnRedo.Hint", "Redo"},
-    {"btnPlay.Hint", "Play"},
-    {"btnLoop.Hint", "Play Looped"},
-    {"btnPause.Hint", "Pause"},
-    {"btnStop.Hint", "Stop"},
-    {"btnConfigure.Caption", "Configure"},
-    {"btnConfigure.Hint", "Record Settings"},
-    {"btnRecord.Hint", "Record"},
-    {"btnCancel.Hint", "Cancel"},
-    {"btnUpload.Caption", "Save and Upload"},
-    {"btnUpload.Hint", "Save and Upload"},
-    {"lblHint.Caption", "Use <Ctrl> to select and edit separate channels, <Shift> to resize channels fields"},
-    {"ipmIcons.Caption", "Icons"},
-    {"ipmList.Caption", "List"},
-    {"ipmDetails.Caption", "Details"},
-    {"ipmIconsFV.Caption", "Icons"},
-    {"ipmListFV.Caption", "List"},
-    {"ipmDetailsFV.Caption", "Details"},
-    {"miViewsFV.Caption", "Views"},
-    {"acMyComputer.Caption", "My Computer"},
-    {"acLevelUp.Caption", "Level Up"},
-    {"acToEdit.Caption", "To Edit >>"},
-});
+const FormTextTable kTexts(
+    kForm,
+    {
+        {"IDS_3", "Drag and drop file to edit window"},
+        {"IDS_6", "My recording"},
+        {"IDS_7", "My Ringtones"},
+        {"IDS_8", "Current sample format is not supported by your audio card!"},
+        {"IDS_9", "record"},
+        {"IDS_10", "stop"},
+        {"IDS_16", "Cancel"},
+        {"IDS_18", "For proper work with WMA you need to install Windows Media Format 9 Series Runtime files."},
+        {"IDS_22", "Continue"},
+        {"IDS_23", "Free some disk space and click \"Continue\""},
+        {"IDS_24", "Press 'Esc' button to cancel operation"},
+        {"IDS_25", "Playing"},
+        {"IDS_26", "Stopped"},
+        {"IDS_27", "Recording"},
+        {"IDS_28", "\"Free some disk space or select other temporary directory.\""},
+        {"IDS_29", "Paused"},
+        {"IDS_30", "Can't record. Please, check your audio-card settings!"},
+        {"IDS_62", "Db"},
+        {"IDS_63", "Hms"},
+        {"IDS_70", "The changes to the current file will be lost. Continue?"},
+        {"tbtnMyComp.Hint", "My Computer"},
+        {"tbtnMyMusic.Hint", "My Music"},
+        {"tbtnMyRingtones.Hint", "My Ringtones"},
+        {"tbtnLevelUp.Hint", "Level Up"},
+        {"tbtnViews.Hint", "Select View"},
+        {"tbtnHelp.Hint", "Show Help"},
+        {"btnAbout.Hint", "About"},
+        {"btnZoomIn.Hint", "Zoom In"},
+        {"btnZoomOut.Hint", "Zoom Out"},
+        {"btnZoomSel.Hint", "Zoom to Selection"},
+        {"btnZoomFull.Hint", "Zoom Full"},
+        {"btnTrim.Hint", "Trims of the selected region"},
+        {"btnDelete.Hint", "Delete selected region"},
+        {"btnUndo.Hint", "Undo"},
+        {"btnRedo.Hint", "Redo"},
+        {"btnPlay.Hint", "Play"},
+        {"btnLoop.Hint", "Play Looped"},
+        {"btnPause.Hint", "Pause"},
+        {"btnStop.Hint", "Stop"},
+        {"btnConfigure.Caption", "Configure"},
+        {"btnConfigure.Hint", "Record Settings"},
+        {"btnRecord.Hint", "Record"},
+        {"btnCancel.Hint", "Cancel"},
+        {"btnUpload.Caption", "Save and Upload"},
+        {"btnUpload.Hint", "Save and Upload"},
+        {"lblHint.Caption", "Use <Ctrl> to select and edit separate channels, <Shift> to resize channels fields"},
+        {"ipmIcons.Caption", "Icons"},
+        {"ipmList.Caption", "List"},
+        {"ipmDetails.Caption", "Details"},
+        {"ipmIconsFV.Caption", "Icons"},
+        {"ipmListFV.Caption", "List"},
+        {"ipmDetailsFV.Caption", "Details"},
+        {"miViewsFV.Caption", "Views"},
+        {"acMyComputer.Caption", "My Computer"},
+        {"acLevelUp.Caption", "Level Up"},
+        {"acToEdit.Caption", "To Edit >>"},
+    });
 
 QString Utf8(BSTR b)
 {
@@ -183,13 +185,22 @@ int64_t RoundedStep(int64_t samples, int width)
 class TfrmMainVX::EditorEvents : public IDispEventImpl<_IAudioEditor3EventsHandler> {
 public:
     explicit EditorEvents(TfrmMainVX* form) : m_form(form) {}
-    HRESULT DblClick() override { return Call([this] { m_form->AudioEditor1DblClick(); }); }
+    HRESULT DblClick() override
+    {
+        return Call([this] { m_form->AudioEditor1DblClick(); });
+    }
     HRESULT BlockOperation(LONG percent) override
     {
         return Call([this, percent] { m_form->AudioEditor1BlockOperation(percent); });
     }
-    HRESULT EndPlay() override { return Call([this] { m_form->AudioEditor1EndPlay(); }); }
-    HRESULT EndOperation() override { return Call([this] { m_form->AudioEditor1EndOperation(); }); }
+    HRESULT EndPlay() override
+    {
+        return Call([this] { m_form->AudioEditor1EndPlay(); });
+    }
+    HRESULT EndOperation() override
+    {
+        return Call([this] { m_form->AudioEditor1EndOperation(); });
+    }
 
 private:
     // No exception crosses back into the control: it is shown as the loop would show it.
@@ -215,8 +226,10 @@ TfrmMainVX::TfrmMainVX(const QStringList& arguments) : siLang1(QLatin1String(kFo
     ReadTexts();
     CreateEditor();
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    if (!music.isEmpty() && QDir().mkpath(music)) PrepareFolders(music);
-    else PrepareFolders({});
+    if (!music.isEmpty() && QDir().mkpath(music))
+        PrepareFolders(music);
+    else
+        PrepareFolders({});
     tbtnMyRingtones->setEnabled(!RingtonesFolder.isEmpty());
     tbtnMyMusic->setEnabled(!MyMusicFolder.isEmpty());
     AudioEditor1->SetAdditionalParam(Bstr(QStringLiteral("dB")), CComVariant(m_texts[62].toUtf8().constData()));
@@ -444,7 +457,8 @@ void TfrmMainVX::BuildActions()
     m_viewsGroupFV = new QActionGroup(this);
     const char* names[] = {"ipmIcons", "ipmList", "ipmDetails"};
     for (int tag = 0; tag < 3; ++tag) {
-        for (auto [menu, group, suffix] : {std::tuple{pmViews, m_viewsGroup, ""}, std::tuple{miViewsFV, m_viewsGroupFV, "FV"}}) {
+        for (auto [menu, group, suffix] :
+             {std::tuple{pmViews, m_viewsGroup, ""}, std::tuple{miViewsFV, m_viewsGroupFV, "FV"}}) {
             QAction* item = menu->addAction(QString());
             item->setObjectName(QLatin1String(names[tag]) + QLatin1String(suffix));
             item->setCheckable(true);
@@ -473,10 +487,7 @@ EditorFactory& EditorMaker()
 
 }  // namespace
 
-EditorFactory SetEditorFactory(EditorFactory factory)
-{
-    return std::exchange(EditorMaker(), std::move(factory));
-}
+EditorFactory SetEditorFactory(EditorFactory factory) { return std::exchange(EditorMaker(), std::move(factory)); }
 
 void TfrmMainVX::CreateEditor()
 {
@@ -600,7 +611,8 @@ void TfrmMainVX::FormShow()
     }
     // No installer writes the machine store here: the help is the installed pages unless it says.
     const TernRegistry suite(HKEY_LOCAL_MACHINE, SuiteRootKey);
-    const QString installedHelp = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/chimesmith/help"));
+    const QString installedHelp =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/chimesmith/help"));
     TernHelp::Initialize(suite.ReadStringOr(QStringLiteral("HelpPath"), installedHelp),
                          suite.ReadIntegerOr(QStringLiteral("HelpType"), 1));
     if (!m_dialogsMissing) CreateDialogs();
@@ -650,8 +662,7 @@ void TfrmMainVX::Timer1Timer()
     for (const QString& argument : m_arguments)
         if (TERNUTILS::FileExists(argument) == TERNUTILS::IsFile) files << argument;
     OpenFirstSupportedFile(files);
-    const QString updater =
-        TernRegistry(HKEY_LOCAL_MACHINE, UpdateKey).ReadStringOr(QStringLiteral("PathToExe"), {});
+    const QString updater = TernRegistry(HKEY_LOCAL_MACHINE, UpdateKey).ReadStringOr(QStringLiteral("PathToExe"), {});
     const QFileInfo program(updater);
     if (!updater.isEmpty() && program.isFile() && program.isExecutable())
         LaunchProcess(program.absoluteFilePath(), {QString::number(ProductCode)});
@@ -747,10 +758,7 @@ CComPtr<IAudioEditor3Position> TfrmMainVX::Position() const
     return position;
 }
 
-void TfrmMainVX::SetStatusPanel1(const QString& text)
-{
-    StatusPanel1->setText(text);
-}
+void TfrmMainVX::SetStatusPanel1(const QString& text) { StatusPanel1->setText(text); }
 
 void TfrmMainVX::ShowFileName(const QString& name)
 {
@@ -776,15 +784,16 @@ bool TfrmMainVX::AskBeforeClosingChanges()
 {
     VARIANT_BOOL changed = VARIANT_FALSE;
     AudioEditor1->get_UndoEnabled(&changed);
-    return changed == VARIANT_FALSE ||
-           ShowMessageDlg(m_texts[70], mtConfirmation, MsgBtn(tmbYes) | MsgBtn(tmbNo)) == 6;
+    return changed == VARIANT_FALSE || ShowMessageDlg(m_texts[70], mtConfirmation, MsgBtn(tmbYes) | MsgBtn(tmbNo)) == 6;
 }
 
 void TfrmMainVX::StopEditor()
 {
     const LONG status = Status();
-    if ((status == stRecording || status == stRecordingPaused) && m_recording) btnRecordClick();
-    else AudioEditor1->Stop();
+    if ((status == stRecording || status == stRecordingPaused) && m_recording)
+        btnRecordClick();
+    else
+        AudioEditor1->Stop();
 }
 
 // ---- file browser and opening ----
@@ -834,10 +843,7 @@ void TfrmMainVX::tbtnViewsClick()
     pmViews->popup(tbtnViews->mapToGlobal(QPoint(0, tbtnViews->height())));
 }
 
-void TfrmMainVX::ipmDetailsClick(QAction* item)
-{
-    ApplyViewIndex(item->data().toInt());
-}
+void TfrmMainVX::ipmDetailsClick(QAction* item) { ApplyViewIndex(item->data().toInt()); }
 
 void TfrmMainVX::ApplyViewIndex(int index)
 {
@@ -854,10 +860,7 @@ void TfrmMainVX::acToEditExecute()
     if (IsSupportedAudioFile(file)) OpenFileInEditor(file);
 }
 
-void TfrmMainVX::fvFilesDblClick()
-{
-    OpenFileInEditor({});
-}
+void TfrmMainVX::fvFilesDblClick() { OpenFileInEditor({}); }
 
 void TfrmMainVX::OpenFirstSupportedFile(const QStringList& names)
 {
@@ -875,7 +878,6 @@ void TfrmMainVX::OpenFirstSupportedFile(const QStringList& names)
 
 void TfrmMainVX::HandleDroppedFiles(const QList<QUrl>& urls)
 {
-
     QStringList names;
     for (const QUrl& url : urls)
         if (url.isLocalFile()) names << url.toLocalFile();
@@ -899,8 +901,7 @@ void TfrmMainVX::OpenFileInEditor(QString name)
     if (name.isEmpty()) return;
     if (!WmaEnabled && QFileInfo(name).suffix().toLower() == QLatin1String("wma")) {
         if (ShowMessageDlg(m_texts[18], mtInformation, MsgBtn(tmbYes) | MsgBtn(tmbNo)) == 6)
-            OpenUrlInBrowser(TernRegistry(HKEY_LOCAL_MACHINE, ProductKey)
-                                 .ReadStringOr(QStringLiteral("IWMA"), {}));
+            OpenUrlInBrowser(TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).ReadStringOr(QStringLiteral("IWMA"), {}));
         return;
     }
     if (!AskBeforeClosingChanges()) return;
@@ -1003,8 +1004,10 @@ void TfrmMainVX::btnLoopClick()
 void TfrmMainVX::acPlayStopExecute()
 {
     const LONG status = Status();
-    if (status == stIdle) StartPlay(1);
-    else if (status == stPlaying) AudioEditor1->Stop();
+    if (status == stIdle)
+        StartPlay(1);
+    else if (status == stPlaying)
+        AudioEditor1->Stop();
 }
 
 void TfrmMainVX::btnStopClick()
@@ -1027,10 +1030,7 @@ void TfrmMainVX::btnPauseClick()
     btnPause->raise();
 }
 
-void TfrmMainVX::AudioEditor1EndPlay()
-{
-    SetStatusPanel1(m_texts[26]);
-}
+void TfrmMainVX::AudioEditor1EndPlay() { SetStatusPanel1(m_texts[26]); }
 
 void TfrmMainVX::btnRecordClick()
 {
@@ -1277,8 +1277,10 @@ void TfrmMainVX::btnCancelClick()
 {
     const LONG status = Status();
     if (status == stNotCancellable) return;
-    if (status == stOpening) OpenCancelled = true;
-    else if (status != stIdle && status != stRecording) OperationCancelled = true;
+    if (status == stOpening)
+        OpenCancelled = true;
+    else if (status != stIdle && status != stRecording)
+        OperationCancelled = true;
     if ((status == stRecording || status == stRecordingPaused) && m_recording) {
         btnRecordClick();  // leaves the window's recording state too
         return;
@@ -1322,8 +1324,10 @@ bool TfrmMainVX::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (AcceptsDrop(drag->mimeData())) drag->acceptProposedAction();
-            else drag->ignore();
+            if (AcceptsDrop(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
         }
         case QEvent::Drop: {
@@ -1331,8 +1335,7 @@ bool TfrmMainVX::eventFilter(QObject* watched, QEvent* event)
             if (DropOnEditor(drop->mimeData())) drop->acceptProposedAction();
             return true;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
@@ -1376,9 +1379,7 @@ bool TfrmMainVX::KeyDown(int key, bool autoRepeat)
         StopEditor();
         position->put_Selected(VARIANT_TRUE);
         return false;
-    case Qt::Key_Control:
-        CtrlDown = true;
-        return false;
+    case Qt::Key_Control: CtrlDown = true; return false;
     case Qt::Key_End:
         StopEditor();
         if (ShiftDown && CtrlDown) {
@@ -1429,8 +1430,7 @@ bool TfrmMainVX::KeyDown(int key, bool autoRepeat)
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -1452,9 +1452,6 @@ void TfrmMainVX::KeyUp(int key)
     }
 }
 
-std::unique_ptr<QWidget> MakeMainWindow()
-{
-    return std::make_unique<TfrmMainVX>(QCoreApplication::arguments().mid(1));
-}
+std::unique_ptr<QWidget> MakeMainWindow() { return std::make_unique<TfrmMainVX>(QCoreApplication::arguments().mid(1)); }
 
 }  // namespace chimesmith

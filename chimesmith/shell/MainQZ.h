@@ -46,8 +46,16 @@ class TfrmMainVX : public QMainWindow {
     Q_OBJECT
 public:
     // The editor's states the window acts on (its Status).
-    enum EditorStatus { stIdle = 0, stPlaying = 1, stRecording = 2, stOpening = 3, stSaving = 4, stPaused = 5,
-                        stNotCancellable = 8, stRecordingPaused = 17 };
+    enum EditorStatus {
+        stIdle = 0,
+        stPlaying = 1,
+        stRecording = 2,
+        stOpening = 3,
+        stSaving = 4,
+        stPaused = 5,
+        stNotCancellable = 8,
+        stRecordingPaused = 17
+    };
 
     // `arguments`: the command line without the program (files to open). Throws Exception when
     // the editor control cannot be made.

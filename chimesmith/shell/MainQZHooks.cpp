@@ -52,7 +52,8 @@ void RouteEffectsToShell()
 {
     effects::SetAnswerer([](const effects::TQuestion& q) {
         if (q.dialog) {
-            const QString form = QString::fromLatin1(q.dialog->metaObject()->className()).section(QLatin1String("::"), -1);
+            const QString form =
+                QString::fromLatin1(q.dialog->metaObject()->className()).section(QLatin1String("::"), -1);
             return ExecModal(*q.dialog, {form, q.dialog->windowTitle(), {}, -1, {}, q.dialog});
         }
         const TMsgDlgButtons buttons = q.buttons == effects::mbYesNo ? TMsgDlgButtons(MsgBtn(tmbYes) | MsgBtn(tmbNo))
@@ -81,7 +82,10 @@ void TfrmMainVX::CreateEffectButtons(QWidget* bar)
         void StopPlayback() override { m_w.btnStopClick(); }
         bool EnsureFreeSpace(int megabytes) override { return m_w.EnsureFreeSpace(megabytes); }
         void ClearOperationCancelled() override { m_w.OperationCancelled = false; }
-        void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName) override { m_w.ShowSaveDialog(editor, fileName); }
+        void ShowSaveDialog(IAudioEditor3* editor, const QString& fileName) override
+        {
+            m_w.ShowSaveDialog(editor, fileName);
+        }
         // The opened file's name as status panel 3 shows it (in full), or "My recording".
         QString SavedFileName() override
         {
@@ -183,7 +187,8 @@ void TfrmMainVX::SaveProgressEnded()
 void TfrmMainVX::ShowRecordingSettings()
 {
     if (!frmSetRecord) return;
-    if (ExecModal(*frmSetRecord, {QStringLiteral("TfrmSetRecord"), frmSetRecord->windowTitle(), {}, -1, {}, frmSetRecord}) != 1)
+    if (ExecModal(*frmSetRecord,
+                  {QStringLiteral("TfrmSetRecord"), frmSetRecord->windowTitle(), {}, -1, {}, frmSetRecord}) != 1)
         return;
     IAudioRecord3* recorder = frmSetRecord->Recorder();
     LONG count = 0;

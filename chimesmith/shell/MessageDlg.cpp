@@ -28,14 +28,30 @@ namespace {
 const char kForm[] = "TFormMessageDlg";
 
 const FormTextTable kTexts(kForm, {
-    {"IDS_1", "OK"},           {"IDS_2", "Yes"},          {"IDS_3", "Yes to all"},   {"IDS_4", "No"},
-    {"IDS_5", "No to all"},    {"IDS_6", "Cancel"},       {"IDS_7", "Abort"},        {"IDS_8", "Retry..."},
-    {"IDS_9", "Ignore"},       {"IDS_10", "Help"},        {"IDS_11", "All"},         {"IDS_18", "Save"},
-    {"IDS_19", "Save all"},    {"IDS_20", "Save as..."},  {"IDS_21", "Not save"},    {"IDS_22", "Open"},
-    {"IDS_23", "Open folder"}, {"IDS_25", "Retry"},       {"IDS_33", "Warning"},     {"IDS_34", "Error"},
-    {"IDS_35", "Information"}, {"IDS_36", "Confirmation"},
-    {"chbCheck.Caption", "Don't show this message again"},
-});
+                                      {"IDS_1", "OK"},
+                                      {"IDS_2", "Yes"},
+                                      {"IDS_3", "Yes to all"},
+                                      {"IDS_4", "No"},
+                                      {"IDS_5", "No to all"},
+                                      {"IDS_6", "Cancel"},
+                                      {"IDS_7", "Abort"},
+                                      {"IDS_8", "Retry..."},
+                                      {"IDS_9", "Ignore"},
+                                      {"IDS_10", "Help"},
+                                      {"IDS_11", "All"},
+                                      {"IDS_18", "Save"},
+                                      {"IDS_19", "Save all"},
+                                      {"IDS_20", "Save as..."},
+                                      {"IDS_21", "Not save"},
+                                      {"IDS_22", "Open"},
+                                      {"IDS_23", "Open folder"},
+                                      {"IDS_25", "Retry"},
+                                      {"IDS_33", "Warning"},
+                                      {"IDS_34", "Error"},
+                                      {"IDS_35", "Information"},
+                                      {"IDS_36", "Confirmation"},
+                                      {"chbCheck.Caption", "Don't show this message again"},
+                                  });
 
 constexpr int kSpacing = 7;
 constexpr int kButtonWidth = 80;
@@ -52,14 +68,14 @@ struct ButtonSpec {
 
 // Creation order of the two entry points.
 const QList<ButtonSpec> kStandardOrder = {
-    {tmbOK, 1, 1},   {tmbYes, 2, 6},  {tmbYesToAll, 3, 10}, {tmbNo, 4, 7},     {tmbNoToAll, 5, 9},  {tmbCancel, 6, 2},
-    {tmbAbort, 7, 3}, {tmbRetry, 8, 4}, {tmbIgnore, 9, 5},   {tmbHelp, 10, 11}, {tmbAll, 11, 8},
+    {tmbOK, 1, 1},    {tmbYes, 2, 6},   {tmbYesToAll, 3, 10}, {tmbNo, 4, 7},     {tmbNoToAll, 5, 9}, {tmbCancel, 6, 2},
+    {tmbAbort, 7, 3}, {tmbRetry, 8, 4}, {tmbIgnore, 9, 5},    {tmbHelp, 10, 11}, {tmbAll, 11, 8},
 };
 const QList<ButtonSpec> kExtendedOrder = {
-    {tmbOK, 1, 1},      {tmbYes, 2, 6},      {tmbYesToAll, 3, 10}, {tmbNo, 4, 7},       {tmbNoToAll, 5, 9},
-    {tmbSave, 18, 12},  {tmbSaveAll, 19, 13}, {tmbSaveAs, 20, 14},  {tmbNotSave, 21, 15}, {tmbOpen, 22, 16},
-    {tmbOpenFolder, 23, 17}, {tmbAbort, 7, 3}, {tmbRetry, 25, 4},   {tmbIgnore, 9, 5},   {tmbHelp, 10, 11},
-    {tmbAll, 11, 8},    {tmbCancel, 6, 2},
+    {tmbOK, 1, 1},           {tmbYes, 2, 6},       {tmbYesToAll, 3, 10}, {tmbNo, 4, 7},        {tmbNoToAll, 5, 9},
+    {tmbSave, 18, 12},       {tmbSaveAll, 19, 13}, {tmbSaveAs, 20, 14},  {tmbNotSave, 21, 15}, {tmbOpen, 22, 16},
+    {tmbOpenFolder, 23, 17}, {tmbAbort, 7, 3},     {tmbRetry, 25, 4},    {tmbIgnore, 9, 5},    {tmbHelp, 10, 11},
+    {tmbAll, 11, 8},         {tmbCancel, 6, 2},
 };
 
 // The text as HTML, with web and mail addresses (only those) as links.
@@ -97,7 +113,8 @@ QLabel* KindPicture(QWidget* parent, const char* name, const char* picture, QSty
     label->setObjectName(QLatin1String(name));
     label->setFixedSize(48, 48);
     QImage image = TSkinData::Instance() ? TSkinData::Instance()->Picture(QLatin1String(picture)) : QImage();
-    label->setPixmap(image.isNull() ? parent->style()->standardIcon(fallback).pixmap(48, 48) : QPixmap::fromImage(image));
+    label->setPixmap(image.isNull() ? parent->style()->standardIcon(fallback).pixmap(48, 48)
+                                    : QPixmap::fromImage(image));
     label->hide();
     return label;
 }
@@ -334,16 +351,14 @@ void TFormMessageDlg::TimerTimer()
     done(2);
 }
 
-void TFormMessageDlg::edMsgAnchorClicked(const QUrl& url)
-{
-    OpenWebLink(url);
-}
+void TFormMessageDlg::edMsgAnchorClicked(const QUrl& url) { OpenWebLink(url); }
 
 namespace {
 
 int Run(TFormMessageDlg& dialog, const QString& text, int kind)
 {
-    return ExecModal(dialog, {QLatin1String(kForm), dialog.windowTitle(), text, kind, dialog.ButtonCaptions(), &dialog});
+    return ExecModal(dialog,
+                     {QLatin1String(kForm), dialog.windowTitle(), text, kind, dialog.ButtonCaptions(), &dialog});
 }
 
 }  // namespace

@@ -24,15 +24,27 @@ enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation
 
 // Bits of the button sets; ShowMessageDlg takes bits 0 to 10.
 enum TTernMsgDlgBtn {
-    tmbYes, tmbNo, tmbOK, tmbCancel, tmbAbort, tmbRetry, tmbIgnore, tmbAll, tmbNoToAll, tmbYesToAll, tmbHelp,
-    tmbSave, tmbSaveAll, tmbSaveAs, tmbNotSave, tmbOpen, tmbOpenFolder
+    tmbYes,
+    tmbNo,
+    tmbOK,
+    tmbCancel,
+    tmbAbort,
+    tmbRetry,
+    tmbIgnore,
+    tmbAll,
+    tmbNoToAll,
+    tmbYesToAll,
+    tmbHelp,
+    tmbSave,
+    tmbSaveAll,
+    tmbSaveAs,
+    tmbNotSave,
+    tmbOpen,
+    tmbOpenFolder
 };
 using TMsgDlgButtons = uint16_t;
 using TTernMsgDlgButtons = uint32_t;
-constexpr uint32_t MsgBtn(TTernMsgDlgBtn b)
-{
-    return 1u << b;
-}
+constexpr uint32_t MsgBtn(TTernMsgDlgBtn b) { return 1u << b; }
 
 struct tagTTernMsgDlgParams {
     bool ShowCheckBox = false;

@@ -17,8 +17,8 @@ const std::vector<std::string>& ServerLibraryNames();
 
 // One library that was registered (or tried to be) and the outcome of its DllRegisterServer.
 struct ServerRegistration {
-    std::string path;     // canonical path of the library
-    HRESULT result;       // of DllRegisterServer, or of loading the library
+    std::string path;  // canonical path of the library
+    HRESULT result;  // of DllRegisterServer, or of loading the library
     std::string message;  // the loader's reason when the library could not be loaded
 };
 

@@ -20,8 +20,14 @@ void AppendU32(QByteArray& out, quint32 value)
 class Reader {
 public:
     explicit Reader(const QByteArray& data) : m_data(data) {}
-    bool U16(quint16* v) { return Take(2, [&](const char* p) { *v = qFromLittleEndian<quint16>(p); }); }
-    bool U32(quint32* v) { return Take(4, [&](const char* p) { *v = qFromLittleEndian<quint32>(p); }); }
+    bool U16(quint16* v)
+    {
+        return Take(2, [&](const char* p) { *v = qFromLittleEndian<quint16>(p); });
+    }
+    bool U32(quint32* v)
+    {
+        return Take(4, [&](const char* p) { *v = qFromLittleEndian<quint32>(p); });
+    }
     bool Bytes(quint32 n, QByteArray* out)
     {
         return Take(n, [&](const char* p) { *out = QByteArray(p, static_cast<qsizetype>(n)); });
@@ -79,7 +85,8 @@ bool SkinContainer::Unpack(const QByteArray& packed, QString* error)
     if (inflatedSize < 8 || inflatedSize > MaxInflatedSize) return Fail(error, "implausible skin size");
     QByteArray inner(static_cast<qsizetype>(inflatedSize), '\0');
     uLongf size = inflatedSize;
-    if (uncompress(reinterpret_cast<Bytef*>(inner.data()), &size, reinterpret_cast<const Bytef*>(packed.constData() + 8),
+    if (uncompress(reinterpret_cast<Bytef*>(inner.data()), &size,
+                   reinterpret_cast<const Bytef*>(packed.constData() + 8),
                    static_cast<uLong>(packed.size() - 8)) != Z_OK ||
         size != inflatedSize)
         return Fail(error, "damaged skin stream");

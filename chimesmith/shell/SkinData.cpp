@@ -54,43 +54,36 @@ public:
 QString SelectorOf(const QString& type)
 {
     static const QHash<QString, QString> selectors = {
-        {"button", "QPushButton"},     {"toolbutton", "QToolButton"}, {"panel", "QFrame"},
-        {"checkbox", "QCheckBox"},     {"radiobutton", "QRadioButton"}, {"bevel", "QFrame"},
-        {"label", "QLabel"},           {"gauge", "QProgressBar"},     {"edit", "QLineEdit"},
-        {"combobox", "QComboBox"},     {"listview", "QAbstractItemView"}, {"slider", "QSlider"},
-        {"statusbar", "QStatusBar"},   {"groupbox", "QGroupBox"},
+        {"button", "QPushButton"},   {"toolbutton", "QToolButton"},     {"panel", "QFrame"},
+        {"checkbox", "QCheckBox"},   {"radiobutton", "QRadioButton"},   {"bevel", "QFrame"},
+        {"label", "QLabel"},         {"gauge", "QProgressBar"},         {"edit", "QLineEdit"},
+        {"combobox", "QComboBox"},   {"listview", "QAbstractItemView"}, {"slider", "QSlider"},
+        {"statusbar", "QStatusBar"}, {"groupbox", "QGroupBox"},
     };
     return selectors.value(type.toLower());
 }
 
 QString Rule(const QString& selector, const QStringList& declarations)
 {
-    return declarations.isEmpty() ? QString() : selector + QStringLiteral(" { ") + declarations.join(QStringLiteral("; ")) + QStringLiteral("; }\n");
+    return declarations.isEmpty()
+               ? QString()
+               : selector + QStringLiteral(" { ") + declarations.join(QStringLiteral("; ")) + QStringLiteral("; }\n");
 }
 
 }  // namespace
 
 TSkinData::TSkinData() : TSkinData(CompiledSkin(), ReadCurLang()) {}
 
-TSkinData::TSkinData(const QByteArray& packed, int curLang) : m_japanese(curLang == 6 || curLang == 7)
-{
-    Load(packed);
-}
+TSkinData::TSkinData(const QByteArray& packed, int curLang) : m_japanese(curLang == 6 || curLang == 7) { Load(packed); }
 
 TSkinData::~TSkinData()
 {
     if (m_resourceStrings) QCoreApplication::removeTranslator(m_resourceStrings.get());
 }
 
-TSkinData* TSkinData::Instance()
-{
-    return InstancePointer();
-}
+TSkinData* TSkinData::Instance() { return InstancePointer(); }
 
-void TSkinData::SetInstance(TSkinData* instance)
-{
-    InstancePointer() = instance;
-}
+void TSkinData::SetInstance(TSkinData* instance) { InstancePointer() = instance; }
 
 void TSkinData::Load(const QByteArray& packed)
 {
@@ -115,15 +108,13 @@ void TSkinData::Load(const QByteArray& packed)
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && !section.isEmpty()) m_ini[section.toLower()][line.left(eq).trimmed().toLower()] = line.mid(eq + 1).trimmed();
+        if (eq > 0 && !section.isEmpty())
+            m_ini[section.toLower()][line.left(eq).trimmed().toLower()] = line.mid(eq + 1).trimmed();
     }
     m_loaded = true;
 }
 
-QByteArray TSkinData::IniText() const
-{
-    return m_loaded ? m_container.Find(QStringLiteral("skin.ini")) : QByteArray();
-}
+QByteArray TSkinData::IniText() const { return m_loaded ? m_container.Find(QStringLiteral("skin.ini")) : QByteArray(); }
 
 QImage TSkinData::Picture(const QString& name) const
 {
@@ -139,24 +130,29 @@ QString TSkinData::Value(const QString& section, const QString& key, const QStri
     return s->value(key.toLower(), def);
 }
 
-QStringList TSkinData::Sections() const
-{
-    return m_sections;
-}
+QStringList TSkinData::Sections() const { return m_sections; }
 
 QPalette TSkinData::Palette() const
 {
     QPalette palette = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
     if (!m_loaded) return palette;
     static const QList<QPair<const char*, QPalette::ColorRole>> roles = {
-        {"Window", QPalette::Window},       {"WindowText", QPalette::WindowText},
-        {"Base", QPalette::Base},           {"AlternateBase", QPalette::AlternateBase},
-        {"Text", QPalette::Text},           {"Button", QPalette::Button},
-        {"ButtonText", QPalette::ButtonText}, {"Highlight", QPalette::Highlight},
-        {"HighlightedText", QPalette::HighlightedText}, {"Light", QPalette::Light},
-        {"Mid", QPalette::Mid},             {"Dark", QPalette::Dark},
-        {"ToolTipBase", QPalette::ToolTipBase}, {"ToolTipText", QPalette::ToolTipText},
-        {"PlaceholderText", QPalette::PlaceholderText}, {"Link", QPalette::Link},
+        {"Window", QPalette::Window},
+        {"WindowText", QPalette::WindowText},
+        {"Base", QPalette::Base},
+        {"AlternateBase", QPalette::AlternateBase},
+        {"Text", QPalette::Text},
+        {"Button", QPalette::Button},
+        {"ButtonText", QPalette::ButtonText},
+        {"Highlight", QPalette::Highlight},
+        {"HighlightedText", QPalette::HighlightedText},
+        {"Light", QPalette::Light},
+        {"Mid", QPalette::Mid},
+        {"Dark", QPalette::Dark},
+        {"ToolTipBase", QPalette::ToolTipBase},
+        {"ToolTipText", QPalette::ToolTipText},
+        {"PlaceholderText", QPalette::PlaceholderText},
+        {"Link", QPalette::Link},
     };
     for (const auto& [name, role] : roles) {
         const QColor colour(Value(QStringLiteral("SKINCOLORS"), QString::fromLatin1(name)));
@@ -197,9 +193,10 @@ QString TSkinData::StyleSheet() const
         sheet += Rule(selector + QStringLiteral(":disabled"), disabled);
         sheet += Rule(selector + QStringLiteral(":focus"), focus);
         if (type == QLatin1String("gauge") && !value("Chunk").isEmpty())
-            sheet += Rule(selector + QStringLiteral("::chunk"),
-                          {QStringLiteral("background-color: %1").arg(value("Chunk")),
-                           QStringLiteral("border-radius: %1px").arg(value("Radius").isEmpty() ? "0" : value("Radius"))});
+            sheet +=
+                Rule(selector + QStringLiteral("::chunk"),
+                     {QStringLiteral("background-color: %1").arg(value("Chunk")),
+                      QStringLiteral("border-radius: %1px").arg(value("Radius").isEmpty() ? "0" : value("Radius"))});
         if (type == QLatin1String("listview") && !value("SelectionBackground").isEmpty())
             sheet += Rule(selector, {QStringLiteral("selection-background-color: %1").arg(value("SelectionBackground")),
                                      QStringLiteral("selection-color: %1").arg(value("SelectionColor"))});

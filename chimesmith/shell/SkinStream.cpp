@@ -5,7 +5,8 @@ asm(".section .rodata\n"
     ".balign 16\n"
     ".global chimesmith_skin_begin\n"
     "chimesmith_skin_begin:\n"
-    ".incbin \"" CHIMESMITH_SKIN_FILE "\"\n"
+    ".incbin \"" CHIMESMITH_SKIN_FILE
+    "\"\n"
     ".global chimesmith_skin_end\n"
     "chimesmith_skin_end:\n"
     ".previous\n");

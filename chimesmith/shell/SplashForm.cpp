@@ -86,8 +86,7 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
     ProgressBar->setTextVisible(false);
     ProgressBar->setEnabled(false);
     ProgressBar->hide();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
 void ShowSplash()
@@ -117,9 +116,6 @@ void CloseSplash()
     SplashPointer() = nullptr;
 }
 
-TSplashForm* Splash()
-{
-    return SplashPointer();
-}
+TSplashForm* Splash() { return SplashPointer(); }
 
 }  // namespace chimesmith

@@ -7,9 +7,9 @@ namespace chimesmith {
 
 const QStringList& SupportedExtensions()
 {
-    static const QStringList extensions = {"wav", "mp3", "aac", "m4a", "mp+", "awb", "amr", "mp2", "mp1", "mpc",
-                                           "ogg", "mpeg3", "wma", "au", "aif", "aiff", "aifc", "mp4", "3gp", "3g2",
-                                           "ac3"};
+    static const QStringList extensions = {"wav", "mp3",  "aac",  "m4a", "mp+",   "awb", "amr",
+                                           "mp2", "mp1",  "mpc",  "ogg", "mpeg3", "wma", "au",
+                                           "aif", "aiff", "aifc", "mp4", "3gp",   "3g2", "ac3"};
     return extensions;
 }
 
@@ -36,7 +36,9 @@ QString MinimizeName(const QString& path, const QFontMetrics& metrics, int width
     // Drop leading folders one by one: "/home/...", then ".../music/song.mp3", then the name alone.
     while (!parts.isEmpty()) {
         parts.removeFirst();
-        const QString candidate = ellipsis + QLatin1Char('/') + (parts.isEmpty() ? QString() : parts.join(QLatin1Char('/')) + QLatin1Char('/')) + file;
+        const QString candidate = ellipsis + QLatin1Char('/') +
+                                  (parts.isEmpty() ? QString() : parts.join(QLatin1Char('/')) + QLatin1Char('/')) +
+                                  file;
         if (metrics.horizontalAdvance(candidate) <= width) return candidate;
     }
     if (metrics.horizontalAdvance(file) <= width) return file;

@@ -12,10 +12,7 @@ namespace {
 
 constexpr int IDS_3 = 3, IDS_4 = 4, IDS_7 = 7, IDS_8 = 8, IDS_12 = 12, IDS_13 = 13, IDS_14 = 14;
 
-bool IsFile(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
+bool IsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 QImage BackgroundPicture()
 {
@@ -40,13 +37,16 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(448, 255);
-    m_texts = {{IDS_3, QStringLiteral("Copyright (c) ")},
-               {IDS_4, QStringLiteral(". All rights reserved.")},
-               {IDS_7, QStringLiteral("Version ")},
-               {IDS_8, QStringLiteral("Please keep the subject of this message as it is: it tells us which program and version you use.")},
-               {IDS_12, QStringLiteral("About ")},
-               {IDS_13, QStringLiteral("Help")},
-               {IDS_14, QStringLiteral("E-mail")}};
+    m_texts = {
+        {IDS_3, QStringLiteral("Copyright (c) ")},
+        {IDS_4, QStringLiteral(". All rights reserved.")},
+        {IDS_7, QStringLiteral("Version ")},
+        {IDS_8,
+         QStringLiteral(
+             "Please keep the subject of this message as it is: it tells us which program and version you use.")},
+        {IDS_12, QStringLiteral("About ")},
+        {IDS_13, QStringLiteral("Help")},
+        {IDS_14, QStringLiteral("E-mail")}};
 
     Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("Panel"));
@@ -82,7 +82,9 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     btnLicense = MakeButton(this, "btnLicense", QStringLiteral("License"), 184);
     btnCredits = MakeButton(this, "btnCredits", QStringLiteral("Credits"), 271);
     btnClose = MakeButton(this, "btnClose", QStringLiteral("Close"), 358);
-    m_mailOpener = [](const QUrl& link) { return link.scheme() == QLatin1String("mailto") && QDesktopServices::openUrl(link); };
+    m_mailOpener = [](const QUrl& link) {
+        return link.scheme() == QLatin1String("mailto") && QDesktopServices::openUrl(link);
+    };
     wireEvents();
 }
 
@@ -149,8 +151,10 @@ void TFormAbout::FormShow()
     SetCaptions();
     EnableButtons();
     QString document;
-    if (btnCredits->isEnabled()) document = m_creditsPath;
-    else if (btnLicense->isEnabled()) document = m_licensePath;
+    if (btnCredits->isEnabled())
+        document = m_creditsPath;
+    else if (btnLicense->isEnabled())
+        document = m_licensePath;
     LumDocumentView->setEnabled(!document.isEmpty());
     if (document.isEmpty()) return;
     LumDocumentView->SetFileName(document);
@@ -166,8 +170,10 @@ void TFormAbout::btnCreditsClick()
 
 void TFormAbout::btnLicenseClick()
 {
-    if (LumDocumentView->isEnabled() || m_licensePath.isEmpty()) LumDocumentView->Pause();
-    else LumDocumentView->setEnabled(true);
+    if (LumDocumentView->isEnabled() || m_licensePath.isEmpty())
+        LumDocumentView->Pause();
+    else
+        LumDocumentView->setEnabled(true);
     LumDocumentView->SetFileName(m_licensePath);
     LumDocumentView->Execute();
 }
@@ -181,7 +187,8 @@ QUrl TFormAbout::MailLink() const
 {
     const QString subject = m_version.ProductName + QLatin1Char(' ') + m_version.FileVersion;
     auto encode = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    return QUrl(m_linkPattern.arg(encode(m_supportAddress), encode(subject), encode(m_texts.value(IDS_8))), QUrl::StrictMode);
+    return QUrl(m_linkPattern.arg(encode(m_supportAddress), encode(subject), encode(m_texts.value(IDS_8))),
+                QUrl::StrictMode);
 }
 
 void TFormAbout::btnEMailClick()

@@ -31,15 +31,9 @@ void Initialize(const QString& path, int type)
     Module().type = type;
 }
 
-QString GetPath()
-{
-    return Module().path;
-}
+QString GetPath() { return Module().path; }
 
-void SetViewerProgram(const QString& program)
-{
-    Module().program = program;
-}
+void SetViewerProgram(const QString& program) { Module().program = program; }
 
 QString ViewerProgram()
 {

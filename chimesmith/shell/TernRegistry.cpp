@@ -32,10 +32,7 @@ private:
 
 namespace {
 
-QString WrongType(const QString& name)
-{
-    return QStringLiteral("Invalid data type for '%1'").arg(name);
-}
+QString WrongType(const QString& name) { return QStringLiteral("Invalid data type for '%1'").arg(name); }
 
 QStringList Enumerate(HKEY key, bool subKeys)
 {
@@ -92,10 +89,7 @@ int TernRegistry::ReadInteger(const QString& name, int def) const
     return qFromLittleEndian<qint32>(data.constData());
 }
 
-bool TernRegistry::ReadBool(const QString& name, bool def) const
-{
-    return ReadInteger(name, def ? 1 : 0) != 0;
-}
+bool TernRegistry::ReadBool(const QString& name, bool def) const { return ReadInteger(name, def ? 1 : 0) != 0; }
 
 double TernRegistry::ReadFloat(const QString& name, double def) const
 {
@@ -141,10 +135,7 @@ void TernRegistry::WriteInteger(const QString& name, int value)
     SetValue(name, REG_DWORD, data);
 }
 
-void TernRegistry::WriteBool(const QString& name, bool value)
-{
-    WriteInteger(name, value ? 1 : 0);
-}
+void TernRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TernRegistry::WriteFloat(const QString& name, double value)
 {

@@ -76,9 +76,9 @@ QByteArray ReadVersionRecord(const QString& file)
 
 bool IsKnownName(const QString& name)
 {
-    static const QStringList known = {"LegalCopyright", "ProductName",     "FileVersion",      "FileDescription",
-                                      "CompanyName",    "InternalName",    "LegalTrademarks",  "OriginalFileName",
-                                      "ProductVersion", "Comments",        "Language"};
+    static const QStringList known = {"LegalCopyright", "ProductName",  "FileVersion",     "FileDescription",
+                                      "CompanyName",    "InternalName", "LegalTrademarks", "OriginalFileName",
+                                      "ProductVersion", "Comments",     "Language"};
     return known.contains(name, Qt::CaseSensitive);
 }
 
@@ -91,9 +91,8 @@ short FileExists(const QString& path)
     QFileInfo info(clean);
     if (clean.contains(QLatin1Char('*')) || clean.contains(QLatin1Char('?'))) {
         QDir dir = info.dir();
-        const QFileInfoList found =
-            dir.entryInfoList({info.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::Name);
+        const QFileInfoList found = dir.entryInfoList(
+            {info.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         if (found.isEmpty()) return NothingThere;
         info = found.first();
     }
@@ -101,10 +100,7 @@ short FileExists(const QString& path)
     return info.isDir() ? IsFolder : IsFile;
 }
 
-bool DirectoryExists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool DirectoryExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 QString GetVersionInfo(const QString& file, const QString& name)
 {
@@ -120,15 +116,13 @@ QString GetVersionInfo(const QString& file, const QString& name)
     return kNoVersion;
 }
 
-QString FileVersion(const QString& file)
-{
-    return GetVersionInfo(file, QStringLiteral("FileVersion"));
-}
+QString FileVersion(const QString& file) { return GetVersionInfo(file, QStringLiteral("FileVersion")); }
 
 QString FileVersion(const QString& file, int part)
 {
     const QString version = FileVersion(file);
-    static const QRegularExpression leadingNumbers(QStringLiteral("^\\s*(\\d+)(?:\\.(\\d+)(?:\\.(\\d+)(?:\\.(\\d+))?)?)?"));
+    static const QRegularExpression leadingNumbers(
+        QStringLiteral("^\\s*(\\d+)(?:\\.(\\d+)(?:\\.(\\d+)(?:\\.(\\d+))?)?)?"));
     const QRegularExpressionMatch m = leadingNumbers.match(version);
     if (!m.hasMatch() || part < 1 || part > 3) return version;
     QStringList numbers;

@@ -17,14 +17,11 @@ WebLinkOpener& Opener()
 bool IsWebLink(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                             scheme == QLatin1String("mailto"));
+    return url.isValid() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
 }
 
-bool OpenWebLink(const QUrl& url)
-{
-    return IsWebLink(url) && Opener() && Opener()(url);
-}
+bool OpenWebLink(const QUrl& url) { return IsWebLink(url) && Opener() && Opener()(url); }
 
 WebLinkOpener SetWebLinkOpener(WebLinkOpener opener)
 {

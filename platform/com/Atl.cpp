@@ -94,8 +94,10 @@ STDMETHODIMP CComClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void
 
 STDMETHODIMP CComClassFactory::LockServer(BOOL fLock)
 {
-    if (fLock) m_module->Lock();
-    else m_module->Unlock();
+    if (fLock)
+        m_module->Lock();
+    else
+        m_module->Unlock();
     return S_OK;
 }
 
@@ -159,10 +161,12 @@ HRESULT AtlRegisterTypeLib(const TypeLibInfo& lib, const std::string& modulePath
         const std::string key = "Interface\\" + GuidToString(*lib.interfaces[i].iid);
         rc = CreateWithDefault(HKEY_CLASSES_ROOT, key, lib.interfaces[i].name);
         if (rc == ERROR_SUCCESS)
-            rc = CreateWithDefault(HKEY_CLASSES_ROOT, key + "\\ProxyStubClsid32", "{00020424-0000-0000-C000-000000000046}");
+            rc = CreateWithDefault(HKEY_CLASSES_ROOT, key + "\\ProxyStubClsid32",
+                                   "{00020424-0000-0000-C000-000000000046}");
         if (rc == ERROR_SUCCESS) rc = CreateWithDefault(HKEY_CLASSES_ROOT, key + "\\TypeLib", libid);
         if (rc == ERROR_SUCCESS)
-            rc = RegWriteString(HKEY_CLASSES_ROOT, key + "\\TypeLib", "Version", version) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+            rc = RegWriteString(HKEY_CLASSES_ROOT, key + "\\TypeLib", "Version", version) ? ERROR_SUCCESS
+                                                                                          : ERROR_CANTWRITE;
     }
     return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
 }

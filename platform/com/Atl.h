@@ -19,19 +19,55 @@ template <class T>
 class CComPtr {
 public:
     CComPtr() = default;
-    CComPtr(T* p) : p(p) { if (p) p->AddRef(); }
-    CComPtr(const CComPtr& o) : p(o.p) { if (p) p->AddRef(); }
+    CComPtr(T* p) : p(p)
+    {
+        if (p) p->AddRef();
+    }
+    CComPtr(const CComPtr& o) : p(o.p)
+    {
+        if (p) p->AddRef();
+    }
     CComPtr(CComPtr&& o) noexcept : p(o.p) { o.p = nullptr; }
     ~CComPtr() { Release(); }
-    CComPtr& operator=(T* q) { if (q) q->AddRef(); Release(); p = q; return *this; }
+    CComPtr& operator=(T* q)
+    {
+        if (q) q->AddRef();
+        Release();
+        p = q;
+        return *this;
+    }
     CComPtr& operator=(const CComPtr& o) { return *this = o.p; }
-    CComPtr& operator=(CComPtr&& o) noexcept { if (this != std::addressof(o)) { Release(); p = o.p; o.p = nullptr; } return *this; }
-    void Release() { if (p) { T* q = p; p = nullptr; q->Release(); } }
+    CComPtr& operator=(CComPtr&& o) noexcept
+    {
+        if (this != std::addressof(o)) {
+            Release();
+            p = o.p;
+            o.p = nullptr;
+        }
+        return *this;
+    }
+    void Release()
+    {
+        if (p) {
+            T* q = p;
+            p = nullptr;
+            q->Release();
+        }
+    }
     T* operator->() const { return p; }
     operator T*() const { return p; }
     T** operator&() { return &p; }
-    T* Detach() { T* q = p; p = nullptr; return q; }
-    void Attach(T* q) { Release(); p = q; }
+    T* Detach()
+    {
+        T* q = p;
+        p = nullptr;
+        return q;
+    }
+    void Attach(T* q)
+    {
+        Release();
+        p = q;
+    }
     template <class Q>
     HRESULT QueryInterface(Q** pp) const
     {
@@ -85,8 +121,23 @@ public:
     CComBSTR(const CComBSTR& o) : m_str(o.Copy()) {}
     CComBSTR(CComBSTR&& o) noexcept : m_str(o.m_str) { o.m_str = nullptr; }
     ~CComBSTR() { SysFreeString(m_str); }
-    CComBSTR& operator=(const CComBSTR& o) { if (this != std::addressof(o)) { SysFreeString(m_str); m_str = o.Copy(); } return *this; }
-    CComBSTR& operator=(CComBSTR&& o) noexcept { if (this != std::addressof(o)) { SysFreeString(m_str); m_str = o.m_str; o.m_str = nullptr; } return *this; }
+    CComBSTR& operator=(const CComBSTR& o)
+    {
+        if (this != std::addressof(o)) {
+            SysFreeString(m_str);
+            m_str = o.Copy();
+        }
+        return *this;
+    }
+    CComBSTR& operator=(CComBSTR&& o) noexcept
+    {
+        if (this != std::addressof(o)) {
+            SysFreeString(m_str);
+            m_str = o.m_str;
+            o.m_str = nullptr;
+        }
+        return *this;
+    }
     operator BSTR() const { return m_str; }
     BSTR* operator&() { return &m_str; }
     BSTR Copy() const { return m_str ? SysAllocStringLen(m_str, SysStringLen(m_str)) : nullptr; }
@@ -96,9 +147,22 @@ public:
         *out = Copy();
         return (m_str && !*out) ? E_OUTOFMEMORY : S_OK;
     }
-    BSTR Detach() { BSTR s = m_str; m_str = nullptr; return s; }
-    void Attach(BSTR s) { SysFreeString(m_str); m_str = s; }
-    void Empty() { SysFreeString(m_str); m_str = nullptr; }
+    BSTR Detach()
+    {
+        BSTR s = m_str;
+        m_str = nullptr;
+        return s;
+    }
+    void Attach(BSTR s)
+    {
+        SysFreeString(m_str);
+        m_str = s;
+    }
+    void Empty()
+    {
+        SysFreeString(m_str);
+        m_str = nullptr;
+    }
     UINT Length() const { return SysStringLen(m_str); }
     std::string Utf8() const { return BstrToUtf8(m_str); }
     BSTR m_str = nullptr;
@@ -107,16 +171,59 @@ public:
 class CComVariant : public VARIANT {
 public:
     CComVariant() { VariantInit(this); }
-    CComVariant(const VARIANT& v) { VariantInit(this); VariantCopy(this, &v); }
-    CComVariant(const CComVariant& v) { VariantInit(this); VariantCopy(this, &v); }
-    CComVariant(LONG v) { VariantInit(this); vt = VT_I4; lVal = v; }
-    CComVariant(double v) { VariantInit(this); vt = VT_R8; dblVal = v; }
-    CComVariant(float v) { VariantInit(this); vt = VT_R4; fltVal = v; }
-    CComVariant(bool v) { VariantInit(this); vt = VT_BOOL; boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; }
-    CComVariant(const char* s) { VariantInit(this); vt = VT_BSTR; bstrVal = SysAllocStringUtf8(s ? s : ""); }
-    CComVariant(IUnknown* u) { VariantInit(this); vt = VT_UNKNOWN; punkVal = u; if (u) u->AddRef(); }
+    CComVariant(const VARIANT& v)
+    {
+        VariantInit(this);
+        VariantCopy(this, &v);
+    }
+    CComVariant(const CComVariant& v)
+    {
+        VariantInit(this);
+        VariantCopy(this, &v);
+    }
+    CComVariant(LONG v)
+    {
+        VariantInit(this);
+        vt = VT_I4;
+        lVal = v;
+    }
+    CComVariant(double v)
+    {
+        VariantInit(this);
+        vt = VT_R8;
+        dblVal = v;
+    }
+    CComVariant(float v)
+    {
+        VariantInit(this);
+        vt = VT_R4;
+        fltVal = v;
+    }
+    CComVariant(bool v)
+    {
+        VariantInit(this);
+        vt = VT_BOOL;
+        boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    CComVariant(const char* s)
+    {
+        VariantInit(this);
+        vt = VT_BSTR;
+        bstrVal = SysAllocStringUtf8(s ? s : "");
+    }
+    CComVariant(IUnknown* u)
+    {
+        VariantInit(this);
+        vt = VT_UNKNOWN;
+        punkVal = u;
+        if (u) u->AddRef();
+    }
     ~CComVariant() { VariantClear(this); }
-    CComVariant& operator=(const CComVariant& v) { if (this != std::addressof(v)) VariantCopy(this, &v); return *this; }
+    CComVariant& operator=(const CComVariant& v)
+    {
+        if (this != std::addressof(v)) VariantCopy(this, &v);
+        return *this;
+    }
     HRESULT Clear() { return VariantClear(this); }
     HRESULT ChangeType(VARTYPE t) { return VariantChangeType(this, this, 0, t); }
     HRESULT Detach(VARIANT* out)
@@ -186,29 +293,32 @@ using CComObjectRoot = CComObjectRootEx;
 class CComSingleThreadModel {};
 class CComMultiThreadModel {};
 
-#define BEGIN_COM_MAP(x)                                                                         \
-public:                                                                                          \
-    using _ComMapClass = x;                                                                      \
-    static const _ATL_INTMAP_ENTRY* _GetEntries()                                                \
-    {                                                                                            \
+#define BEGIN_COM_MAP(x)                          \
+public:                                           \
+    using _ComMapClass = x;                       \
+    static const _ATL_INTMAP_ENTRY* _GetEntries() \
+    {                                             \
         static const _ATL_INTMAP_ENTRY _entries[] = {
-#define COM_INTERFACE_ENTRY(I)                                                                   \
+#define COM_INTERFACE_ENTRY(I) \
     {&InterfaceId<I>::value, [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }},
-#define COM_INTERFACE_ENTRY2(I, via)                                                             \
-    {&InterfaceId<I>::value,                                                                     \
+#define COM_INTERFACE_ENTRY2(I, via) \
+    {&InterfaceId<I>::value,         \
      [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<via*>(static_cast<_ComMapClass*>(p))); }},
-#define COM_INTERFACE_ENTRY_IID(iid, I)                                                          \
+#define COM_INTERFACE_ENTRY_IID(iid, I) \
     {&iid, [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }},
-#define END_COM_MAP()                                                                            \
-    {nullptr, nullptr}                                                                           \
-    };                                                                                           \
-    return _entries;                                                                             \
-    }                                                                                            \
-    HRESULT _InternalQueryInterface(REFIID iid, void** ppv)                                      \
-    {                                                                                            \
-        return AtlInternalQueryInterface(this, _GetEntries(), iid, ppv);                         \
-    }                                                                                            \
-    IUnknown* GetUnknown() { return _GetEntries()[0].cast(this); }                               \
+#define END_COM_MAP()                                                    \
+    {                                                                    \
+        nullptr, nullptr                                                 \
+    }                                                                    \
+    }                                                                    \
+    ;                                                                    \
+    return _entries;                                                     \
+    }                                                                    \
+    HRESULT _InternalQueryInterface(REFIID iid, void** ppv)              \
+    {                                                                    \
+        return AtlInternalQueryInterface(this, _GetEntries(), iid, ppv); \
+    }                                                                    \
+    IUnknown* GetUnknown() { return _GetEntries()[0].cast(this); }       \
     IUnknown* GetControllingUnknown() { return m_pOuterUnknown ? m_pOuterUnknown : GetUnknown(); }
 
 // The most derived object: its IUnknown members override every interface's.
@@ -360,11 +470,11 @@ struct CAtlObjectMapAutoEntry {
     }
 };
 
-#define OBJECT_ENTRY_AUTO(clsid, class_)                                                         \
-    namespace {                                                                                  \
-    _ATL_OBJMAP_ENTRY _objmap_##class_ = {&clsid, &class_::UpdateRegistry,                       \
-                                          &CComCreator2<class_>::CreateInstance, nullptr, nullptr}; \
-    CAtlObjectMapAutoEntry _objmap_auto_##class_(&_objmap_##class_);                             \
+#define OBJECT_ENTRY_AUTO(clsid, class_)                                                                          \
+    namespace {                                                                                                   \
+    _ATL_OBJMAP_ENTRY _objmap_##class_ = {&clsid, &class_::UpdateRegistry, &CComCreator2<class_>::CreateInstance, \
+                                          nullptr, nullptr};                                                      \
+    CAtlObjectMapAutoEntry _objmap_auto_##class_(&_objmap_##class_);                                              \
     }
 
 // Class factory shared by every class of a module. The object map's cached reference does not
@@ -372,7 +482,9 @@ struct CAtlObjectMapAutoEntry {
 class CComClassFactory final : public IClassFactory {
 public:
     CComClassFactory(HRESULT (*create)(IUnknown*, REFIID, void**), CAtlModule* module)
-        : m_create(create), m_module(module) {}
+        : m_create(create), m_module(module)
+    {
+    }
     STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override;
     STDMETHODIMP_(ULONG) AddRef() override;
     STDMETHODIMP_(ULONG) Release() override;
@@ -510,37 +622,37 @@ __attribute__((visibility("hidden"))) inline HRESULT AtlDllUnregisterServer(cons
 
 // Defines the four exports of a server library; `server` is an expression of type
 // AtlServerInfo, evaluated on each registration call.
-#define DECLARE_SERVER_EXPORTS(server)                                                           \
+#define DECLARE_SERVER_EXPORTS(server)                                                                           \
     extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return AtlDllCanUnloadNow(); } \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, \
-                                                                               void** ppv)       \
-    {                                                                                            \
-        return AtlDllGetClassObject(rclsid, riid, ppv);                                          \
-    }                                                                                            \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                \
-    {                                                                                            \
-        return AtlDllRegisterServer(server);                                                     \
-    }                                                                                            \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()              \
-    {                                                                                            \
-        return AtlDllUnregisterServer(server);                                                   \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid,    \
+                                                                                void** ppv)                      \
+    {                                                                                                            \
+        return AtlDllGetClassObject(rclsid, riid, ppv);                                                          \
+    }                                                                                                            \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                                \
+    {                                                                                                            \
+        return AtlDllRegisterServer(server);                                                                     \
+    }                                                                                                            \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                              \
+    {                                                                                                            \
+        return AtlDllUnregisterServer(server);                                                                   \
     }
 
 // Defines the module's object map and module object (hidden per library) in one source file.
-#define DECLARE_COM_MODULE()                                                                     \
-    __attribute__((visibility("hidden"))) _ATL_OBJMAP_ENTRY*& AtlObjectMapHead()                 \
-    {                                                                                            \
-        static _ATL_OBJMAP_ENTRY* head = nullptr;                                                \
-        return head;                                                                             \
-    }                                                                                            \
-    __attribute__((visibility("hidden"))) CAtlModule& AtlModule()                                \
-    {                                                                                            \
-        static CAtlModule module;                                                                \
-        return module;                                                                           \
+#define DECLARE_COM_MODULE()                                                     \
+    __attribute__((visibility("hidden"))) _ATL_OBJMAP_ENTRY*& AtlObjectMapHead() \
+    {                                                                            \
+        static _ATL_OBJMAP_ENTRY* head = nullptr;                                \
+        return head;                                                             \
+    }                                                                            \
+    __attribute__((visibility("hidden"))) CAtlModule& AtlModule()                \
+    {                                                                            \
+        static CAtlModule module;                                                \
+        return module;                                                           \
     }
 
 // The script text and extra replacements of a class, for UpdateRegistry.
-#define DECLARE_REGISTRY_SCRIPT(script)                                                          \
+#define DECLARE_REGISTRY_SCRIPT(script) \
     static HRESULT UpdateRegistry(bool bRegister) { return AtlRunScript(script, bRegister); }
 
 // ---------------------------------------------------------------------------------------------
@@ -579,10 +691,11 @@ public:
     {
         return DispGetIDsOfNames(DispatchInfo<T>::Get(), rgszNames, cNames, rgDispId);
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD wFlags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO* excep, UINT* argErr) override
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD wFlags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                        UINT* argErr) override
     {
-        return DispInvokeTable(static_cast<T*>(this), DispatchInfo<T>::Get(), id, wFlags, params, result, excep, argErr);
+        return DispInvokeTable(static_cast<T*>(this), DispatchInfo<T>::Get(), id, wFlags, params, result, excep,
+                               argErr);
     }
 };
 
@@ -690,18 +803,21 @@ public:
     }
 };
 
-#define BEGIN_CONNECTION_POINT_MAP(x)                                                            \
-    using _CPMapClass = x;                                                                       \
-    static const _ATL_CONNMAP_ENTRY* _GetConnMap()                                               \
-    {                                                                                            \
+#define BEGIN_CONNECTION_POINT_MAP(x)              \
+    using _CPMapClass = x;                         \
+    static const _ATL_CONNMAP_ENTRY* _GetConnMap() \
+    {                                              \
         static const _ATL_CONNMAP_ENTRY _entries[] = {
 // Names the generated proxy class (CProxy_<events><T>) that owns the connection point.
-#define CONNECTION_POINT_ENTRY(proxy)                                                            \
+#define CONNECTION_POINT_ENTRY(proxy) \
     {[](void* p) -> CComConnectionPoint* { return &static_cast<proxy*>(static_cast<_CPMapClass*>(p))->m_cp; }},
-#define END_CONNECTION_POINT_MAP()                                                               \
-    {nullptr}                                                                                    \
-    };                                                                                           \
-    return _entries;                                                                             \
+#define END_CONNECTION_POINT_MAP() \
+    {                              \
+        nullptr                    \
+    }                              \
+    }                              \
+    ;                              \
+    return _entries;               \
     }
 
 // Base of the generated proxies: owns the connection point of one outgoing interface.
@@ -790,7 +906,8 @@ public:
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei,
                         UINT* argErr) override
     {
-        return DispInvokeTable(static_cast<Handler*>(this), DispatchInfo<Handler>::Get(), id, flags, dp, result, ei, argErr);
+        return DispInvokeTable(static_cast<Handler*>(this), DispatchInfo<Handler>::Get(), id, flags, dp, result, ei,
+                               argErr);
     }
 
     HRESULT DispEventAdvise(IUnknown* source)

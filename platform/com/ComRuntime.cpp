@@ -31,10 +31,7 @@ std::map<std::string, ServerLibrary>& Libraries()
     return libs;
 }
 
-bool ReadDefault(const std::string& path, std::string* out)
-{
-    return RegReadString(HKEY_CLASSES_ROOT, path, "", out);
-}
+bool ReadDefault(const std::string& path, std::string* out) { return RegReadString(HKEY_CLASSES_ROOT, path, "", out); }
 
 HRESULT LoadServer(const std::string& path, ServerLibrary* out)
 {

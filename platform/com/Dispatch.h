@@ -11,8 +11,8 @@ using OLE_COLOR = ULONG;
 struct DispMember {
     DISPID dispid;
     const char* name;
-    WORD kind;   // DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT or DISPATCH_PROPERTYPUTREF
-    UINT slot;   // vtable slot of the member
+    WORD kind;  // DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT or DISPATCH_PROPERTYPUTREF
+    UINT slot;  // vtable slot of the member
     HRESULT (*invoke)(void* self, DISPPARAMS* params, VARIANT* result);
 };
 
@@ -38,13 +38,17 @@ inline VARIANT* Arg(DISPPARAMS* p, UINT i) { return &p->rgvarg[p->cArgs - 1 - i]
 
 template <class T>
 struct Traits;
-#define COM_DISPATCH_TRAITS(T, VT, field)                          \
-    template <>                                                    \
-    struct Traits<T> {                                             \
-        static constexpr VARTYPE vt = VT;                          \
-        static T Get(const VARIANT& v) { return T(v.field); }      \
-        static void Put(VARIANT& v, T x) { v.vt = VT; v.field = x; } \
-        static void Free(T&) {}                                    \
+#define COM_DISPATCH_TRAITS(T, VT, field)                     \
+    template <>                                               \
+    struct Traits<T> {                                        \
+        static constexpr VARTYPE vt = VT;                     \
+        static T Get(const VARIANT& v) { return T(v.field); } \
+        static void Put(VARIANT& v, T x)                      \
+        {                                                     \
+            v.vt = VT;                                        \
+            v.field = x;                                      \
+        }                                                     \
+        static void Free(T&) {}                               \
     };
 COM_DISPATCH_TRAITS(LONG, VT_I4, lVal)
 COM_DISPATCH_TRAITS(ULONG, VT_UI4, ulVal)
@@ -62,7 +66,11 @@ template <>
 struct Traits<Bool> {
     static constexpr VARTYPE vt = VT_BOOL;
     static VARIANT_BOOL Get(const VARIANT& v) { return v.boolVal; }
-    static void Put(VARIANT& v, VARIANT_BOOL x) { v.vt = VT_BOOL; v.boolVal = x; }
+    static void Put(VARIANT& v, VARIANT_BOOL x)
+    {
+        v.vt = VT_BOOL;
+        v.boolVal = x;
+    }
     static void Free(VARIANT_BOOL&) {}
 };
 struct Int {};
@@ -70,7 +78,11 @@ template <>
 struct Traits<Int> {
     static constexpr VARTYPE vt = VT_INT;
     static INT Get(const VARIANT& v) { return v.intVal; }
-    static void Put(VARIANT& v, INT x) { v.vt = VT_INT; v.intVal = x; }
+    static void Put(VARIANT& v, INT x)
+    {
+        v.vt = VT_INT;
+        v.intVal = x;
+    }
     static void Free(INT&) {}
 };
 struct Date {};
@@ -78,15 +90,27 @@ template <>
 struct Traits<Date> {
     static constexpr VARTYPE vt = VT_DATE;
     static DATE Get(const VARIANT& v) { return v.date; }
-    static void Put(VARIANT& v, DATE x) { v.vt = VT_DATE; v.date = x; }
+    static void Put(VARIANT& v, DATE x)
+    {
+        v.vt = VT_DATE;
+        v.date = x;
+    }
     static void Free(DATE&) {}
 };
 template <>
 struct Traits<BSTR> {
     static constexpr VARTYPE vt = VT_BSTR;
     static BSTR Get(const VARIANT& v) { return v.bstrVal; }
-    static void Put(VARIANT& v, BSTR x) { v.vt = VT_BSTR; v.bstrVal = x; }
-    static void Free(BSTR& x) { SysFreeString(x); x = nullptr; }
+    static void Put(VARIANT& v, BSTR x)
+    {
+        v.vt = VT_BSTR;
+        v.bstrVal = x;
+    }
+    static void Free(BSTR& x)
+    {
+        SysFreeString(x);
+        x = nullptr;
+    }
 };
 
 template <class T>
@@ -127,7 +151,10 @@ private:
 template <class I>
 class InItf {
 public:
-    ~InItf() { if (m_p) m_p->Release(); }
+    ~InItf()
+    {
+        if (m_p) m_p->Release();
+    }
     HRESULT Load(DISPPARAMS* p, UINT i)
     {
         VARIANT v;
@@ -157,10 +184,14 @@ public:
     HRESULT Load(DISPPARAMS* p, UINT i, VARTYPE elem)
     {
         VARIANT* v = Arg(p, i);
-        if (v->vt == (VT_ARRAY | elem)) m_pp = &v->parray;
-        else if (v->vt == (VT_BYREF | VT_ARRAY | elem)) m_pp = v->pparray;
-        else if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal && v->pvarVal->vt == (VT_ARRAY | elem)) m_pp = &v->pvarVal->parray;
-        else return DISP_E_TYPEMISMATCH;
+        if (v->vt == (VT_ARRAY | elem))
+            m_pp = &v->parray;
+        else if (v->vt == (VT_BYREF | VT_ARRAY | elem))
+            m_pp = v->pparray;
+        else if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal && v->pvarVal->vt == (VT_ARRAY | elem))
+            m_pp = &v->pvarVal->parray;
+        else
+            return DISP_E_TYPEMISMATCH;
         return S_OK;
     }
     SAFEARRAY** ptr() const { return m_pp; }
@@ -178,8 +209,15 @@ public:
     HRESULT Load(DISPPARAMS* p, UINT i)
     {
         VARIANT* v = Arg(p, i);
-        if (v->vt == (VT_BYREF | Traits<T>::vt)) { m_p = static_cast<V*>(v->byref); return S_OK; }
-        if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) { m_var = v->pvarVal; m_p = &m_local; return S_OK; }
+        if (v->vt == (VT_BYREF | Traits<T>::vt)) {
+            m_p = static_cast<V*>(v->byref);
+            return S_OK;
+        }
+        if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) {
+            m_var = v->pvarVal;
+            m_p = &m_local;
+            return S_OK;
+        }
         return DISP_E_TYPEMISMATCH;
     }
     V* ptr() { return m_p; }
@@ -235,7 +273,10 @@ private:
 template <class I>
 class RetItf {
 public:
-    ~RetItf() { if (m_p) m_p->Release(); }
+    ~RetItf()
+    {
+        if (m_p) m_p->Release();
+    }
     I** ptr() { return &m_p; }
     void Store(VARIANT* result, VARTYPE vt)
     {
@@ -252,7 +293,10 @@ private:
 
 class RetArray {
 public:
-    ~RetArray() { if (m_p) SafeArrayDestroy(m_p); }
+    ~RetArray()
+    {
+        if (m_p) SafeArrayDestroy(m_p);
+    }
     SAFEARRAY** ptr() { return &m_p; }
     void Store(VARIANT* result, VARTYPE elem)
     {
@@ -274,8 +318,15 @@ public:
     HRESULT Load(DISPPARAMS* p, UINT i)
     {
         VARIANT* v = Arg(p, i);
-        if ((v->vt & ~VT_BYREF) == VT && (v->vt & VT_BYREF)) { m_p = static_cast<P*>(v->byref); return S_OK; }
-        if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) { m_var = v->pvarVal; m_p = &m_local; return S_OK; }
+        if ((v->vt & ~VT_BYREF) == VT && (v->vt & VT_BYREF)) {
+            m_p = static_cast<P*>(v->byref);
+            return S_OK;
+        }
+        if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) {
+            m_var = v->pvarVal;
+            m_p = &m_local;
+            return S_OK;
+        }
         return DISP_E_TYPEMISMATCH;
     }
     P* ptr() { return m_p; }

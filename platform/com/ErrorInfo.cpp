@@ -11,9 +11,14 @@ public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
         if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IErrorInfo) *ppv = static_cast<IErrorInfo*>(this);
-        else if (riid == IID_ICreateErrorInfo) *ppv = static_cast<ICreateErrorInfo*>(this);
-        else { *ppv = nullptr; return E_NOINTERFACE; }
+        if (riid == IID_IUnknown || riid == IID_IErrorInfo)
+            *ppv = static_cast<IErrorInfo*>(this);
+        else if (riid == IID_ICreateErrorInfo)
+            *ppv = static_cast<ICreateErrorInfo*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
         AddRef();
         return S_OK;
     }
@@ -30,17 +35,35 @@ public:
         return n;
     }
 
-    STDMETHODIMP GetGUID(GUID* g) override { if (!g) return E_INVALIDARG; *g = m_guid; return S_OK; }
+    STDMETHODIMP GetGUID(GUID* g) override
+    {
+        if (!g) return E_INVALIDARG;
+        *g = m_guid;
+        return S_OK;
+    }
     STDMETHODIMP GetSource(BSTR* p) override { return CopyOut(m_source, p); }
     STDMETHODIMP GetDescription(BSTR* p) override { return CopyOut(m_description, p); }
     STDMETHODIMP GetHelpFile(BSTR* p) override { return CopyOut(m_helpFile, p); }
-    STDMETHODIMP GetHelpContext(DWORD* p) override { if (!p) return E_INVALIDARG; *p = m_helpContext; return S_OK; }
+    STDMETHODIMP GetHelpContext(DWORD* p) override
+    {
+        if (!p) return E_INVALIDARG;
+        *p = m_helpContext;
+        return S_OK;
+    }
 
-    STDMETHODIMP SetGUID(REFGUID g) override { m_guid = g; return S_OK; }
+    STDMETHODIMP SetGUID(REFGUID g) override
+    {
+        m_guid = g;
+        return S_OK;
+    }
     STDMETHODIMP SetSource(LPOLESTR s) override { return Replace(&m_source, s); }
     STDMETHODIMP SetDescription(LPOLESTR s) override { return Replace(&m_description, s); }
     STDMETHODIMP SetHelpFile(LPOLESTR s) override { return Replace(&m_helpFile, s); }
-    STDMETHODIMP SetHelpContext(DWORD c) override { m_helpContext = c; return S_OK; }
+    STDMETHODIMP SetHelpContext(DWORD c) override
+    {
+        m_helpContext = c;
+        return S_OK;
+    }
 
 private:
     static HRESULT CopyOut(BSTR s, BSTR* out)
@@ -69,7 +92,10 @@ private:
 // Released when the thread ends.
 struct ThreadErrorSlot {
     IErrorInfo* info = nullptr;
-    ~ThreadErrorSlot() { if (info) info->Release(); }
+    ~ThreadErrorSlot()
+    {
+        if (info) info->Release();
+    }
 };
 thread_local ThreadErrorSlot t_error;
 

@@ -24,12 +24,8 @@ public:
     explicit CFontObject(const FONTDESC& d)
         // A plain NUL-terminated string, not a BSTR.
         : m_name(d.lpstrName ? Utf16ToUtf8(std::u16string_view(d.lpstrName, OleStrLen(d.lpstrName))) : std::string()),
-          m_size(d.cySize.int64),
-          m_weight(d.sWeight),
-          m_charset(d.sCharset),
-          m_italic(d.fItalic != 0),
-          m_underline(d.fUnderline != 0),
-          m_strike(d.fStrikethrough != 0)
+          m_size(d.cySize.int64), m_weight(d.sWeight), m_charset(d.sCharset), m_italic(d.fItalic != 0),
+          m_underline(d.fUnderline != 0), m_strike(d.fStrikethrough != 0)
     {
     }
 
@@ -90,13 +86,22 @@ private:
             r.vt = VT_BSTR;
             r.bstrVal = SysAllocStringUtf8(m_name);
             return r.bstrVal ? S_OK : E_OUTOFMEMORY;
-        case DISPID_FONT_SIZE: r.vt = VT_CY; r.llVal = m_size; return S_OK;
+        case DISPID_FONT_SIZE:
+            r.vt = VT_CY;
+            r.llVal = m_size;
+            return S_OK;
         case DISPID_FONT_BOLD: return Flag(r, m_weight >= FW_BOLD);
         case DISPID_FONT_ITALIC: return Flag(r, m_italic);
         case DISPID_FONT_UNDER: return Flag(r, m_underline);
         case DISPID_FONT_STRIKE: return Flag(r, m_strike);
-        case DISPID_FONT_WEIGHT: r.vt = VT_I2; r.iVal = m_weight; return S_OK;
-        case DISPID_FONT_CHARSET: r.vt = VT_I2; r.iVal = m_charset; return S_OK;
+        case DISPID_FONT_WEIGHT:
+            r.vt = VT_I2;
+            r.iVal = m_weight;
+            return S_OK;
+        case DISPID_FONT_CHARSET:
+            r.vt = VT_I2;
+            r.iVal = m_charset;
+            return S_OK;
         default: return DISP_E_MEMBERNOTFOUND;
         }
     }

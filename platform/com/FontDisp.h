@@ -13,13 +13,13 @@ inline constexpr IID IID_IFontDisp = MakeGuid("BEF6E003-A874-101A-8BBA-00AA00300
 struct IFontDisp : IDispatch {};
 COM_DECLARE_IID(IFontDisp)
 
-constexpr DISPID DISPID_FONT_NAME = 0;     // VT_BSTR
-constexpr DISPID DISPID_FONT_SIZE = 2;     // VT_CY, points
-constexpr DISPID DISPID_FONT_BOLD = 3;     // VT_BOOL, weight 700 or 400
-constexpr DISPID DISPID_FONT_ITALIC = 4;   // VT_BOOL
-constexpr DISPID DISPID_FONT_UNDER = 5;    // VT_BOOL
-constexpr DISPID DISPID_FONT_STRIKE = 6;   // VT_BOOL
-constexpr DISPID DISPID_FONT_WEIGHT = 7;   // VT_I2, 100 .. 900
+constexpr DISPID DISPID_FONT_NAME = 0;  // VT_BSTR
+constexpr DISPID DISPID_FONT_SIZE = 2;  // VT_CY, points
+constexpr DISPID DISPID_FONT_BOLD = 3;  // VT_BOOL, weight 700 or 400
+constexpr DISPID DISPID_FONT_ITALIC = 4;  // VT_BOOL
+constexpr DISPID DISPID_FONT_UNDER = 5;  // VT_BOOL
+constexpr DISPID DISPID_FONT_STRIKE = 6;  // VT_BOOL
+constexpr DISPID DISPID_FONT_WEIGHT = 7;  // VT_I2, 100 .. 900
 constexpr DISPID DISPID_FONT_CHARSET = 8;  // VT_I2
 
 // Currency: a fixed-point number in units of 1/10000.

@@ -34,8 +34,9 @@ struct IDispatch : IUnknown {
     STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) = 0;
     STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
     STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+    STDMETHOD(Invoke)
+    (DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+     EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 };
 
 struct IClassFactory : IUnknown {
@@ -113,9 +114,11 @@ struct IObjectWithSite : IUnknown {
 // Maps an interface type to its IID; the generated headers add a specialisation per interface.
 template <class T>
 struct InterfaceId;
-#define COM_DECLARE_IID(I) \
-    template <>            \
-    struct InterfaceId<I> { static constexpr const IID& value = IID_##I; };
+#define COM_DECLARE_IID(I)                           \
+    template <>                                      \
+    struct InterfaceId<I> {                          \
+        static constexpr const IID& value = IID_##I; \
+    };
 COM_DECLARE_IID(IUnknown)
 COM_DECLARE_IID(IDispatch)
 COM_DECLARE_IID(IClassFactory)

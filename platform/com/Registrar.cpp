@@ -32,19 +32,12 @@ struct Root {
 
 bool IsBareChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '{' ||
-           c == '}';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '{' || c == '}';
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-bool Equal(const std::string& a, const char* b)
-{
-    return strcasecmp(a.c_str(), b) == 0;
-}
+bool Equal(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // Substitutes %NAME% replacements, keeping the script's structure whatever the values hold.
 bool Substitute(const std::string& script, const std::vector<std::pair<std::string, std::string>>& map,
@@ -199,9 +192,12 @@ private:
             return Next();
         }
         if (kind_ == Kind::Word) {
-            if (Equal(token_, "ForceRemove")) entry->flag = Flag::ForceRemove;
-            else if (Equal(token_, "NoRemove")) entry->flag = Flag::NoRemove;
-            else if (Equal(token_, "Delete")) entry->flag = Flag::Delete;
+            if (Equal(token_, "ForceRemove"))
+                entry->flag = Flag::ForceRemove;
+            else if (Equal(token_, "NoRemove"))
+                entry->flag = Flag::NoRemove;
+            else if (Equal(token_, "Delete"))
+                entry->flag = Flag::Delete;
             if (entry->flag != Flag::None && !Next()) return false;
         }
         if (!IsName() || token_.empty()) return false;
@@ -283,10 +279,7 @@ LONG SetData(HKEY key, const std::string& name, const Data& data)
     return RegSetValueEx(key, name.c_str(), 0, data.type, data.bytes.data(), DWORD(data.bytes.size()));
 }
 
-LONG IgnoreMissing(LONG err)
-{
-    return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
-}
+LONG IgnoreMissing(LONG err) { return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err; }
 
 LONG Register(HKEY parent, const std::vector<Entry>& entries)
 {
@@ -300,8 +293,8 @@ LONG Register(HKEY parent, const std::vector<Entry>& entries)
             if (entry.flag == Flag::Delete) continue;
         }
         HKEY key = nullptr;
-        if (LONG err = RegCreateKeyEx(parent, entry.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_ALL_ACCESS, nullptr, &key, nullptr)) {
+        if (LONG err = RegCreateKeyEx(parent, entry.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                      nullptr, &key, nullptr)) {
             return err;
         }
         LONG err = entry.data ? SetData(key, "", *entry.data) : ERROR_SUCCESS;
@@ -331,8 +324,8 @@ LONG Unregister(HKEY parent, const std::vector<Entry>& entries)
         err = Unregister(key, entry.children);
         DWORD subKeys = 0;
         if (!err && entry.flag != Flag::NoRemove) {
-            err = RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr);
+            err = RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
         }
         RegCloseKey(key);
         if (err) return err;
@@ -365,15 +358,9 @@ HRESULT CRegObject::ClearReplacements()
     return S_OK;
 }
 
-HRESULT CRegObject::StringRegister(const char* script)
-{
-    return Run(script, true);
-}
+HRESULT CRegObject::StringRegister(const char* script) { return Run(script, true); }
 
-HRESULT CRegObject::StringUnregister(const char* script)
-{
-    return Run(script, false);
-}
+HRESULT CRegObject::StringUnregister(const char* script) { return Run(script, false); }
 
 HRESULT CRegObject::Run(const char* script, bool doRegister)
 {

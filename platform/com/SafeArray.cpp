@@ -11,12 +11,25 @@ constexpr USHORT kMaxLocks = 0xFFFF;
 ULONG ElementSize(VARTYPE vt)
 {
     switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_DATE: case VT_CY: return 8;
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_DATE:
+    case VT_CY: return 8;
     case VT_BSTR: return sizeof(BSTR);
-    case VT_UNKNOWN: case VT_DISPATCH: return sizeof(IUnknown*);
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return sizeof(IUnknown*);
     case VT_VARIANT: return sizeof(VARIANT);
     default: return 0;
     }
@@ -52,10 +65,16 @@ void ClearElements(SAFEARRAY* psa, ULONGLONG from, ULONGLONG to)
     if (!psa->pvData) return;
     if (psa->fFeatures & FADF_BSTR) {
         auto* p = static_cast<BSTR*>(psa->pvData);
-        for (ULONGLONG i = from; i < to; ++i) { SysFreeString(p[i]); p[i] = nullptr; }
+        for (ULONGLONG i = from; i < to; ++i) {
+            SysFreeString(p[i]);
+            p[i] = nullptr;
+        }
     } else if (psa->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
         auto* p = static_cast<IUnknown**>(psa->pvData);
-        for (ULONGLONG i = from; i < to; ++i) { if (p[i]) p[i]->Release(); p[i] = nullptr; }
+        for (ULONGLONG i = from; i < to; ++i) {
+            if (p[i]) p[i]->Release();
+            p[i] = nullptr;
+        }
     } else if (psa->fFeatures & FADF_VARIANT) {
         auto* p = static_cast<VARIANT*>(psa->pvData);
         for (ULONGLONG i = from; i < to; ++i) VariantClear(&p[i]);
@@ -198,7 +217,8 @@ HRESULT SafeArrayRedim(SAFEARRAY* psa, SAFEARRAYBOUND* psaboundNew)
     }
     psa->pvData = data;
     if (newCount > oldCount)
-        std::memset(static_cast<BYTE*>(data) + oldCount * psa->cbElements, 0, size_t((newCount - oldCount) * psa->cbElements));
+        std::memset(static_cast<BYTE*>(data) + oldCount * psa->cbElements, 0,
+                    size_t((newCount - oldCount) * psa->cbElements));
     return S_OK;
 }
 

@@ -14,11 +14,11 @@ struct SAFEARRAY {
     ULONG cbElements;
     ULONG cLocks;
     void* pvData;
-    VARTYPE vt;                   // element type
+    VARTYPE vt;  // element type
     SAFEARRAYBOUND rgsabound[1];  // cDims entries in creation order; the first index varies fastest
 };
 
-constexpr USHORT FADF_AUTO = 0x0001;        // data not owned: destroying the descriptor keeps it
+constexpr USHORT FADF_AUTO = 0x0001;  // data not owned: destroying the descriptor keeps it
 constexpr USHORT FADF_STATIC = 0x0002;
 constexpr USHORT FADF_FIXEDSIZE = 0x0010;
 constexpr USHORT FADF_BSTR = 0x0100;

@@ -28,10 +28,7 @@ bool IsValidVariantType(VARTYPE vt)
     return true;
 }
 
-bool IsSignedInteger(VARTYPE vt)
-{
-    return vt == VT_I1 || vt == VT_I2 || vt == VT_I4 || vt == VT_INT || vt == VT_I8;
-}
+bool IsSignedInteger(VARTYPE vt) { return vt == VT_I1 || vt == VT_I2 || vt == VT_I4 || vt == VT_INT || vt == VT_I8; }
 
 bool IsUnsignedInteger(VARTYPE vt)
 {
@@ -41,9 +38,14 @@ bool IsUnsignedInteger(VARTYPE vt)
 int IntegerBits(VARTYPE vt)
 {
     switch (vt) {
-    case VT_I1: case VT_UI1: return 8;
-    case VT_I2: case VT_UI2: return 16;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: return 32;
+    case VT_I1:
+    case VT_UI1: return 8;
+    case VT_I2:
+    case VT_UI2: return 16;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT: return 32;
     default: return 64;
     }
 }
@@ -126,8 +128,10 @@ IntText ParseIntegerText(const std::string& s, bool* negative, ULONGLONG* magnit
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9') return IntText::NotInteger;
         unsigned d = unsigned(s[i] - '0');
-        if (m > (~ULONGLONG(0) - d) / 10) overflow = true;
-        else m = m * 10 + d;
+        if (m > (~ULONGLONG(0) - d) / 10)
+            overflow = true;
+        else
+            m = m * 10 + d;
     }
     *magnitude = m;
     return overflow ? IntText::Overflow : IntText::Fits;
@@ -150,7 +154,10 @@ HRESULT ParseReal(const std::string& s, double* out)
 bool ToDouble(const VARIANT& v, double* out, HRESULT* hr)
 {
     *hr = S_OK;
-    if (IsSignedInteger(v.vt)) { *out = double(IntegerBitsOf(v)); return true; }
+    if (IsSignedInteger(v.vt)) {
+        *out = double(IntegerBitsOf(v));
+        return true;
+    }
     if (IsUnsignedInteger(v.vt)) {
         *out = IntegerBits(v.vt) == 64 ? double(v.ullVal) : double(IntegerBitsOf(v));
         return true;
@@ -158,7 +165,8 @@ bool ToDouble(const VARIANT& v, double* out, HRESULT* hr)
     switch (v.vt) {
     case VT_EMPTY: *out = 0; return true;
     case VT_R4: *out = v.fltVal; return true;
-    case VT_R8: case VT_DATE: *out = v.dblVal; return true;
+    case VT_R8:
+    case VT_DATE: *out = v.dblVal; return true;
     case VT_CY: *out = double(v.llVal) / kCurrencyScale; return true;
     case VT_BOOL: *out = v.boolVal ? -1.0 : 0.0; return true;
     case VT_BSTR: *hr = ParseReal(Trimmed(v.bstrVal), out); return SUCCEEDED(*hr);
@@ -172,7 +180,7 @@ HRESULT ToInteger(double d, T* out)
 {
     if (!std::isfinite(d)) return DISP_E_OVERFLOW;
     double r = std::nearbyint(d);
-    double lo = double(std::numeric_limits<T>::min());                  // exact: 0 or -2^k
+    double lo = double(std::numeric_limits<T>::min());  // exact: 0 or -2^k
     double hiExclusive = std::ldexp(1.0, std::numeric_limits<T>::digits);  // max + 1, exact
     if (r < lo || r >= hiExclusive) return DISP_E_OVERFLOW;
     *out = static_cast<T>(r);
@@ -226,7 +234,10 @@ std::string RealText(double d, int digits)
 
 HRESULT ToText(const VARIANT& src, USHORT flags, std::string* text)
 {
-    if (IsSignedInteger(src.vt)) { *text = std::to_string(IntegerBitsOf(src)); return S_OK; }
+    if (IsSignedInteger(src.vt)) {
+        *text = std::to_string(IntegerBitsOf(src));
+        return S_OK;
+    }
     if (IsUnsignedInteger(src.vt)) {
         *text = std::to_string(IntegerBits(src.vt) == 64 ? src.ullVal : ULONGLONG(IntegerBitsOf(src)));
         return S_OK;
@@ -234,11 +245,14 @@ HRESULT ToText(const VARIANT& src, USHORT flags, std::string* text)
     switch (src.vt) {
     case VT_EMPTY: text->clear(); return S_OK;
     case VT_BOOL:
-        if (flags & VARIANT_ALPHABOOL) *text = src.boolVal ? "True" : "False";
-        else *text = src.boolVal ? "-1" : "0";
+        if (flags & VARIANT_ALPHABOOL)
+            *text = src.boolVal ? "True" : "False";
+        else
+            *text = src.boolVal ? "-1" : "0";
         return S_OK;
     case VT_R4: *text = RealText(src.fltVal, 7); return S_OK;
-    case VT_R8: case VT_DATE: *text = RealText(src.dblVal, 15); return S_OK;
+    case VT_R8:
+    case VT_DATE: *text = RealText(src.dblVal, 15); return S_OK;
     case VT_CY: *text = RealText(double(src.llVal) / kCurrencyScale, 15); return S_OK;
     default: return DISP_E_TYPEMISMATCH;
     }
@@ -277,8 +291,14 @@ HRESULT ToBoolean(const VARIANT& src, VARIANT* res)
 {
     if (src.vt == VT_BSTR) {
         std::string s = Trimmed(src.bstrVal);
-        if (IsWord(s, "True") || IsWord(s, "#TRUE#")) { res->boolVal = VARIANT_TRUE; return S_OK; }
-        if (IsWord(s, "False") || IsWord(s, "#FALSE#")) { res->boolVal = VARIANT_FALSE; return S_OK; }
+        if (IsWord(s, "True") || IsWord(s, "#TRUE#")) {
+            res->boolVal = VARIANT_TRUE;
+            return S_OK;
+        }
+        if (IsWord(s, "False") || IsWord(s, "#FALSE#")) {
+            res->boolVal = VARIANT_FALSE;
+            return S_OK;
+        }
     }
     if (IsSignedInteger(src.vt) || IsUnsignedInteger(src.vt)) {
         res->boolVal = IntegerBitsOf(src) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
@@ -310,7 +330,8 @@ HRESULT ToNumber(const VARIANT& src, VARTYPE vt, VARIANT* res)
     HRESULT hr;
     if (!ToDouble(src, &d, &hr)) return hr;
     switch (vt) {
-    case VT_R8: case VT_DATE: res->dblVal = d; return S_OK;
+    case VT_R8:
+    case VT_DATE: res->dblVal = d; return S_OK;
     case VT_R4:
         if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max())) return DISP_E_OVERFLOW;
         res->fltVal = float(d);
@@ -408,8 +429,12 @@ HRESULT VariantClear(VARIANTARG* pvarg)
         } else {
             switch (pvarg->vt) {
             case VT_BSTR: SysFreeString(pvarg->bstrVal); break;
-            case VT_UNKNOWN: if (pvarg->punkVal) pvarg->punkVal->Release(); break;
-            case VT_DISPATCH: if (pvarg->pdispVal) pvarg->pdispVal->Release(); break;
+            case VT_UNKNOWN:
+                if (pvarg->punkVal) pvarg->punkVal->Release();
+                break;
+            case VT_DISPATCH:
+                if (pvarg->pdispVal) pvarg->pdispVal->Release();
+                break;
             default: break;
             }
         }
@@ -463,16 +488,31 @@ HRESULT VariantCopyInd(VARIANT* dst, const VARIANTARG* src)
         return VariantCopy(dst, src->pvarVal);
     }
     v.vt = base;
-    if (base & VT_ARRAY) v.parray = *src->pparray;
-    else switch (base) {
-    case VT_I1: case VT_UI1: v.bVal = *src->pbVal; break;
-    case VT_I2: case VT_UI2: case VT_BOOL: v.iVal = *src->piVal; break;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: case VT_R4: v.lVal = *src->plVal; break;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_DATE: case VT_CY: v.llVal = *src->pllVal; break;
-    case VT_BSTR: v.bstrVal = *src->pbstrVal; break;
-    case VT_UNKNOWN: case VT_DISPATCH: v.punkVal = *src->ppunkVal; break;
-    default: return DISP_E_BADVARTYPE;
-    }
+    if (base & VT_ARRAY)
+        v.parray = *src->pparray;
+    else
+        switch (base) {
+        case VT_I1:
+        case VT_UI1: v.bVal = *src->pbVal; break;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL: v.iVal = *src->piVal; break;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_ERROR:
+        case VT_R4: v.lVal = *src->plVal; break;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+        case VT_DATE:
+        case VT_CY: v.llVal = *src->pllVal; break;
+        case VT_BSTR: v.bstrVal = *src->pbstrVal; break;
+        case VT_UNKNOWN:
+        case VT_DISPATCH: v.punkVal = *src->ppunkVal; break;
+        default: return DISP_E_BADVARTYPE;
+        }
     return VariantCopy(dst, &v);  // deep copy of the referenced value
 }
 

@@ -70,4 +70,3 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
 // Installs the handler and returns the previous one. Without one, the text goes to stderr and the
 // answer is IDOK (or IDCANCEL for the boxes that ask).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
-

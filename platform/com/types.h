@@ -13,7 +13,7 @@ using UINT = uint32_t;
 using INT = int32_t;
 using SHORT = int16_t;
 using USHORT = uint16_t;
-using LONG = int32_t;   // COM long is 32-bit; never use the C++ long for it
+using LONG = int32_t;  // COM long is 32-bit; never use the C++ long for it
 using ULONG = uint32_t;
 using LONGLONG = int64_t;
 using ULONGLONG = uint64_t;
@@ -157,10 +157,10 @@ std::string GuidToString(REFGUID guid);
 namespace com_detail {
 constexpr uint32_t HexDigit(char c)
 {
-    return (c >= '0' && c <= '9') ? uint32_t(c - '0')
-         : (c >= 'a' && c <= 'f') ? uint32_t(c - 'a' + 10)
-         : (c >= 'A' && c <= 'F') ? uint32_t(c - 'A' + 10)
-                                  : throw "bad hex digit in GUID literal";
+    return (c >= '0' && c <= '9')   ? uint32_t(c - '0')
+           : (c >= 'a' && c <= 'f') ? uint32_t(c - 'a' + 10)
+           : (c >= 'A' && c <= 'F') ? uint32_t(c - 'A' + 10)
+                                    : throw "bad hex digit in GUID literal";
 }
 constexpr uint32_t Hex(const char* s, int n)
 {
@@ -174,8 +174,9 @@ constexpr GUID MakeGuid(const char* s)
 {
     using com_detail::Hex;
     if (*s == '{') ++s;
-    return GUID{Hex(s, 8), uint16_t(Hex(s + 9, 4)), uint16_t(Hex(s + 14, 4)),
-                {uint8_t(Hex(s + 19, 2)), uint8_t(Hex(s + 21, 2)), uint8_t(Hex(s + 24, 2)),
-                 uint8_t(Hex(s + 26, 2)), uint8_t(Hex(s + 28, 2)), uint8_t(Hex(s + 30, 2)),
-                 uint8_t(Hex(s + 32, 2)), uint8_t(Hex(s + 34, 2))}};
+    return GUID{Hex(s, 8),
+                uint16_t(Hex(s + 9, 4)),
+                uint16_t(Hex(s + 14, 4)),
+                {uint8_t(Hex(s + 19, 2)), uint8_t(Hex(s + 21, 2)), uint8_t(Hex(s + 24, 2)), uint8_t(Hex(s + 26, 2)),
+                 uint8_t(Hex(s + 28, 2)), uint8_t(Hex(s + 30, 2)), uint8_t(Hex(s + 32, 2)), uint8_t(Hex(s + 34, 2))}};
 }

@@ -9,14 +9,14 @@ uint32_t FoldCodePoint(uint32_t c)
 {
     if (c >= 'A' && c <= 'Z') return c + 0x20;
     if (c < 0xC0) return c;
-    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;                      // Latin-1
-    if (c >= 0x100 && c <= 0x137) return c | 1u;                         // Latin Extended-A pairs
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;  // Latin-1
+    if (c >= 0x100 && c <= 0x137) return c | 1u;  // Latin Extended-A pairs
     if (c >= 0x139 && c <= 0x148) return (c & 1u) ? c + 1 : c;
     if (c >= 0x14A && c <= 0x177) return c | 1u;
     if (c == 0x178) return 0xFF;
     if (c >= 0x179 && c <= 0x17E) return (c & 1u) ? c + 1 : c;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;         // Greek
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;                       // Cyrillic
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;  // Cyrillic
     if (c >= 0x410 && c <= 0x42F) return c + 0x20;
     return c;
 }

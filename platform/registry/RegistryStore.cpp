@@ -87,10 +87,7 @@ std::string FileUri(const std::string& path)
     return uri;
 }
 
-bool Exec(sqlite3* db, const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Undoes an open write transaction unless committed.
 class WriteScope {
@@ -128,10 +125,7 @@ RegistryStore::RegistryStore(const std::string& path, bool writable)
     OpenReadOnly(path);
 }
 
-RegistryStore::~RegistryStore()
-{
-    Close();
-}
+RegistryStore::~RegistryStore() { Close(); }
 
 void RegistryStore::Close()
 {
@@ -170,8 +164,8 @@ void RegistryStore::OpenReadOnly(const std::string& path)
     // A WAL database needs its -shm file; where that can't be made, read it as immutable.
     for (const char* suffix : {"?mode=ro", "?mode=ro&immutable=1"}) {
         const std::string uri = FileUri(path) + suffix;
-        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                            nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
             sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             Exec(db_, "PRAGMA foreign_keys=ON");
             SqliteStatement probe(db_, "SELECT id FROM keys WHERE id = 1");
@@ -256,8 +250,8 @@ LONG RegistryStore::GetValue(int64_t key, const std::string& name, RegistryValue
     return ERROR_SUCCESS;
 }
 
-LONG RegistryStore::SetValue(int64_t from, const std::vector<std::string>& parts, const std::string& name,
-                             DWORD type, const uint8_t* data, size_t size)
+LONG RegistryStore::SetValue(int64_t from, const std::vector<std::string>& parts, const std::string& name, DWORD type,
+                             const uint8_t* data, size_t size)
 {
     if (!writable_) return ERROR_ACCESS_DENIED;
     WriteScope scope(db_);
@@ -268,8 +262,12 @@ LONG RegistryStore::SetValue(int64_t from, const std::vector<std::string>& parts
     SqliteStatement st(db_,
                        "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
                        "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
-    const int rc = st.Bind(1, key).Bind(2, name).Bind(3, registry_names::Fold(name)).Bind(4, int64_t(type))
-                       .BindBlob(5, data, size).Run();
+    const int rc = st.Bind(1, key)
+                       .Bind(2, name)
+                       .Bind(3, registry_names::Fold(name))
+                       .Bind(4, int64_t(type))
+                       .BindBlob(5, data, size)
+                       .Run();
     if (rc != SQLITE_DONE) return WriteError(rc);
     return scope.Commit();
 }

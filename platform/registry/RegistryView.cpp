@@ -40,10 +40,7 @@ bool ValidKeyParts(const std::vector<std::string>& parts)
     return true;
 }
 
-std::string NameOf(const char* name)
-{
-    return name ? std::string(name) : std::string();
-}
+std::string NameOf(const char* name) { return name ? std::string(name) : std::string(); }
 
 std::string ConfigHome()
 {
@@ -193,18 +190,19 @@ void RegistryView::Reset(bool machineStoreReadOnly)
     machineReadOnly_ = machineStoreReadOnly;
 }
 
-RegistryStore& RegistryView::Store(Hive hive)
-{
-    return hive == Hive::Machine ? *machine_ : *user_;
-}
+RegistryStore& RegistryView::Store(Hive hive) { return hive == Hive::Machine ? *machine_ : *user_; }
 
 LONG RegistryView::Lookup(HKEY key, Handle* handle)
 {
     const auto id = reinterpret_cast<uintptr_t>(key);
     switch (id) {
     case kClassesRoot: *handle = Handle{Hive::Classes, 0, {}, KEY_ALL_ACCESS, true}; return ERROR_SUCCESS;
-    case kCurrentUser: *handle = Handle{Hive::User, RegistryStore::kRootKey, {}, KEY_ALL_ACCESS, true}; return ERROR_SUCCESS;
-    case kLocalMachine: *handle = Handle{Hive::Machine, RegistryStore::kRootKey, {}, KEY_ALL_ACCESS, true}; return ERROR_SUCCESS;
+    case kCurrentUser:
+        *handle = Handle{Hive::User, RegistryStore::kRootKey, {}, KEY_ALL_ACCESS, true};
+        return ERROR_SUCCESS;
+    case kLocalMachine:
+        *handle = Handle{Hive::Machine, RegistryStore::kRootKey, {}, KEY_ALL_ACCESS, true};
+        return ERROR_SUCCESS;
     default: break;
     }
     const auto it = handles_.find(id);
@@ -378,8 +376,7 @@ LONG RegistryView::GetValue(HKEY key, const char* subKey, const char* name, DWOR
         RegistryValue value;
         if (LONG e = ReadValue(handle, NameOf(name), &value)) return e;
         if (value.type == REG_EXPAND_SZ && !(flags & RRF_NOEXPAND)) {
-            const std::string text(value.data.begin(),
-                                   std::find(value.data.begin(), value.data.end(), uint8_t(0)));
+            const std::string text(value.data.begin(), std::find(value.data.begin(), value.data.end(), uint8_t(0)));
             const std::string expanded = ExpandEnvironment(text);
             value.data.assign(expanded.begin(), expanded.end());
             value.type = REG_SZ;
@@ -505,8 +502,7 @@ LONG RegistryView::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize, c
     return ERROR_SUCCESS;
 }
 
-LONG RegistryView::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data,
-                             DWORD* size)
+LONG RegistryView::EnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data, DWORD* size)
 {
     if (!name || !nameSize || (data && !size)) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);

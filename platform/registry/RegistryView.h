@@ -20,8 +20,7 @@ public:
     LONG CloseKey(HKEY key);
     LONG QueryValue(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size);
     LONG SetValue(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size);
-    LONG GetValue(HKEY key, const char* subKey, const char* name, DWORD flags, DWORD* type, void* data,
-                  DWORD* size);
+    LONG GetValue(HKEY key, const char* subKey, const char* name, DWORD flags, DWORD* type, void* data, DWORD* size);
     LONG DeleteValue(HKEY key, const char* name);
     LONG DeleteKey(HKEY key, const char* subKey);
     LONG DeleteTree(HKEY key, const char* subKey);

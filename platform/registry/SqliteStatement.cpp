@@ -11,10 +11,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql)
     }
 }
 
-SqliteStatement::~SqliteStatement()
-{
-    sqlite3_finalize(stmt_);
-}
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 SqliteStatement& SqliteStatement::Bind(int index, int64_t value)
 {
@@ -44,15 +41,11 @@ int SqliteStatement::Step()
 int SqliteStatement::Run()
 {
     int rc;
-    while ((rc = Step()) == SQLITE_ROW) {
-    }
+    while ((rc = Step()) == SQLITE_ROW) {}
     return rc;
 }
 
-int64_t SqliteStatement::ColumnInt(int column) const
-{
-    return sqlite3_column_int64(stmt_, column);
-}
+int64_t SqliteStatement::ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string SqliteStatement::ColumnText(int column) const
 {

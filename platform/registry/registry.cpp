@@ -9,16 +9,13 @@ LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD, REGSAM samDesired, PHK
     return RegistryView::Instance().OpenKey(hKey, lpSubKey, samDesired, phkResult);
 }
 
-LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM samDesired, void*,
-                    PHKEY phkResult, DWORD* lpdwDisposition)
+LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM samDesired, void*, PHKEY phkResult,
+                    DWORD* lpdwDisposition)
 {
     return RegistryView::Instance().CreateKey(hKey, lpSubKey, samDesired, phkResult, lpdwDisposition);
 }
 
-LONG RegCloseKey(HKEY hKey)
-{
-    return RegistryView::Instance().CloseKey(hKey);
-}
+LONG RegCloseKey(HKEY hKey) { return RegistryView::Instance().CloseKey(hKey); }
 
 LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType, BYTE* lpData, DWORD* lpcbData)
 {
@@ -30,8 +27,8 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
     return RegistryView::Instance().SetValue(hKey, lpValueName, dwType, lpData, cbData);
 }
 
-LONG RegGetValue(HKEY hkey, const char* lpSubKey, const char* lpValue, DWORD dwFlags, DWORD* pdwType,
-                 void* pvData, DWORD* pcbData)
+LONG RegGetValue(HKEY hkey, const char* lpSubKey, const char* lpValue, DWORD dwFlags, DWORD* pdwType, void* pvData,
+                 DWORD* pcbData)
 {
     return RegistryView::Instance().GetValue(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData);
 }
@@ -41,34 +38,25 @@ LONG RegDeleteValue(HKEY hKey, const char* lpValueName)
     return RegistryView::Instance().DeleteValue(hKey, lpValueName);
 }
 
-LONG RegDeleteKey(HKEY hKey, const char* lpSubKey)
-{
-    return RegistryView::Instance().DeleteKey(hKey, lpSubKey);
-}
+LONG RegDeleteKey(HKEY hKey, const char* lpSubKey) { return RegistryView::Instance().DeleteKey(hKey, lpSubKey); }
 
-LONG RegDeleteTree(HKEY hKey, const char* lpSubKey)
-{
-    return RegistryView::Instance().DeleteTree(hKey, lpSubKey);
-}
+LONG RegDeleteTree(HKEY hKey, const char* lpSubKey) { return RegistryView::Instance().DeleteTree(hKey, lpSubKey); }
 
-LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD*, char* lpClass,
-                  DWORD* lpcchClass, void* lpftLastWriteTime)
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD*, char* lpClass, DWORD* lpcchClass,
+                  void* lpftLastWriteTime)
 {
-    return RegistryView::Instance().EnumKey(hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass,
-                                            lpftLastWriteTime);
+    return RegistryView::Instance().EnumKey(hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass, lpftLastWriteTime);
 }
 
 LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName, DWORD*, DWORD* lpType,
                   BYTE* lpData, DWORD* lpcbData)
 {
-    return RegistryView::Instance().EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpType, lpData,
-                                              lpcbData);
+    return RegistryView::Instance().EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpType, lpData, lpcbData);
 }
 
-LONG RegQueryInfoKey(HKEY hKey, char* lpClass, DWORD* lpcchClass, DWORD*, DWORD* lpcSubKeys,
-                     DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen, DWORD* lpcValues,
-                     DWORD* lpcbMaxValueNameLen, DWORD* lpcbMaxValueLen, void* lpcbSecurityDescriptor,
-                     void* lpftLastWriteTime)
+LONG RegQueryInfoKey(HKEY hKey, char* lpClass, DWORD* lpcchClass, DWORD*, DWORD* lpcSubKeys, DWORD* lpcbMaxSubKeyLen,
+                     DWORD* lpcbMaxClassLen, DWORD* lpcValues, DWORD* lpcbMaxValueNameLen, DWORD* lpcbMaxValueLen,
+                     void* lpcbSecurityDescriptor, void* lpftLastWriteTime)
 {
     return RegistryView::Instance().QueryInfoKey(hKey, lpClass, lpcchClass, lpcSubKeys, lpcbMaxSubKeyLen,
                                                  lpcbMaxClassLen, lpcValues, lpcbMaxValueNameLen, lpcbMaxValueLen,
@@ -123,13 +111,10 @@ bool RegWriteDword(HKEY root, const std::string& path, const std::string& name, 
                        nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    const LONG err = RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                                   sizeof(value));
+    const LONG err =
+        RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     RegCloseKey(key);
     return err == ERROR_SUCCESS;
 }
 
-void RegistryResetForTesting(bool machineStoreReadOnly)
-{
-    RegistryView::Instance().Reset(machineStoreReadOnly);
-}
+void RegistryResetForTesting(bool machineStoreReadOnly) { RegistryView::Instance().Reset(machineStoreReadOnly); }

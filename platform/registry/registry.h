@@ -70,15 +70,14 @@ constexpr LONG ERROR_UNSUPPORTED_TYPE = 1630;
 constexpr LONG ERROR_DATATYPE_MISMATCH = 1629;
 
 LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
-LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass, DWORD dwOptions,
-                    REGSAM samDesired, void* lpSecurityAttributes, PHKEY phkResult, DWORD* lpdwDisposition);
+LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass, DWORD dwOptions, REGSAM samDesired,
+                    void* lpSecurityAttributes, PHKEY phkResult, DWORD* lpdwDisposition);
 LONG RegCloseKey(HKEY hKey);
 LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData,
                      DWORD* lpcbData);
-LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
-                   DWORD cbData);
-LONG RegGetValue(HKEY hkey, const char* lpSubKey, const char* lpValue, DWORD dwFlags, DWORD* pdwType,
-                 void* pvData, DWORD* pcbData);
+LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData);
+LONG RegGetValue(HKEY hkey, const char* lpSubKey, const char* lpValue, DWORD dwFlags, DWORD* pdwType, void* pvData,
+                 DWORD* pcbData);
 LONG RegDeleteValue(HKEY hKey, const char* lpValueName);
 // Refuses a key that has subkeys (ERROR_ACCESS_DENIED).
 LONG RegDeleteKey(HKEY hKey, const char* lpSubKey);
@@ -86,12 +85,11 @@ LONG RegDeleteKey(HKEY hKey, const char* lpSubKey);
 LONG RegDeleteTree(HKEY hKey, const char* lpSubKey);
 LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD* lpReserved, char* lpClass,
                   DWORD* lpcchClass, void* lpftLastWriteTime);
-LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName, DWORD* lpReserved,
-                  DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
+LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName, DWORD* lpReserved, DWORD* lpType,
+                  BYTE* lpData, DWORD* lpcbData);
 LONG RegQueryInfoKey(HKEY hKey, char* lpClass, DWORD* lpcchClass, DWORD* lpReserved, DWORD* lpcSubKeys,
-                     DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen, DWORD* lpcValues,
-                     DWORD* lpcbMaxValueNameLen, DWORD* lpcbMaxValueLen, void* lpcbSecurityDescriptor,
-                     void* lpftLastWriteTime);
+                     DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen, DWORD* lpcValues, DWORD* lpcbMaxValueNameLen,
+                     DWORD* lpcbMaxValueLen, void* lpcbSecurityDescriptor, void* lpftLastWriteTime);
 
 // Conveniences: read or write one value under root\path. Reads fail on a missing key or value or
 // on another type (REG_EXPAND_SZ reads as a string, unexpanded); writes create the key.

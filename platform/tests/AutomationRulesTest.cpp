@@ -19,16 +19,61 @@ VARIANT Make(VARTYPE vt, LONGLONG bits)
     v.llVal = bits;
     return v;
 }
-VARIANT Bool(VARIANT_BOOL b) { VARIANT v = Make(VT_BOOL, 0); v.boolVal = b; return v; }
-VARIANT I2(SHORT x) { VARIANT v = Make(VT_I2, 0); v.iVal = x; return v; }
-VARIANT I4(LONG x) { VARIANT v = Make(VT_I4, 0); v.lVal = x; return v; }
-VARIANT UI2(USHORT x) { VARIANT v = Make(VT_UI2, 0); v.uiVal = x; return v; }
-VARIANT UI4(ULONG x) { VARIANT v = Make(VT_UI4, 0); v.ulVal = x; return v; }
+VARIANT Bool(VARIANT_BOOL b)
+{
+    VARIANT v = Make(VT_BOOL, 0);
+    v.boolVal = b;
+    return v;
+}
+VARIANT I2(SHORT x)
+{
+    VARIANT v = Make(VT_I2, 0);
+    v.iVal = x;
+    return v;
+}
+VARIANT I4(LONG x)
+{
+    VARIANT v = Make(VT_I4, 0);
+    v.lVal = x;
+    return v;
+}
+VARIANT UI2(USHORT x)
+{
+    VARIANT v = Make(VT_UI2, 0);
+    v.uiVal = x;
+    return v;
+}
+VARIANT UI4(ULONG x)
+{
+    VARIANT v = Make(VT_UI4, 0);
+    v.ulVal = x;
+    return v;
+}
 VARIANT I8(LONGLONG x) { return Make(VT_I8, x); }
-VARIANT R4(float x) { VARIANT v = Make(VT_R4, 0); v.fltVal = x; return v; }
-VARIANT R8(double x) { VARIANT v = Make(VT_R8, 0); v.dblVal = x; return v; }
-VARIANT Str(const char* s) { VARIANT v = Make(VT_BSTR, 0); v.bstrVal = SysAllocStringUtf8(s); return v; }
-VARIANT Missing() { VARIANT v = Make(VT_ERROR, 0); v.scode = DISP_E_PARAMNOTFOUND; return v; }
+VARIANT R4(float x)
+{
+    VARIANT v = Make(VT_R4, 0);
+    v.fltVal = x;
+    return v;
+}
+VARIANT R8(double x)
+{
+    VARIANT v = Make(VT_R8, 0);
+    v.dblVal = x;
+    return v;
+}
+VARIANT Str(const char* s)
+{
+    VARIANT v = Make(VT_BSTR, 0);
+    v.bstrVal = SysAllocStringUtf8(s);
+    return v;
+}
+VARIANT Missing()
+{
+    VARIANT v = Make(VT_ERROR, 0);
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}
 
 // The converted value as text: integers in full, reals as %.17g, strings as they are.
 std::string Show(const VARIANT& v)
@@ -161,8 +206,15 @@ TEST(AutomationRules, ChangeTypeGivesTheWindowsValues)
 
 TEST(AutomationRules, InvalidTypesAreRefused)
 {
-    const VARTYPE bad[] = {15, VT_VOID, VT_HRESULT, 99, VARTYPE(VT_VECTOR | VT_I4), VARTYPE(VT_RESERVED | VT_I4),
-                           VARTYPE(VT_BYREF | VT_EMPTY), VARTYPE(VT_ARRAY | VT_NULL), VT_VARIANT};
+    const VARTYPE bad[] = {15,
+                           VT_VOID,
+                           VT_HRESULT,
+                           99,
+                           VARTYPE(VT_VECTOR | VT_I4),
+                           VARTYPE(VT_RESERVED | VT_I4),
+                           VARTYPE(VT_BYREF | VT_EMPTY),
+                           VARTYPE(VT_ARRAY | VT_NULL),
+                           VT_VARIANT};
     for (VARTYPE vt : bad) {
         VARIANT v = Make(vt, 0), out;
         VariantInit(&out);
@@ -302,7 +354,10 @@ TEST(AutomationRules, SafeArrayLocksFlagsAndFixedSize)
     EXPECT_EQ(SafeArrayRedim(a, &b), S_OK);
     SafeArrayDestroy(a);
 
-    struct { VARTYPE vt; USHORT features; } flags[] = {
+    struct {
+        VARTYPE vt;
+        USHORT features;
+    } flags[] = {
         {VT_BSTR, USHORT(FADF_BSTR | FADF_HAVEVARTYPE)},
         {VT_VARIANT, USHORT(FADF_VARIANT | FADF_HAVEVARTYPE)},
         {VT_UNKNOWN, USHORT(FADF_UNKNOWN | FADF_HAVEIID)},

@@ -33,12 +33,30 @@ TEST(Variant, ChangeTypeCoercesLikeAutomation)
         HRESULT hr;
         double value;  // checked for numeric targets
     };
-    auto i4 = [](LONG v) { VARIANT x; VariantInit(&x); x.vt = VT_I4; x.lVal = v; return x; };
-    auto r8 = [](double v) { VARIANT x; VariantInit(&x); x.vt = VT_R8; x.dblVal = v; return x; };
-    auto str = [](const char* s) { VARIANT x; VariantInit(&x); x.vt = VT_BSTR; x.bstrVal = SysAllocStringUtf8(s); return x; };
+    auto i4 = [](LONG v) {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_I4;
+        x.lVal = v;
+        return x;
+    };
+    auto r8 = [](double v) {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_R8;
+        x.dblVal = v;
+        return x;
+    };
+    auto str = [](const char* s) {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_BSTR;
+        x.bstrVal = SysAllocStringUtf8(s);
+        return x;
+    };
     std::vector<Case> cases = {
         {i4(42), VT_R4, S_OK, 42},
-        {r8(2.5), VT_I4, S_OK, 2},       // banker's rounding
+        {r8(2.5), VT_I4, S_OK, 2},  // banker's rounding
         {r8(3.5), VT_I4, S_OK, 4},
         {r8(1e12), VT_I4, DISP_E_OVERFLOW, 0},
         {r8(300), VT_UI1, DISP_E_OVERFLOW, 0},
@@ -142,9 +160,11 @@ TEST(SafeArray, VectorsTwoDimensionsBorrowedAndRedim)
 
 TEST(Win32, MulDivRoundsHalfAwayFromZero)
 {
-    struct Case { int a, b, c, want; };
-    const Case cases[] = {{10, 3, 4, 8}, {-10, 3, 4, -8}, {5, 1, 2, 3}, {-5, 1, 2, -3}, {7, 0, 3, 0},
-                          {1, 1, 0, -1}, {0x40000000, 4, 1, -1}, {2000000000, 2, 4, 1000000000}};
+    struct Case {
+        int a, b, c, want;
+    };
+    const Case cases[] = {{10, 3, 4, 8}, {-10, 3, 4, -8}, {5, 1, 2, 3},           {-5, 1, 2, -3},
+                          {7, 0, 3, 0},  {1, 1, 0, -1},   {0x40000000, 4, 1, -1}, {2000000000, 2, 4, 1000000000}};
     for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
 }
 
@@ -153,7 +173,8 @@ TEST(Win32, WaveFormatHeadersAreByteExact)
     WAVEFORMATEX wf{1, 2, 44100, 176400, 4, 16, 0};
     BYTE raw[18];
     WriteWaveFormatEx(wf, raw);
-    const BYTE want[18] = {0x01, 0x00, 0x02, 0x00, 0x44, 0xac, 0x00, 0x00, 0x10, 0xb1, 0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00, 0x00};
+    const BYTE want[18] = {0x01, 0x00, 0x02, 0x00, 0x44, 0xac, 0x00, 0x00, 0x10,
+                           0xb1, 0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(raw, want, 18), 0);
     WAVEFORMATEX back{};
     ASSERT_TRUE(ReadWaveFormatEx(raw, 18, &back));
@@ -176,10 +197,10 @@ class CTestSource : public CComObjectRootEx,
                     public CProxy_IAudioTransformDisplay3Events<CTestSource> {
 public:
     BEGIN_COM_MAP(CTestSource)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
     BEGIN_CONNECTION_POINT_MAP(CTestSource)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioTransformDisplay3Events<CTestSource>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioTransformDisplay3Events<CTestSource>)
     END_CONNECTION_POINT_MAP()
     void FinalRelease() { UnadviseAllConnections(); }
     static inline int s_live = 0;

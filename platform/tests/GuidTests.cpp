@@ -24,13 +24,13 @@ TEST(Guid, RejectsMalformedText)
 {
     const char* rejected[] = {
         "",
-        "{1B5987CD-0458-430C-BBAB-F45D519ED2E0",     // one brace
+        "{1B5987CD-0458-430C-BBAB-F45D519ED2E0",  // one brace
         "1B5987CD-0458-430C-BBAB-F45D519ED2E0}",
-        "{1B5987CD-0458-430C-BBAB-F45D519ED2E}",     // short
-        "{1B5987CD-0458-430C-BBAB-F45D519ED2E00}",   // long
-        "{1B5987CD+0458-430C-BBAB-F45D519ED2E0}",    // separator
-        "{1B5987CD-0458-430C-BBABF-45D519ED2E0}",    // separator moved
-        "{1B5987CG-0458-430C-BBAB-F45D519ED2E0}",    // not hex
+        "{1B5987CD-0458-430C-BBAB-F45D519ED2E}",  // short
+        "{1B5987CD-0458-430C-BBAB-F45D519ED2E00}",  // long
+        "{1B5987CD+0458-430C-BBAB-F45D519ED2E0}",  // separator
+        "{1B5987CD-0458-430C-BBABF-45D519ED2E0}",  // separator moved
+        "{1B5987CG-0458-430C-BBAB-F45D519ED2E0}",  // not hex
         " {1B5987CD-0458-430C-BBAB-F45D519ED2E0}",
     };
     for (const char* text : rejected) {

@@ -72,10 +72,7 @@ Lines Sorted(Lines lines)
     return lines;
 }
 
-Lines UserClasses()
-{
-    return Sorted(Dump(HKEY_CURRENT_USER, "Software\\Classes"));
-}
+Lines UserClasses() { return Sorted(Dump(HKEY_CURRENT_USER, "Software\\Classes")); }
 
 class RegistrarTest : public RegistryTest {
 protected:
@@ -162,10 +159,9 @@ HKEY_CURRENT_USER
 }
 )";
     ASSERT_EQ(S_OK, registrar.StringRegister(script));
-    EXPECT_EQ((Lines{"Values", "Values:=sz:it's 100% done", "Values:Bytes=type3:00ff7a",
-                     "Values:Decimal=dword:131473", "Values:Empty=type3:", "Values:Hex=dword:4294967295",
-                     "Values:with space=sz:", "ViaVal", "ViaVal:=sz:default via val", "quoted name",
-                     "quoted name:=dword:0"}),
+    EXPECT_EQ((Lines{"Values", "Values:=sz:it's 100% done", "Values:Bytes=type3:00ff7a", "Values:Decimal=dword:131473",
+                     "Values:Empty=type3:", "Values:Hex=dword:4294967295", "Values:with space=sz:", "ViaVal",
+                     "ViaVal:=sz:default via val", "quoted name", "quoted name:=dword:0"}),
               Sorted(Dump(HKEY_CURRENT_USER, "Software\\Test")));
     ASSERT_EQ(S_OK, registrar.StringUnregister(script));
     EXPECT_TRUE(Dump(HKEY_CURRENT_USER, "Software\\Test").empty());
@@ -189,25 +185,25 @@ TEST_F(RegistrarTest, BadScriptsFailAndChangeNothing)
     const Lines before = Sorted(Dump(HKEY_CURRENT_USER, ""));
     const char* const scripts[] = {
         "HKCU { Software { A = s 'x' } } HKCU { B = s '%UNKNOWN%' }",  // unknown replacement
-        "HKCU { A = s 'x' } HKCU { B = s 'open }",                     // unterminated quote
-        "HKCU { A = s 'x' } HKCU { B = s '50% }",                      // unterminated replacement
-        "HKCU { A = s 'x' } HKCU { B = s 'x' ",                        // missing brace
-        "HKCU { A = s 'x' } HKCU { B } }",                             // extra brace
-        "HKCU { A = s 'x' } HKCU { B = d '12x' }",                     // bad number
-        "HKCU { A = s 'x' } HKCU { B = d '4294967296' }",              // number too large
-        "HKCU { A = s 'x' } HKCU { B = b '0ff' }",                     // odd hex digits
-        "HKCU { A = s 'x' } HKCU { B = b 'zz' }",                      // not hex
-        "HKCU { A = s 'x' } HKCU { B = q '1' }",                       // unknown type
-        "HKCU { A = s 'x' } HKCU { B = s bare }",                      // unquoted value
-        "HKCU { A = s 'x' } HKCU { val B }",                           // val without data
-        "HKCU { A = s 'x' } HKCU { val = s 'x' }",                     // val without name
-        "HKCU { A = s 'x' } HKCU { a/b = s 'x' }",                     // illegal bare character
-        "HKCU { A = s 'x' } HKCU { '' = s 'x' }",                      // empty key name
-        "HKCU { A = s 'x' } HKCU { ForceRemove }",                     // flag without name
-        "HKCU { A = s 'x' } HKEY_USERS { B }",                         // unsupported root
-        "HKCU { A = s 'x' } B { C }",                                  // not a root
-        "HKCU { A = s 'x' } HKCU { B = s 'x' { C }",                   // unclosed children
-        "HKCU { A = s 'x' } HKCU { %MODULE% }",                        // a path is no bare word
+        "HKCU { A = s 'x' } HKCU { B = s 'open }",  // unterminated quote
+        "HKCU { A = s 'x' } HKCU { B = s '50% }",  // unterminated replacement
+        "HKCU { A = s 'x' } HKCU { B = s 'x' ",  // missing brace
+        "HKCU { A = s 'x' } HKCU { B } }",  // extra brace
+        "HKCU { A = s 'x' } HKCU { B = d '12x' }",  // bad number
+        "HKCU { A = s 'x' } HKCU { B = d '4294967296' }",  // number too large
+        "HKCU { A = s 'x' } HKCU { B = b '0ff' }",  // odd hex digits
+        "HKCU { A = s 'x' } HKCU { B = b 'zz' }",  // not hex
+        "HKCU { A = s 'x' } HKCU { B = q '1' }",  // unknown type
+        "HKCU { A = s 'x' } HKCU { B = s bare }",  // unquoted value
+        "HKCU { A = s 'x' } HKCU { val B }",  // val without data
+        "HKCU { A = s 'x' } HKCU { val = s 'x' }",  // val without name
+        "HKCU { A = s 'x' } HKCU { a/b = s 'x' }",  // illegal bare character
+        "HKCU { A = s 'x' } HKCU { '' = s 'x' }",  // empty key name
+        "HKCU { A = s 'x' } HKCU { ForceRemove }",  // flag without name
+        "HKCU { A = s 'x' } HKEY_USERS { B }",  // unsupported root
+        "HKCU { A = s 'x' } B { C }",  // not a root
+        "HKCU { A = s 'x' } HKCU { B = s 'x' { C }",  // unclosed children
+        "HKCU { A = s 'x' } HKCU { %MODULE% }",  // a path is no bare word
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);

@@ -86,9 +86,9 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheirSpelling)
     };
     const Case cases[] = {
         {"Software\\MixedCase", "SOFTWARE\\mixedcase"},
-        {"Software\\\xC3\x84rger", "software\\\xC3\xA4RGER"},                          // Ärger / äRGER
+        {"Software\\\xC3\x84rger", "software\\\xC3\xA4RGER"},  // Ärger / äRGER
         {"Software\\\xD0\x9F\xD1\x80\xD0\xB8", "Software\\\xD0\xBF\xD0\xA0\xD0\x98"},  // При / пРИ
-        {"Software\\\xCE\xA9mega", "Software\\\xCF\x89MEGA"},                          // Ωmega / ωMEGA
+        {"Software\\\xCE\xA9mega", "Software\\\xCF\x89MEGA"},  // Ωmega / ωMEGA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.created);
@@ -97,8 +97,8 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheirSpelling)
         RegCloseKey(key);
         EXPECT_EQ("v", GetString(HKEY_CURRENT_USER, c.opened, "VALUENAME"));
         DWORD disposition = 0;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, c.opened, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                nullptr, &key, &disposition));
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, c.opened, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                &key, &disposition));
         EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
         EXPECT_EQ(Names{"ValueName"}, ValueNames(key));
         RegCloseKey(key);
@@ -148,11 +148,11 @@ TEST_F(RegistryTest, OverlongKeyNamesAreRefused)
     HKEY key = nullptr;
     const std::string longest(255, 'k');
     const std::string tooLong(256, 'k');
-    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, longest.c_str(), 0, nullptr, 0, KEY_READ, nullptr,
-                                            &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegCreateKeyEx(HKEY_CURRENT_USER, longest.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr));
     RegCloseKey(key);
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyEx(HKEY_CURRENT_USER, tooLong.c_str(), 0, nullptr, 0, KEY_READ,
-                                                      nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              RegCreateKeyEx(HKEY_CURRENT_USER, tooLong.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr));
 }
 
 // ---- values ----
@@ -175,8 +175,8 @@ TEST_F(RegistryTest, EveryValueTypeRoundTrips)
         {"empty-binary", REG_BINARY, {}},
         {"dword", REG_DWORD, {BYTE(dword), BYTE(dword >> 8), BYTE(dword >> 16), BYTE(dword >> 24)}},
         {"multi", REG_MULTI_SZ, {'a', 0, 'b', 'c', 0, 0}},
-        {"qword", REG_QWORD, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&qword),
-                                               reinterpret_cast<const BYTE*>(&qword) + 8)},
+        {"qword", REG_QWORD,
+         std::vector<BYTE>(reinterpret_cast<const BYTE*>(&qword), reinterpret_cast<const BYTE*>(&qword) + 8)},
         {"utf8", REG_SZ, {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0}},
     };
     HKEY key = Create(HKEY_CURRENT_USER, "Software\\Types");
@@ -283,8 +283,8 @@ TEST_F(RegistryTest, GetValueChecksTypesAndTerminatesStrings)
               RegGetValue(key, nullptr, "dword", RRF_RT_REG_SZ | RRF_ZEROONFAILURE, nullptr, buffer, &size));
     EXPECT_EQ(std::string(8, '\0'), std::string(buffer, 8));
     RegCloseKey(key);
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegGetValue(HKEY_CURRENT_USER, "Software\\Nope", "v", RRF_RT_ANY, nullptr,
-                                                nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegGetValue(HKEY_CURRENT_USER, "Software\\Nope", "v", RRF_RT_ANY, nullptr, nullptr, nullptr));
 }
 
 TEST_F(RegistryTest, ConveniencesReadAndWrite)
@@ -348,8 +348,8 @@ TEST_F(RegistryTest, DeleteTreeRemovesEverythingBelow)
     EXPECT_EQ(ERROR_KEY_DELETED, RegQueryValueEx(deep, "v", nullptr, nullptr, nullptr, &size));
     EXPECT_EQ(ERROR_KEY_DELETED, RegSetValueEx(deep, "v", 0, REG_SZ, Bytes("x"), 2));
     HKEY child = nullptr;
-    EXPECT_EQ(ERROR_KEY_DELETED, RegCreateKeyEx(deep, "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child,
-                                                nullptr));
+    EXPECT_EQ(ERROR_KEY_DELETED,
+              RegCreateKeyEx(deep, "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr));
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(deep));
     // Recreating the path makes a new key, not the old one back.
     HKEY again = Create(top, "a\\b\\c");
@@ -388,15 +388,15 @@ TEST_F(RegistryTest, HandlesAndAccessRights)
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_CURRENT_USER));
     HKEY other = nullptr;
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegOpenKeyEx(HKEY_USERS, "x", 0, KEY_READ, &other));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCreateKeyEx(HKEY_CURRENT_CONFIG, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                                   &other, nullptr));
+    EXPECT_EQ(ERROR_INVALID_HANDLE,
+              RegCreateKeyEx(HKEY_CURRENT_CONFIG, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Absent", 0, KEY_READ, &other));
 
     HKEY readOnly = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Access", 0, KEY_READ, &readOnly));
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueEx(readOnly, "v", 0, REG_SZ, Bytes("x"), 2));
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyEx(readOnly, "sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other,
-                                                  nullptr));
+    EXPECT_EQ(ERROR_ACCESS_DENIED,
+              RegCreateKeyEx(readOnly, "sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr));
     RegCloseKey(readOnly);
     HKEY writeOnly = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Access", 0, KEY_SET_VALUE, &writeOnly));
@@ -563,8 +563,8 @@ TEST_F(RegistryTest, ReadOnlyMachineStoreRefusesWrites)
 
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueEx(HKEY_LOCAL_MACHINE, "v", 0, REG_SZ, Bytes("x"), 2));
     HKEY key = nullptr;
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_READ,
-                                                  nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_ACCESS_DENIED,
+              RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr));
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Ternsuite", 0, KEY_WRITE, &key));
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteTree(HKEY_LOCAL_MACHINE, "Software"));
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Ternsuite"));
@@ -585,8 +585,8 @@ TEST_F(RegistryTest, MissingReadOnlyMachineStoreIsEmpty)
     HKEY key = nullptr;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key));
     DWORD subKeys = 1;
-    EXPECT_EQ(ERROR_SUCCESS, RegQueryInfoKey(HKEY_LOCAL_MACHINE, nullptr, nullptr, nullptr, &subKeys, nullptr,
-                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryInfoKey(HKEY_LOCAL_MACHINE, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(0u, subKeys);
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueEx(HKEY_LOCAL_MACHINE, "v", 0, REG_SZ, Bytes("x"), 2));
     EXPECT_TRUE(RegWriteString(HKEY_CLASSES_ROOT, "Some.Class", "", "z"));

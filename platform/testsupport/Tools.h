@@ -86,7 +86,8 @@ inline std::vector<uint8_t> WavData(const std::string& p)
     while (at + 8 <= d.size()) {
         const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | (uint32_t(d[at + 7]) << 24);
         if (std::equal(d.begin() + long(at), d.begin() + long(at) + 4, "data"))
-            return std::vector<uint8_t>(d.begin() + long(at) + 8, d.begin() + long(std::min<size_t>(d.size(), at + 8 + size)));
+            return std::vector<uint8_t>(d.begin() + long(at) + 8,
+                                        d.begin() + long(std::min<size_t>(d.size(), at + 8 + size)));
         at += 8 + size + (size & 1);
     }
     return {};

@@ -12,9 +12,9 @@
 
 namespace {
 
-std::string g_root;     // this process's private folder
+std::string g_root;  // this process's private folder
 std::string g_tempDir;  // g_root + "/tmp"
-pid_t g_owner = 0;      // the process that made it (forked children leave it alone)
+pid_t g_owner = 0;  // the process that made it (forked children leave it alone)
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 {
@@ -83,25 +83,13 @@ HRESULT CallExport(const std::string& libName, const char* exportName)
 
 namespace testsupport {
 
-std::string BuildDir()
-{
-    return CHIMESMITH_BUILD_DIR;
-}
+std::string BuildDir() { return CHIMESMITH_BUILD_DIR; }
 
-std::string LibraryPath(const std::string& name)
-{
-    return BuildDir() + "/lib/" + name;
-}
+std::string LibraryPath(const std::string& name) { return BuildDir() + "/lib/" + name; }
 
-HRESULT RegisterServer(const std::string& libName)
-{
-    return CallExport(libName, "DllRegisterServer");
-}
+HRESULT RegisterServer(const std::string& libName) { return CallExport(libName, "DllRegisterServer"); }
 
-HRESULT UnregisterServer(const std::string& libName)
-{
-    return CallExport(libName, "DllUnregisterServer");
-}
+HRESULT UnregisterServer(const std::string& libName) { return CallExport(libName, "DllUnregisterServer"); }
 
 std::string TempDir()
 {

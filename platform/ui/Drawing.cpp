@@ -17,10 +17,14 @@ struct SystemColor {
 };
 
 constexpr SystemColor kSystemColors[] = {
-    {COLOR_WINDOW, QPalette::Base, 0xFFFFFF},           {COLOR_WINDOWTEXT, QPalette::Text, 0x000000},
-    {COLOR_HIGHLIGHT, QPalette::Highlight, 0xD77800},   {COLOR_HIGHLIGHTTEXT, QPalette::HighlightedText, 0xFFFFFF},
-    {COLOR_BTNFACE, QPalette::Button, 0xF0F0F0},        {COLOR_BTNSHADOW, QPalette::Dark, 0xA0A0A0},
-    {COLOR_GRAYTEXT, QPalette::PlaceholderText, 0x6D6D6D}, {COLOR_BTNTEXT, QPalette::ButtonText, 0x000000},
+    {COLOR_WINDOW, QPalette::Base, 0xFFFFFF},
+    {COLOR_WINDOWTEXT, QPalette::Text, 0x000000},
+    {COLOR_HIGHLIGHT, QPalette::Highlight, 0xD77800},
+    {COLOR_HIGHLIGHTTEXT, QPalette::HighlightedText, 0xFFFFFF},
+    {COLOR_BTNFACE, QPalette::Button, 0xF0F0F0},
+    {COLOR_BTNSHADOW, QPalette::Dark, 0xA0A0A0},
+    {COLOR_GRAYTEXT, QPalette::PlaceholderText, 0x6D6D6D},
+    {COLOR_BTNTEXT, QPalette::ButtonText, 0x000000},
     {COLOR_BTNHIGHLIGHT, QPalette::Light, 0xFFFFFF},
 };
 
@@ -132,8 +136,10 @@ void DrawAxisLine(QPainter& p, QRgb argb, int x1, int y1, int x2, int y2)
 
 void FillRect(QPainter& p, int x, int y, int w, int h, QRgb argb)
 {
-    if (QImage* image = ImageOf(p)) FillPixels(*image, x, y, w, h, argb);
-    else p.fillRect(x, y, w, h, QColor::fromRgba(argb));
+    if (QImage* image = ImageOf(p))
+        FillPixels(*image, x, y, w, h, argb);
+    else
+        p.fillRect(x, y, w, h, QColor::fromRgba(argb));
 }
 
 void AddCardinalSpline(QPainterPath& path, const QPointF* p, int count, bool closed, qreal tension)

@@ -33,7 +33,10 @@ constexpr QRgb OleColorToArgb(COLORREF c, unsigned alpha = 0xFF)
     return (QRgb(alpha & 0xFF) << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 // 0xAARRGGBB -> 0x00BBGGRR (the alpha is dropped).
-constexpr OLE_COLOR ArgbToOleColor(QRgb argb) { return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF); }
+constexpr OLE_COLOR ArgbToOleColor(QRgb argb)
+{
+    return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+}
 
 // The system colour of an index as 0x00BBGGRR: the application palette's colour when a GUI
 // application runs, else the Windows default.

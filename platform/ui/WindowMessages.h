@@ -126,31 +126,31 @@ constexpr int GET_KEYSTATE_WPARAM(WPARAM w) { return int(LOWORD(w)); }
 // Message map: BEGIN_MSG_MAP(CClass) MESSAGE_HANDLER(WM_X, OnX) ... END_MSG_MAP() defines
 // ProcessWindowMessage; a handler is LRESULT OnX(UINT, WPARAM, LPARAM, BOOL& bHandled), with
 // bHandled TRUE on entry. A message no entry handles returns FALSE.
-#define BEGIN_MSG_MAP(theClass)                                                                        \
-public:                                                                                                \
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)    \
-    {                                                                                                  \
-        (void)hWnd;                                                                                    \
-        BOOL bHandled = TRUE;                                                                          \
+#define BEGIN_MSG_MAP(theClass)                                                                     \
+public:                                                                                             \
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) \
+    {                                                                                               \
+        (void)hWnd;                                                                                 \
+        BOOL bHandled = TRUE;                                                                       \
         (void)bHandled;
 
-#define MESSAGE_HANDLER(msg, func)                                                                     \
-        if (uMsg == (msg)) {                                                                           \
-            bHandled = TRUE;                                                                           \
-            lResult = func(uMsg, wParam, lParam, bHandled);                                            \
-            if (bHandled) return TRUE;                                                                 \
-        }
+#define MESSAGE_HANDLER(msg, func)                      \
+    if (uMsg == (msg)) {                                \
+        bHandled = TRUE;                                \
+        lResult = func(uMsg, wParam, lParam, bHandled); \
+        if (bHandled) return TRUE;                      \
+    }
 
-#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                                 \
-        if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {                                                 \
-            bHandled = TRUE;                                                                           \
-            lResult = func(uMsg, wParam, lParam, bHandled);                                            \
-            if (bHandled) return TRUE;                                                                 \
-        }
+#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)  \
+    if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {      \
+        bHandled = TRUE;                                \
+        lResult = func(uMsg, wParam, lParam, bHandled); \
+        if (bHandled) return TRUE;                      \
+    }
 
-#define END_MSG_MAP()                                                                                  \
-        (void)wParam;                                                                                  \
-        (void)lParam;                                                                                  \
-        (void)lResult;                                                                                 \
-        return FALSE;                                                                                  \
+#define END_MSG_MAP() \
+    (void)wParam;     \
+    (void)lParam;     \
+    (void)lResult;    \
+    return FALSE;     \
     }

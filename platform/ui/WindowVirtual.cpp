@@ -13,7 +13,10 @@ bool WindowVirtual::PaintPending()
     return true;
 }
 
-LRESULT WindowVirtual::Mouse(UINT message, int x, int y, WPARAM keys) { return SendMessage(message, keys, MAKELPARAM(x, y)); }
+LRESULT WindowVirtual::Mouse(UINT message, int x, int y, WPARAM keys)
+{
+    return SendMessage(message, keys, MAKELPARAM(x, y));
+}
 
 LRESULT WindowVirtual::Wheel(int delta, int x, int y, WPARAM keys)
 {

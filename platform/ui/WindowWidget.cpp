@@ -89,7 +89,8 @@ Qt::CursorShape CursorShape(int id)
 
 }  // namespace
 
-WindowWidget::WindowWidget(QWidget* parent, WindowMessageSink* sink, const RECT& position) : QWidget(parent), Window(sink)
+WindowWidget::WindowWidget(QWidget* parent, WindowMessageSink* sink, const RECT& position)
+    : QWidget(parent), Window(sink)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -177,14 +178,18 @@ void WindowWidget::wheelEvent(QWheelEvent* event)
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (const int vk = VirtualKey(event->key())) SendMessage(WM_KEYDOWN, WPARAM(vk), 1);
-    else QWidget::keyPressEvent(event);
+    if (const int vk = VirtualKey(event->key()))
+        SendMessage(WM_KEYDOWN, WPARAM(vk), 1);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void WindowWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (const int vk = VirtualKey(event->key())) SendMessage(WM_KEYUP, WPARAM(vk), 1);
-    else QWidget::keyReleaseEvent(event);
+    if (const int vk = VirtualKey(event->key()))
+        SendMessage(WM_KEYUP, WPARAM(vk), 1);
+    else
+        QWidget::keyReleaseEvent(event);
 }
 
 void WindowWidget::OnInvalidated() { update(); }
@@ -220,8 +225,10 @@ void WindowWidget::OnCaptureChanged(bool captured)
 {
     // Qt already keeps the pointer with the widget while a button is held; an explicit grab
     // covers the rest.
-    if (captured && isVisible()) grabMouse();
-    else if (!captured && QWidget::mouseGrabber() == this) releaseMouse();
+    if (captured && isVisible())
+        grabMouse();
+    else if (!captured && QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void WindowWidget::OnToolTipChanged() { setToolTip(QString::fromStdString(ToolTip())); }

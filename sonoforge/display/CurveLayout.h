@@ -24,7 +24,7 @@ public:
 
     int Left() const { return m_left; }
     int Top() const { return m_top; }
-    int Width() const { return m_width; }    // the control's rectangle
+    int Width() const { return m_width; }  // the control's rectangle
     int Height() const { return m_height; }
     int PlotWidth() const { return m_W; }
     int PlotHeight() const { return m_H; }

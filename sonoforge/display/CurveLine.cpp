@@ -20,7 +20,8 @@ void LowPass(const std::vector<double>& u, std::vector<double>& y, double w)
     const double a2 = (1 - std::sin(w) / 0.6) / a;
     y[0] = u[0];
     y[1] = u[1];
-    for (size_t k = 2; k < u.size(); ++k) y[k] = g * u[k] + b1 * u[k - 1] + g * u[k - 2] + a1 * y[k - 1] - a2 * y[k - 2];
+    for (size_t k = 2; k < u.size(); ++k)
+        y[k] = g * u[k] + b1 * u[k - 1] + g * u[k - 2] + a1 * y[k - 1] - a2 * y[k - 2];
 }
 
 }  // namespace

@@ -81,8 +81,14 @@ void CurvePainter::DrawBorder(QPainter& p, const CurveLayout& l, const CurveStyl
     uint32_t rightBottom = 0, leftTop = 0;
     switch (s.borderStyle) {
     case 1: rightBottom = leftTop = s.borderColor; break;
-    case 2: rightBottom = kShadeDark; leftTop = kShadeLight; break;
-    case 3: rightBottom = kShadeLight; leftTop = kShadeDark; break;
+    case 2:
+        rightBottom = kShadeDark;
+        leftTop = kShadeLight;
+        break;
+    case 3:
+        rightBottom = kShadeLight;
+        leftTop = kShadeDark;
+        break;
     default: return;
     }
     p.setPen(QPen(Argb(rightBottom), 1));
@@ -173,16 +179,16 @@ void CurvePainter::DrawCurve(QPainter& p, const CurveLayout& l, const CurveStyle
     } else if (type == 1) {
         std::vector<curve::PointF> pixels;
         pixels.reserve(count);
-        for (const MyList::Point& pt : points.Points()) pixels.push_back({float(l.XToPixel(pt.x)), float(l.YToPixel(pt.y))});
+        for (const MyList::Point& pt : points.Points())
+            pixels.push_back({float(l.XToPixel(pt.x)), float(l.YToPixel(pt.y))});
         for (const curve::PointF& v : curve::SmoothedPolyline(pixels.data(), pixels.size(), s.splineSteepnes))
             line << QPointF(x0 + v.x, y0 + v.y);
     } else if (type == 2) {
         const int32_t n = s.lineArraySize;
         if (n > 0) {
-            const std::vector<double> samples = curve::LineSamples(points.Points().data(), count, l.Axes().xMin,
-                                                                   l.Axes().xMax, n, 2, s.splineSteepnes);
-            for (int x = 0; x < W; ++x)
-                line << QPointF(x0 + x, y0 + l.YToPixel(samples[size_t(int64_t(x) * n / W)]));
+            const std::vector<double> samples =
+                curve::LineSamples(points.Points().data(), count, l.Axes().xMin, l.Axes().xMax, n, 2, s.splineSteepnes);
+            for (int x = 0; x < W; ++x) line << QPointF(x0 + x, y0 + l.YToPixel(samples[size_t(int64_t(x) * n / W)]));
         }
     } else {
         std::vector<double> px, py;
@@ -192,7 +198,8 @@ void CurvePainter::DrawCurve(QPainter& p, const CurveLayout& l, const CurveStyle
         }
         CSpline spline(type - 1);
         spline.Build(px.data(), py.data(), int32_t(count));
-        for (int x = 0; x < W; ++x) line << QPointF(x0 + x, y0 + PixelFrom(std::min<double>(spline.Value(double(x)), H)));
+        for (int x = 0; x < W; ++x)
+            line << QPointF(x0 + x, y0 + PixelFrom(std::min<double>(spline.Value(double(x)), H)));
     }
     if (line.size() < 2) return;
     p.setPen(QPen(Argb(s.color), kCurvePenWidth));

@@ -14,8 +14,7 @@ class CBlockResampler {
 public:
     // The Ni/No pair for two of the listed rates; false when a rate is not listed. Equal rates
     // give Ni = No = 0 (no conversion).
-    static bool BlockSizes(uint32_t inputRate, uint32_t outputRate, int* inputSize,
-                           int* outputSize);
+    static bool BlockSizes(uint32_t inputRate, uint32_t outputRate, int* inputSize, int* outputSize);
 
     // Builds the tables for a listed pair of different rates; false when the pair has no entry.
     bool Setup(uint32_t inputRate, uint32_t outputRate);

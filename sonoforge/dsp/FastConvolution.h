@@ -17,8 +17,8 @@ public:
 
 private:
     int32_t m_Taps = 0;
-    int32_t m_Size = 0;                  // M
-    std::vector<double> m_Taken;         // the taps the spectrum was built from
-    std::vector<double> m_Even, m_Odd;   // (H[k] + H[M-k]) / 2M and (H[k] - H[M-k]) / 2M
+    int32_t m_Size = 0;  // M
+    std::vector<double> m_Taken;  // the taps the spectrum was built from
+    std::vector<double> m_Even, m_Odd;  // (H[k] + H[M-k]) / 2M and (H[k] - H[M-k]) / 2M
     std::vector<double> m_Segment;
 };

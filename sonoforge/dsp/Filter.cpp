@@ -43,8 +43,7 @@ bool CFilter::SetTapCount(int32_t count)
 void CFilter::Design(int32_t type, double gainDb, double frequency, double sampleRate, double qPercent)
 {
     m_Type = type;
-    if (type < kLowPass || type > kHighShelf)
-        return;
+    if (type < kLowPass || type > kHighShelf) return;
 
     const double A = std::pow(10.0, gainDb / 40.0);
     const double w0 = 2.0 * kPi * frequency / sampleRate;
@@ -56,28 +55,52 @@ void CFilter::Design(int32_t type, double gainDb, double frequency, double sampl
     double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
     switch (type) {
     case kLowPass:
-        b0 = (1 - c) / 2; b1 = 1 - c; b2 = (1 - c) / 2;
-        a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha;
+        b0 = (1 - c) / 2;
+        b1 = 1 - c;
+        b2 = (1 - c) / 2;
+        a0 = 1 + alpha;
+        a1 = -2 * c;
+        a2 = 1 - alpha;
         break;
     case kHighPass:
-        b0 = (1 + c) / 2; b1 = -(1 + c); b2 = (1 + c) / 2;
-        a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha;
+        b0 = (1 + c) / 2;
+        b1 = -(1 + c);
+        b2 = (1 + c) / 2;
+        a0 = 1 + alpha;
+        a1 = -2 * c;
+        a2 = 1 - alpha;
         break;
     case kBandPassSkirt:
-        b0 = Q * alpha; b1 = 0; b2 = -Q * alpha;
-        a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha;
+        b0 = Q * alpha;
+        b1 = 0;
+        b2 = -Q * alpha;
+        a0 = 1 + alpha;
+        a1 = -2 * c;
+        a2 = 1 - alpha;
         break;
     case kBandPassPeak:
-        b0 = alpha; b1 = 0; b2 = -alpha;
-        a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha;
+        b0 = alpha;
+        b1 = 0;
+        b2 = -alpha;
+        a0 = 1 + alpha;
+        a1 = -2 * c;
+        a2 = 1 - alpha;
         break;
     case kNotch:
-        b0 = 1; b1 = -2 * c; b2 = 1;
-        a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha;
+        b0 = 1;
+        b1 = -2 * c;
+        b2 = 1;
+        a0 = 1 + alpha;
+        a1 = -2 * c;
+        a2 = 1 - alpha;
         break;
     case kPeakingEQ:
-        b0 = 1 + alpha * A; b1 = -2 * c; b2 = 1 - alpha * A;
-        a0 = 1 + alpha / A; a1 = -2 * c; a2 = 1 - alpha / A;
+        b0 = 1 + alpha * A;
+        b1 = -2 * c;
+        b2 = 1 - alpha * A;
+        a0 = 1 + alpha / A;
+        a1 = -2 * c;
+        a2 = 1 - alpha / A;
         break;
     case kLowShelf: {
         const double beta = s * std::sqrt((A * A + 1) / Q - (A - 1) * (A - 1));
@@ -110,8 +133,7 @@ void CFilter::Design(int32_t type, double gainDb, double frequency, double sampl
 
 bool CFilter::Filter(const double* input, double* output, int32_t count)
 {
-    if (count <= 0)
-        return true;
+    if (count <= 0) return true;
     if (m_Type < kFIR)
         FilterBiquad(input, output, count);
     else if (m_Type == kFIR)
@@ -155,8 +177,7 @@ bool CFilter::FilterFir(const double* input, double* output, int32_t count)
     std::copy(input, input + count, work + T);
 
     double peak = m_InputPeak;
-    for (int32_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::fabs(input[i]));
+    for (int32_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(input[i]));
     m_InputPeak = peak;
 
     const double* h = m_Coefs.data();
@@ -183,15 +204,13 @@ bool CFilter::FilterFir(const double* input, double* output, int32_t count)
                 for (int32_t j = 0; j < T; ++j) {
                     const double hj = h[j];
                     const double* src = base - j;
-                    for (int32_t i = 0; i < kFirTile; ++i)
-                        acc[i] += hj * src[i];
+                    for (int32_t i = 0; i < kFirTile; ++i) acc[i] += hj * src[i];
                 }
             } else {
                 for (int32_t j = 0; j < T; ++j) {
                     const double hj = h[j];
                     const double* src = base - j;
-                    for (int32_t i = 0; i < len; ++i)
-                        acc[i] += hj * src[i];
+                    for (int32_t i = 0; i < len; ++i) acc[i] += hj * src[i];
                 }
             }
             for (int32_t i = 0; i < len; ++i) {
@@ -205,8 +224,7 @@ bool CFilter::FilterFir(const double* input, double* output, int32_t count)
 
     if (m_NormalisePending && maxSum > 0 && m_InputPeak > 0) {
         m_FirGain = std::min(1.0, m_InputPeak / maxSum);
-        for (int32_t i = 0; i < count; ++i)
-            output[i] *= m_FirGain;
+        for (int32_t i = 0; i < count; ++i) output[i] *= m_FirGain;
         m_NormalisePending = false;
     }
     return true;

@@ -14,7 +14,7 @@ public:
         kLowPass = 1,
         kHighPass = 2,
         kBandPassSkirt = 3,  // constant skirt gain, peak gain Q
-        kBandPassPeak = 4,   // constant 0 dB peak
+        kBandPassPeak = 4,  // constant 0 dB peak
         kNotch = 5,
         kPeakingEQ = 6,
         kLowShelf = 7,

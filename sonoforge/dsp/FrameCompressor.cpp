@@ -45,8 +45,7 @@ void CFrameCompressor::Process(const double* x, int64_t count, const Settings& s
         const double g = FrameGain(frame, settings);
         const double a = 1.0 - m_PreviousGain, b = 1.0 - g;
         const int64_t stop = last && p + h > end ? end - p : h;
-        for (int64_t i = 0; i < stop; ++i)
-            out.push_back(frame[i] * (1.0 - a * m_Square[i + h] - b * m_Square[i]));
+        for (int64_t i = 0; i < stop; ++i) out.push_back(frame[i] * (1.0 - a * m_Square[i + h] - b * m_Square[i]));
         m_PreviousGain = g;
         p += h;
     }

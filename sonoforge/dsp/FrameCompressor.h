@@ -14,8 +14,8 @@ class CFrameCompressor {
 public:
     struct Settings {
         float threshold;  // frames whose peak is above it are scaled
-        int32_t type;     // 1 compressor: g = 1 - (1 - T/P) rate; 2 expander: g = 1 - rate
-        double rate;      // fraction 0 .. 0.999
+        int32_t type;  // 1 compressor: g = 1 - (1 - T/P) rate; 2 expander: g = 1 - rate
+        double rate;  // fraction 0 .. 0.999
     };
 
     // A new run with frames of n samples (even, at least 2).
@@ -23,14 +23,13 @@ public:
     int FrameLength() const { return m_N; }
 
     // Appends the finished samples of the stream so far; with last set, all of them.
-    void Process(const double* x, int64_t count, const Settings& settings, bool last,
-                 std::vector<double>& out);
+    void Process(const double* x, int64_t count, const Settings& settings, bool last, std::vector<double>& out);
 
 private:
     double FrameGain(const double* frame, const Settings& settings) const;
 
     int m_N = 0;
     std::vector<double> m_Square;  // w(i)^2
-    std::vector<double> m_Raw;     // stream samples from the next output on
+    std::vector<double> m_Raw;  // stream samples from the next output on
     double m_PreviousGain = 1.0;
 };

@@ -6,10 +6,7 @@ namespace {
 constexpr int32_t kModulus = 2147483647;
 }
 
-void CGaussNoise::Seed(int32_t seed)
-{
-    m_State = (seed == 0) ? 32768 : seed;
-}
+void CGaussNoise::Seed(int32_t seed) { m_State = (seed == 0) ? 32768 : seed; }
 
 int32_t CGaussNoise::Step()
 {

@@ -110,8 +110,8 @@ void CHartleyTransform::Radix4Stage(const Stage& s, const Complex* tw, const Com
 // An odd radix r: the inputs pair up as u_j = a_j + a_(r-j) and v_j = a_j - a_(r-j), so outputs k
 // and r - k share their sums of cosines and sines. R = 0 takes the radix from the stage.
 template <int R>
-void CHartleyTransform::OddStage(const Stage& s, const Complex* tw, const Complex* x, Complex* y,
-                                 const double* cosines, const double* sines)
+void CHartleyTransform::OddStage(const Stage& s, const Complex* tw, const Complex* x, Complex* y, const double* cosines,
+                                 const double* sines)
 {
     const int r = R ? R : s.radix;
     const int m = s.length / r, st = s.stride, pairs = (r - 1) / 2;

@@ -33,8 +33,8 @@ private:
     // Complex FFT of m_Half points from m_A; the result is in the returned buffer.
     Complex* Fft();
     template <int R>
-    static void OddStage(const Stage& s, const Complex* tw, const Complex* x, Complex* y,
-                         const double* cosines, const double* sines);
+    static void OddStage(const Stage& s, const Complex* tw, const Complex* x, Complex* y, const double* cosines,
+                         const double* sines);
     static void Radix2Stage(const Stage& s, const Complex* tw, const Complex* x, Complex* y);
     static void Radix4Stage(const Stage& s, const Complex* tw, const Complex* x, Complex* y);
 
@@ -45,6 +45,6 @@ private:
     std::vector<Complex> m_Twiddles;
     std::vector<Complex> m_Split;  // exp(-2*pi*i*k/n), k <= n/2: joins the even and odd halves
     std::vector<double> m_Cos, m_Sin;  // per odd stage: cos and sin of 2*pi*j/radix
-    std::vector<size_t> m_RootAt;      // where a stage's roots start in m_Cos / m_Sin
+    std::vector<size_t> m_RootAt;  // where a stage's roots start in m_Cos / m_Sin
     std::vector<Complex> m_A, m_B;
 };

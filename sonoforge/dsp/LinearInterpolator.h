@@ -32,7 +32,7 @@ private:
     double m_Frac = 0.0;
     int64_t m_StepWhole = 1;
     double m_StepFrac = 0.0;
-    double m_Prev = 0.0; // last sample of the previous block (position -1)
+    double m_Prev = 0.0;  // last sample of the previous block (position -1)
     bool m_HavePrev = false;
     int64_t m_Produced = 0;
     double m_Last[3] = {0, 0, 0};  // the last three outputs, oldest first

@@ -6,10 +6,7 @@ namespace {
 std::atomic<uint32_t> g_State{1};
 }
 
-void CRandom15::Seed(uint32_t seed)
-{
-    g_State.store(seed, std::memory_order_relaxed);
-}
+void CRandom15::Seed(uint32_t seed) { g_State.store(seed, std::memory_order_relaxed); }
 
 int32_t CRandom15::Next()
 {

@@ -24,8 +24,7 @@ void CResample::Reset()
     m_TotalOut = 0;
 }
 
-CResample::Result CResample::Process(const double* x, int64_t count, uint32_t inputRate,
-                                     std::vector<double>& out)
+CResample::Result CResample::Process(const double* x, int64_t count, uint32_t inputRate, std::vector<double>& out)
 {
     if (m_Reopen) {
         if (inputRate == 0) return Result::BadFactor;
@@ -54,9 +53,8 @@ CResample::Result CResample::Process(const double* x, int64_t count, uint32_t in
     for (;;) {
         int usedNow = 0;
         const int inCount = static_cast<int>(m_Input.size() - used);
-        const int produced =
-            resample_process(m_Handle, m_Factor, m_Input.data() + used, inCount, m_Last ? 1 : 0,
-                             &usedNow, m_Output.data(), static_cast<int>(m_Output.size()));
+        const int produced = resample_process(m_Handle, m_Factor, m_Input.data() + used, inCount, m_Last ? 1 : 0,
+                                              &usedNow, m_Output.data(), static_cast<int>(m_Output.size()));
         used += static_cast<size_t>(usedNow);
         if (produced <= 0) {
             if (usedNow == 0) break;

@@ -15,8 +15,10 @@ constexpr float kMaskFloor = 1e-20f;
 
 inline double FromFrame(float v, float scale)
 {
-    if (!(v >= -1.0f)) v = (v != v) ? 0.0f : -1.0f;  // NaN becomes 0
-    else if (v > 1.0f) v = 1.0f;
+    if (!(v >= -1.0f))
+        v = (v != v) ? 0.0f : -1.0f;  // NaN becomes 0
+    else if (v > 1.0f)
+        v = 1.0f;
     return static_cast<double>(v) * scale;
 }
 
@@ -54,8 +56,7 @@ void CSpectralGate::LoadBuiltInProfile()
 {
     const float* table = BuiltInNoiseProfile();
     const int half = m_N / 2;
-    for (int k = 0; k < m_N; ++k)
-        m_Profile[k] = k < half ? table[static_cast<int64_t>(k) * 2048 / m_N] : 0.0f;
+    for (int k = 0; k < m_N; ++k) m_Profile[k] = k < half ? table[static_cast<int64_t>(k) * 2048 / m_N] : 0.0f;
     m_HasProfile = true;
 }
 
@@ -68,10 +69,7 @@ bool CSpectralGate::SetProfile(const float* values, int count)
     return true;
 }
 
-void CSpectralGate::ZeroMask()
-{
-    std::fill(m_Mask.begin(), m_Mask.end(), 0.0f);
-}
+void CSpectralGate::ZeroMask() { std::fill(m_Mask.begin(), m_Mask.end(), 0.0f); }
 
 void CSpectralGate::PowerSpectrum(const float* h, float* power) const
 {
@@ -108,8 +106,8 @@ void CSpectralGate::RemoveNoise(float* frame)
         mask[k] = m;
     }
     for (int k = 2; k <= half - 2; ++k) {
-        if (mask[k] >= 0.5f && mask[k] <= 0.55f && mask[k - 1] < 0.1f && mask[k - 2] < 0.1f &&
-            mask[k + 1] < 0.1f && mask[k + 2] < 0.1f)
+        if (mask[k] >= 0.5f && mask[k] <= 0.55f && mask[k - 1] < 0.1f && mask[k - 2] < 0.1f && mask[k + 1] < 0.1f &&
+            mask[k + 2] < 0.1f)
             mask[k] = 0.0f;
     }
 
@@ -195,8 +193,8 @@ bool CSpectralGate::Learn(const double* x, int64_t count)
     for (int k = 0; k <= half; ++k) any = any || m_Counts[k] > 0;
     if (!any) return false;
     for (int k = 0; k <= half; ++k)
-        m_Profile[k] = m_Counts[k] > 0 ? m_Sums[k] / static_cast<float>(m_Counts[k])
-                                       : std::numeric_limits<float>::quiet_NaN();
+        m_Profile[k] =
+            m_Counts[k] > 0 ? m_Sums[k] / static_cast<float>(m_Counts[k]) : std::numeric_limits<float>::quiet_NaN();
     m_HasProfile = true;
     return true;
 }

@@ -36,17 +36,11 @@ void CTempoStretcher::Put(const float* samples, int count)
     m_Touch->putSamples(samples, static_cast<unsigned>(count));
 }
 
-int CTempoStretcher::Available() const
-{
-    return static_cast<int>(m_Touch->numSamples());
-}
+int CTempoStretcher::Available() const { return static_cast<int>(m_Touch->numSamples()); }
 
 int CTempoStretcher::Receive(float* samples, int capacity)
 {
     return static_cast<int>(m_Touch->receiveSamples(samples, static_cast<unsigned>(capacity)));
 }
 
-void CTempoStretcher::FlushTouch()
-{
-    m_Touch->flush();
-}
+void CTempoStretcher::FlushTouch() { m_Touch->flush(); }

@@ -12,7 +12,7 @@ class SoundTouch;
 
 class CTempoStretcher {
 public:
-    static constexpr int kChunk = 2048;    // samples handed over at once
+    static constexpr int kChunk = 2048;  // samples handed over at once
     static constexpr int kReceive = 4096;  // samples taken back at once
 
     CTempoStretcher();

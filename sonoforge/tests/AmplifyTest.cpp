@@ -12,7 +12,8 @@ protected:
     {
         CLSID clsid;
         ASSERT_EQ(CLSIDFromProgID(u"Sonoforge.AudioAmplify3", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioAmplify3, reinterpret_cast<void**>(&amp)), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioAmplify3, reinterpret_cast<void**>(&amp)),
+                  S_OK);
     }
     CComPtr<IAudioAmplify3> amp;
 };
@@ -104,8 +105,8 @@ TEST_F(Amplify, GainEdgeCases)
         std::vector<std::pair<size_t, double>> expect;  // index, value for x = 1
     };
     const Case cases[] = {
-        {0, 1, 100, {{0, 2.0}, {99, 2.0}}},            // no ramp at all
-        {20, 0, 100, {{0, 2.0}, {50, 2.0}}},           // smoothing off at Init
+        {0, 1, 100, {{0, 2.0}, {99, 2.0}}},  // no ramp at all
+        {20, 0, 100, {{0, 2.0}, {50, 2.0}}},  // smoothing off at Init
         {20, 1, 100, {{0, 1.0}, {99, 1.0 + 99.0 / 881}}},  // block shorter than the ramp
     };
     for (const Case& c : cases) {
@@ -202,14 +203,14 @@ TEST_F(Amplify, MembersSitInTheirVtableSlots)
     using Method = HRESULT (*)(void*);
     reinterpret_cast<PutFloat>(vtbl[11])(amp.p, 250.0f);  // put_pcAmplify
     float pc = 0;
-    reinterpret_cast<GetFloat>(vtbl[10])(amp.p, &pc);     // get_pcAmplify
+    reinterpret_cast<GetFloat>(vtbl[10])(amp.p, &pc);  // get_pcAmplify
     EXPECT_FLOAT_EQ(pc, 250.0f);
     float db = 0;
-    reinterpret_cast<GetFloat>(vtbl[12])(amp.p, &db);     // get_dbAmplify
+    reinterpret_cast<GetFloat>(vtbl[12])(amp.p, &db);  // get_dbAmplify
     EXPECT_NEAR(db, 20 * std::log10(2.5), 1e-5);
-    reinterpret_cast<PutLong>(vtbl[15])(amp.p, 33);       // put_SmoothTime
+    reinterpret_cast<PutLong>(vtbl[15])(amp.p, 33);  // put_SmoothTime
     LONG t = 0;
-    reinterpret_cast<GetLong>(vtbl[14])(amp.p, &t);       // get_SmoothTime
+    reinterpret_cast<GetLong>(vtbl[14])(amp.p, &t);  // get_SmoothTime
     EXPECT_EQ(t, 33);
     EXPECT_EQ(reinterpret_cast<Method>(vtbl[7])(amp.p), S_OK);  // Init
     using Release = ULONG (*)(void*);

@@ -15,7 +15,8 @@ protected:
     {
         CLSID clsid;
         ASSERT_EQ(CLSIDFromProgID(u"Sonoforge.AudioEnvelope3", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioEnvelope3, reinterpret_cast<void**>(&env)), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioEnvelope3, reinterpret_cast<void**>(&env)),
+                  S_OK);
     }
     void SetPoints(const std::vector<float>& t, const std::vector<float>& g)
     {
@@ -198,7 +199,8 @@ TEST_F(Envelope, BadArraysAreRefused)
     SAFEARRAY* out = reinterpret_cast<SAFEARRAY*>(1);
     SAFEARRAY* in = SafeArrayCreateVector(VT_UI1, 0, 10);  // shorter than the header
     EXPECT_EQ(env->Process(&in, &out), HRESULT(0x80040308));
-    EXPECT_EQ(fxtest::LastError(), std::make_pair(std::string("Invalid argument."), std::string("Sonoforge.AudioEnvelope3.1")));
+    EXPECT_EQ(fxtest::LastError(),
+              std::make_pair(std::string("Invalid argument."), std::string("Sonoforge.AudioEnvelope3.1")));
     SAFEARRAY* keep = in;
     EXPECT_EQ(env->Process2(&in), HRESULT(0x80040308));  // Process's answer; the array stays
     EXPECT_EQ(in, keep);

@@ -15,7 +15,8 @@ protected:
     {
         CLSID clsid;
         ASSERT_EQ(CLSIDFromProgID(u"Sonoforge.AudioEqualizer3", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioEqualizer3, reinterpret_cast<void**>(&eq)), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioEqualizer3, reinterpret_cast<void**>(&eq)),
+                  S_OK);
     }
     void SetBands(const std::vector<float>& f, const std::vector<float>& db)
     {
@@ -36,7 +37,8 @@ protected:
                 EXPECT_EQ(eq->put_LastArray(VARIANT_TRUE), S_OK);
             }
             HRESULT hr = E_FAIL;
-            const std::vector<double> part = fxtest::Run(eq.p, std::vector<double>(x.begin() + pos, x.begin() + pos + n), rate, 16, &hr);
+            const std::vector<double> part =
+                fxtest::Run(eq.p, std::vector<double>(x.begin() + pos, x.begin() + pos + n), rate, 16, &hr);
             EXPECT_EQ(hr, S_OK);
             y.insert(y.end(), part.begin(), part.end());
         }

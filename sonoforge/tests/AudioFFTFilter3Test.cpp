@@ -15,7 +15,8 @@ protected:
     {
         CLSID clsid;
         ASSERT_EQ(CLSIDFromProgID(u"Sonoforge.AudioFFTFilter3", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioFFTFilter3, reinterpret_cast<void**>(&fx)), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioFFTFilter3, reinterpret_cast<void**>(&fx)),
+                  S_OK);
     }
     HRESULT PutCurve(const std::vector<float>& db)
     {
@@ -100,8 +101,7 @@ TEST_F(FFTFilter, HalfGainEverywhereEdgesIncluded)
         for (size_t n : c.sizes) blocks.push_back(Noise(n, unsigned(n)));
         const std::vector<double> in = Concat(blocks), out = Concat(RunBlocks(blocks));
         ASSERT_EQ(out.size(), in.size()) << c.name;
-        for (size_t i = 0; i < in.size(); ++i)
-            ASSERT_NEAR(out[i], g * in[i], 1e-9 * 20000) << c.name << " at " << i;
+        for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out[i], g * in[i], 1e-9 * 20000) << c.name << " at " << i;
     }
 }
 
@@ -133,7 +133,8 @@ TEST_F(FFTFilter, MatchesWholeStreamOverlapAdd)
     ASSERT_EQ(PutCurve(db), S_OK);
     ASSERT_EQ(fx->put_SmoothEnabled(0), S_OK);
     ASSERT_EQ(fx->Init(), S_OK);
-    const std::vector<std::vector<double>> blocks = {Noise(10, 1), Noise(70, 2), Noise(1, 3), Noise(500, 4), Noise(33, 5)};
+    const std::vector<std::vector<double>> blocks = {Noise(10, 1), Noise(70, 2), Noise(1, 3), Noise(500, 4),
+                                                     Noise(33, 5)};
     const std::vector<double> in = Concat(blocks);
     const auto outs = RunBlocks(blocks);
     EXPECT_EQ(outs[0].size(), 0u);
@@ -187,9 +188,9 @@ TEST_F(FFTFilter, CrossFadesAtTheRunEdges)
     EXPECT_DOUBLE_EQ(out[0], 1000.0);  // dry at the first sample
     const double x441 = std::sin(441 * M_PI / 1764);
     EXPECT_NEAR(out[441], (1 - x441) * 1000 + x441 * wet, 1e-6);
-    EXPECT_NEAR(out[1000], wet, 1e-6);         // wet after 882 samples
+    EXPECT_NEAR(out[1000], wet, 1e-6);  // wet after 882 samples
     EXPECT_NEAR(out[88200 - 882], wet, 1e-6);  // the end zone starts wet
-    EXPECT_NEAR(out[88199], 1000.0, 0.01);     // and ends dry
+    EXPECT_NEAR(out[88199], 1000.0, 0.01);  // and ends dry
 }
 
 TEST_F(FFTFilter, LastArrayLeftSetGivesWholeBlocks)

@@ -16,7 +16,8 @@ protected:
     {
         CLSID clsid;
         ASSERT_EQ(CLSIDFromProgID(u"Sonoforge.AudioFIRFilter3", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioFIRFilter3, reinterpret_cast<void**>(&fir)), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IAudioFIRFilter3, reinterpret_cast<void**>(&fir)),
+                  S_OK);
     }
     static HRESULT Put(HRESULT (STDMETHODCALLTYPE IAudioFIRFilter3::*put)(SAFEARRAY*), IAudioFIRFilter3* fx,
                        const std::vector<float>& v)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kRates[] = {6000,  8000,  11025, 12000, 16000,  22050,  24000,
+constexpr uint32_t kRates[] = {6000,  8000,  11025, 12000, 16000, 22050,  24000,
                                32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
 TEST(BlockResamplerTest, EveryPairKeepsTheRateRatio)

@@ -23,7 +23,8 @@ CComPtr<I> Create(const char16_t* progId)
     CComPtr<I> p;
     CLSID clsid;
     EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, InterfaceId<I>::value, reinterpret_cast<void**>(&p.p)), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, InterfaceId<I>::value, reinterpret_cast<void**>(&p.p)),
+              S_OK);
     return p;
 }
 

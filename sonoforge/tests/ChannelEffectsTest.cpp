@@ -25,12 +25,27 @@ struct Put {
     VARIANT value;
 };
 
-VARIANT UI1(BYTE v) { VARIANT x; VariantInit(&x); x.vt = VT_UI1; x.bVal = v; return x; }
-VARIANT I2(SHORT v) { VARIANT x; VariantInit(&x); x.vt = VT_I2; x.iVal = v; return x; }
+VARIANT UI1(BYTE v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_UI1;
+    x.bVal = v;
+    return x;
+}
+VARIANT I2(SHORT v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I2;
+    x.iVal = v;
+    return x;
+}
 
 void PutAll(IDispatch* d, const std::vector<Put>& puts)
 {
-    for (const Put& p : puts) ASSERT_EQ(fxtest::Invoke(d, p.id, DISPATCH_PROPERTYPUT, {p.value}, nullptr), S_OK) << p.id;
+    for (const Put& p : puts)
+        ASSERT_EQ(fxtest::Invoke(d, p.id, DISPATCH_PROPERTYPUT, {p.value}, nullptr), S_OK) << p.id;
 }
 
 // Process by DISPID: the block in, the output samples back.
@@ -54,7 +69,7 @@ struct EffectSetup {
     DISPID lastArray, init, process;
 };
 
-const DISPID kStd[] = {50, 1, 2};    // LastArray, Init, Process
+const DISPID kStd[] = {50, 1, 2};  // LastArray, Init, Process
 const DISPID kWah[] = {9, 1, 3};
 
 EffectSetup Std(const char* name, const char16_t* progId, std::vector<Put> puts)
@@ -82,8 +97,12 @@ std::vector<EffectSetup> EveryEffect()
         Std("Vibrato", u"Sonoforge.AudioVibrato3", {{6, R4(60)}, {7, R4(4.5f)}, {8, R4(30)}}),
         Std("Reverb", u"Sonoforge.AudioReverb3",
             {{5, R4(80)}, {6, R4(40)}, {7, R4(60)}, {8, R4(70)}, {9, R4(3000)}, {10, I4(10)}}),
-        {"WahWah", u"Sonoforge.AudioWahWah3",
-         {{7, Bool(true)}, {12, UI1(80)}, {13, R4(2)}, {14, I2(30)}, {15, R4(4)}, {16, UI1(20)}}, kWah[0], kWah[1], kWah[2]},
+        {"WahWah",
+         u"Sonoforge.AudioWahWah3",
+         {{7, Bool(true)}, {12, UI1(80)}, {13, R4(2)}, {14, I2(30)}, {15, R4(4)}, {16, UI1(20)}},
+         kWah[0],
+         kWah[1],
+         kWah[2]},
     };
 }
 
@@ -108,9 +127,11 @@ TEST_F(ChannelEffects, OneBlockOrTwoGiveBitIdenticalOutput)
             size_t at = 0;
             for (size_t b = 0; b < blocks.size(); ++b) {
                 if (b + 1 == blocks.size()) {
-                    ASSERT_EQ(fxtest::Invoke(d, e.lastArray, DISPATCH_PROPERTYPUT, {fxtest::Bool(true)}, nullptr), S_OK);
+                    ASSERT_EQ(fxtest::Invoke(d, e.lastArray, DISPATCH_PROPERTYPUT, {fxtest::Bool(true)}, nullptr),
+                              S_OK);
                 }
-                auto part = ProcessByDispatch(d, e.process, std::vector<double>(x.begin() + at, x.begin() + at + blocks[b]), 44100);
+                auto part = ProcessByDispatch(d, e.process,
+                                              std::vector<double>(x.begin() + at, x.begin() + at + blocks[b]), 44100);
                 ASSERT_EQ(part.size(), blocks[b]) << e.name;
                 y.insert(y.end(), part.begin(), part.end());
                 at += blocks[b];
@@ -235,8 +256,16 @@ TEST_F(ChannelEffects, ALineTooLongForMemoryIsAMemoryErrorAndTheNextBlockRecover
     };
     const Case cases[] = {
         {u"Sonoforge.AudioDelay3", "Sonoforge.AudioDelay3.1", {{9, I4(1)}, {7, R4(50)}}, {6, R4(1e30f)}, {6, R4(10)}},
-        {u"Sonoforge.AudioFlanger3", "Sonoforge.AudioFlanger3.1", {{12, I4(2)}, {7, R4(50)}}, {6, R4(3e38f)}, {6, R4(10)}},
-        {u"Sonoforge.AudioReverb3", "Sonoforge.AudioReverb3.1", {{6, R4(50)}, {8, R4(50)}}, {5, R4(1e30f)}, {5, R4(10)}},
+        {u"Sonoforge.AudioFlanger3",
+         "Sonoforge.AudioFlanger3.1",
+         {{12, I4(2)}, {7, R4(50)}},
+         {6, R4(3e38f)},
+         {6, R4(10)}},
+        {u"Sonoforge.AudioReverb3",
+         "Sonoforge.AudioReverb3.1",
+         {{6, R4(50)}, {8, R4(50)}},
+         {5, R4(1e30f)},
+         {5, R4(10)}},
     };
     const auto x = fxtest::Noise(4000);
     for (const Case& c : cases) {
@@ -270,8 +299,8 @@ TEST_F(ChannelEffects, ALineTooLongForMemoryIsAMemoryErrorAndTheNextBlockRecover
 TEST_F(ChannelEffects, WahWahRefusesWithPlainInvalidArg)
 {
     CComPtr<IDispatch> d = CreateByProgId(u"Sonoforge.AudioWahWah3");
-    const std::pair<DISPID, VARIANT> refusals[] = {{8, fxtest::I4(-1)}, {12, UI1(101)}, {13, fxtest::R4(41)},
-                                                   {14, I2(360)}, {15, fxtest::R4(0)}, {16, UI1(200)}};
+    const std::pair<DISPID, VARIANT> refusals[] = {{8, fxtest::I4(-1)}, {12, UI1(101)},      {13, fxtest::R4(41)},
+                                                   {14, I2(360)},       {15, fxtest::R4(0)}, {16, UI1(200)}};
     for (const auto& [id, value] : refusals) {
         SetErrorInfo(0, nullptr);
         EXPECT_EQ(fxtest::Invoke(d, id, DISPATCH_PROPERTYPUT, {value}, nullptr), E_INVALIDARG) << id;
@@ -286,11 +315,11 @@ TEST_F(ChannelEffects, Process2AnswersByClass)
         HRESULT onFailure;
     };
     const Case cases[] = {
-        {u"Sonoforge.AudioFade3", 3, S_OK},         {u"Sonoforge.AudioNormalize3", 3, S_OK},
-        {u"Sonoforge.AudioInvert3", 3, S_OK},       {u"Sonoforge.AudioReverse3", 3, S_OK},
-        {u"Sonoforge.AudioSilence3", 3, S_OK},      {u"Sonoforge.AudioBandFilters3", 3, S_OK},
-        {u"Sonoforge.AudioDelay3", 3, kInvalid},    {u"Sonoforge.AudioFlanger3", 3, kInvalid},
-        {u"Sonoforge.AudioVibrato3", 3, kInvalid},  {u"Sonoforge.AudioReverb3", 3, kInvalid},
+        {u"Sonoforge.AudioFade3", 3, S_OK},        {u"Sonoforge.AudioNormalize3", 3, S_OK},
+        {u"Sonoforge.AudioInvert3", 3, S_OK},      {u"Sonoforge.AudioReverse3", 3, S_OK},
+        {u"Sonoforge.AudioSilence3", 3, S_OK},     {u"Sonoforge.AudioBandFilters3", 3, S_OK},
+        {u"Sonoforge.AudioDelay3", 3, kInvalid},   {u"Sonoforge.AudioFlanger3", 3, kInvalid},
+        {u"Sonoforge.AudioVibrato3", 3, kInvalid}, {u"Sonoforge.AudioReverb3", 3, kInvalid},
         {u"Sonoforge.AudioWahWah3", 2, S_FALSE},
     };
     for (const Case& c : cases) {

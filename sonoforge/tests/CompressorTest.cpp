@@ -69,8 +69,10 @@ TEST_F(Compressor, ZeroRateGivesTheInputBack)
         auto run = streamtest::Blocks(fx.p, x, 44100);
         ASSERT_EQ(run.all.size(), x.size());
         for (size_t i = 0; i < x.size(); ++i) {
-            if (smooth) ASSERT_NEAR(run.all[i], x[i], 1e-9 * 30000) << i;
-            else ASSERT_EQ(run.all[i], x[i]) << i;
+            if (smooth)
+                ASSERT_NEAR(run.all[i], x[i], 1e-9 * 30000) << i;
+            else
+                ASSERT_EQ(run.all[i], x[i]) << i;
         }
     }
 }

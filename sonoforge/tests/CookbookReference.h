@@ -32,10 +32,10 @@ inline Biquad Cookbook(int type, double dbGain, double f, double fs, double Q)
     case 6: return {1 + alpha * A, -2 * cw, 1 - alpha * A, 1 + alpha / A, -2 * cw, 1 - alpha / A};
     case 7:
         return {A * ((A + 1) - (A - 1) * cw + sq), 2 * A * ((A - 1) - (A + 1) * cw), A * ((A + 1) - (A - 1) * cw - sq),
-                (A + 1) + (A - 1) * cw + sq, -2 * ((A - 1) + (A + 1) * cw), (A + 1) + (A - 1) * cw - sq};
+                (A + 1) + (A - 1) * cw + sq,       -2 * ((A - 1) + (A + 1) * cw),    (A + 1) + (A - 1) * cw - sq};
     case 8:
         return {A * ((A + 1) + (A - 1) * cw + sq), -2 * A * ((A - 1) + (A + 1) * cw), A * ((A + 1) + (A - 1) * cw - sq),
-                (A + 1) - (A - 1) * cw + sq, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - sq};
+                (A + 1) - (A - 1) * cw + sq,       2 * ((A - 1) - (A + 1) * cw),      (A + 1) - (A - 1) * cw - sq};
     }
     return {};
 }

@@ -51,9 +51,10 @@ TEST_P(DelayImpulse, ImpulseComesBackEveryDelay)
     EXPECT_DOUBLE_EQ(y[4200], y[3400] / 2) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Delay, DelayImpulse,
-                         ::testing::Values(ImpulseCase{"all-pass", 2, 100, {{1000, -500}, {1800, 750}, {2600, 375}, {3400, 187.5}}},
-                                           ImpulseCase{"echo", 1, 50, {{1000, 500}, {1800, 500}, {2600, 250}, {3400, 125}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Delay, DelayImpulse,
+    ::testing::Values(ImpulseCase{"all-pass", 2, 100, {{1000, -500}, {1800, 750}, {2600, 375}, {3400, 187.5}}},
+                      ImpulseCase{"echo", 1, 50, {{1000, 500}, {1800, 500}, {2600, 250}, {3400, 125}}}));
 
 TEST_F(Delay, FirstDelayOfARunPassesDryThenEchoesMix)
 {

@@ -24,7 +24,8 @@ inline std::vector<double> Samples(SAFEARRAY* psa)
 
 // Runs one block through Process and returns the output samples (destroys both arrays).
 template <class Effect>
-std::vector<double> Run(Effect* fx, const std::vector<double>& in, DWORD rate = 44100, WORD bits = 16, HRESULT* hrOut = nullptr)
+std::vector<double> Run(Effect* fx, const std::vector<double>& in, DWORD rate = 44100, WORD bits = 16,
+                        HRESULT* hrOut = nullptr)
 {
     SAFEARRAY* a = MakeArray(in, rate, bits);
     SAFEARRAY* out = nullptr;
@@ -58,9 +59,30 @@ inline HRESULT Invoke(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> 
     return hr;
 }
 
-inline VARIANT R4(float v) { VARIANT x; VariantInit(&x); x.vt = VT_R4; x.fltVal = v; return x; }
-inline VARIANT I4(LONG v) { VARIANT x; VariantInit(&x); x.vt = VT_I4; x.lVal = v; return x; }
-inline VARIANT Bool(bool v) { VARIANT x; VariantInit(&x); x.vt = VT_BOOL; x.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; return x; }
+inline VARIANT R4(float v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_R4;
+    x.fltVal = v;
+    return x;
+}
+inline VARIANT I4(LONG v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I4;
+    x.lVal = v;
+    return x;
+}
+inline VARIANT Bool(bool v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_BOOL;
+    x.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+    return x;
+}
 
 // The description and source of this thread's error info.
 inline std::pair<std::string, std::string> LastError()

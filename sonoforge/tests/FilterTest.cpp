@@ -19,8 +19,7 @@ std::vector<double> Noise(size_t n, unsigned seed)
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> d(-1000, 1000);
     std::vector<double> v(n);
-    for (auto& x : v)
-        x = d(gen);
+    for (auto& x : v) x = d(gen);
     return v;
 }
 
@@ -57,8 +56,7 @@ TEST_P(FilterResponseTest, SteadyStateGainOnTonesMatchesTheResponse)
         f.Design(rc.type, rc.dbGain, rc.freq, fs, rc.qPercent);
         f.Reset();
         std::vector<double> x(3 * fs), y(x.size());
-        for (size_t n = 0; n < x.size(); ++n)
-            x[n] = std::sin(2 * kPi * tone * double(n) / fs);
+        for (size_t n = 0; n < x.size(); ++n) x[n] = std::sin(2 * kPi * tone * double(n) / fs);
         f.Filter(x.data(), y.data(), int32_t(x.size()));
         EXPECT_NEAR(ToneAmplitude(y, tone, fs), Magnitude(ref, tone, fs), 1e-3)
             << "type " << rc.type << " tone " << tone;
@@ -94,8 +92,7 @@ TEST(FilterTest, PeakingWithZeroGainPassesTheSignal)
     const auto x = Noise(1000, 3);
     std::vector<double> y(x.size());
     f.Filter(x.data(), y.data(), int32_t(x.size()));
-    for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_NEAR(y[i], x[i], 1e-9);
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-9);
 }
 
 TEST(FilterTest, BiquadHistoryCarriesAcrossBlocksExactly)
@@ -117,8 +114,7 @@ TEST(FilterTest, BiquadHistoryCarriesAcrossBlocksExactly)
             at += len;
         }
         ASSERT_EQ(at, 1000);
-        for (size_t i = 0; i < x.size(); ++i)
-            ASSERT_EQ(a[i], b[i]) << "type " << type << " sample " << i;
+        for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(a[i], b[i]) << "type " << type << " sample " << i;
     }
 }
 
@@ -130,8 +126,7 @@ TEST(FilterTest, FilteringInPlaceEqualsFilteringIntoAnotherArray)
         if (type == CFilter::kFIR) {
             ASSERT_TRUE(a.SetTapCount(50));
             ASSERT_TRUE(b.SetTapCount(50));
-            for (int j = 0; j < 50; ++j)
-                a.Coefficients()[j] = b.Coefficients()[j] = 0.01 * (j % 7) - 0.02;
+            for (int j = 0; j < 50; ++j) a.Coefficients()[j] = b.Coefficients()[j] = 0.01 * (j % 7) - 0.02;
         } else {
             a.Design(type, 0, 800, 44100, 70.7);
             b.Design(type, 0, 800, 44100, 70.7);
@@ -165,8 +160,7 @@ TEST(FilterTest, FirEqualsDirectConvolutionAcrossBlocksShortOnesIncluded)
     ASSERT_TRUE(f.SetTapCount(T));
     EXPECT_EQ(f.TapCount(), T);
     std::vector<double> h(T);
-    for (int j = 0; j < T; ++j)
-        h[j] = f.Coefficients()[j] = 0.3 * std::sin(0.37 * j) / (1 + j);  // peak gain below 1
+    for (int j = 0; j < T; ++j) h[j] = f.Coefficients()[j] = 0.3 * std::sin(0.37 * j) / (1 + j);  // peak gain below 1
     f.Reset();
     const auto x = Noise(400, 9);
     std::vector<double> y(x.size());
@@ -180,8 +174,7 @@ TEST(FilterTest, FirEqualsDirectConvolutionAcrossBlocksShortOnesIncluded)
     EXPECT_EQ(f.FirGain(), 1.0);
     for (int i = 0; i < 400; ++i) {
         double s = 0;
-        for (int j = 0; j < T; ++j)
-            s += i - j >= 0 ? h[j] * x[i - j] : 0.0;
+        for (int j = 0; j < T; ++j) s += i - j >= 0 ? h[j] * x[i - j] : 0.0;
         ASSERT_NEAR(y[i], s, 1e-12 * 1000) << i;
     }
 }

@@ -130,7 +130,8 @@ TEST_F(Flanger, NeverEmitsNanOrInfinity)
                     for (float sweep : {0.0f, 100.0f, 5000.0f}) {
                         Configure(fx.p, {type, delayRate, 100, feedback, depth, sweep, 123456, 8000});
                         const auto y = fxtest::RunBlocks(fx.p, x, {8000, 8000}, false, 8000);
-                        ASSERT_TRUE(fxtest::AllFinite(y)) << type << " " << delayRate << " " << feedback << " " << depth;
+                        ASSERT_TRUE(fxtest::AllFinite(y))
+                            << type << " " << delayRate << " " << feedback << " " << depth;
                     }
 }
 

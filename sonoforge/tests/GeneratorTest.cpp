@@ -252,9 +252,9 @@ TEST_F(Generator, LayoutByVtableAndDispatch)
     void** vtbl = *reinterpret_cast<void***>(gen.p);
     using PutLong = HRESULT (*)(void*, LONG);
     using ProcessFn = HRESULT (*)(void*, SAFEARRAY**);
-    reinterpret_cast<PutLong>(vtbl[10])(gen.p, 10);     // AudioArrayDuration
-    reinterpret_cast<PutLong>(vtbl[14])(gen.p, 8000);   // BaseSampleRate
-    reinterpret_cast<PutLong>(vtbl[12])(gen.p, 8);      // BaseSampleSize
+    reinterpret_cast<PutLong>(vtbl[10])(gen.p, 10);  // AudioArrayDuration
+    reinterpret_cast<PutLong>(vtbl[14])(gen.p, 8000);  // BaseSampleRate
+    reinterpret_cast<PutLong>(vtbl[12])(gen.p, 8);  // BaseSampleSize
     SAFEARRAY* out = nullptr;
     ASSERT_EQ(reinterpret_cast<ProcessFn>(vtbl[8])(gen.p, &out), S_OK);
     EXPECT_EQ(EffectArray::SampleCount(out), 80u);

@@ -69,8 +69,8 @@ TEST_F(Mix, ForeignFormatsAndInputNumbers)
 {
     mix->Init();
     EXPECT_EQ(Feed(1, {1, 2, 3}, 100, 22050), S_OK);  // other rate: ignored
-    EXPECT_EQ(Feed(0, {5, 5}), S_OK);                   // input 0 means input 1
-    EXPECT_EQ(Feed(7, {1, 1}), S_OK);                   // beyond Count means the last input
+    EXPECT_EQ(Feed(0, {5, 5}), S_OK);  // input 0 means input 1
+    EXPECT_EQ(Feed(7, {1, 1}), S_OK);  // beyond Count means the last input
     auto y = Take();
     EXPECT_EQ(y, (std::vector<double>{6, 6}));
 

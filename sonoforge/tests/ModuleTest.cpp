@@ -9,37 +9,50 @@ namespace {
 
 struct ClassRow {
     const CLSID* clsid;
-    const char* stem;         // version-independent ProgID
-    const char* versioned;    // versioned ProgID
+    const char* stem;  // version-independent ProgID
+    const char* versioned;  // versioned ProgID
     const char* description;
-    const char* threading;    // nullptr: no ThreadingModel value
+    const char* threading;  // nullptr: no ThreadingModel value
 };
 
 const ClassRow kClasses[] = {
     {&CLSID_AudioAmplify3, "Sonoforge.AudioAmplify3", "Sonoforge.AudioAmplify3.1", "AudioAmplify3 Class", "Apartment"},
-    {&CLSID_AudioBandFilters3, "Sonoforge.AudioBandFilters3", "Sonoforge.AudioBandFilters3.1", "AudioBandFilters3 Class", "Apartment"},
-    {&CLSID_AudioCompressor3, "Sonoforge.AudioCompressor3", "Sonoforge.AudioCompressor3.1", "AudioCompressor3 Class", "Apartment"},
+    {&CLSID_AudioBandFilters3, "Sonoforge.AudioBandFilters3", "Sonoforge.AudioBandFilters3.1",
+     "AudioBandFilters3 Class", "Apartment"},
+    {&CLSID_AudioCompressor3, "Sonoforge.AudioCompressor3", "Sonoforge.AudioCompressor3.1", "AudioCompressor3 Class",
+     "Apartment"},
     {&CLSID_AudioDelay3, "Sonoforge.AudioDelay3", "Sonoforge.AudioDelay3.1", "AudioDelay3 Class", "Apartment"},
-    {&CLSID_AudioEqualizer3, "Sonoforge.AudioEqualizer3", "Sonoforge.AudioEqualizer3.1", "AudioEqualizer3 Class", "Apartment"},
+    {&CLSID_AudioEqualizer3, "Sonoforge.AudioEqualizer3", "Sonoforge.AudioEqualizer3.1", "AudioEqualizer3 Class",
+     "Apartment"},
     {&CLSID_AudioFade3, "Sonoforge.AudioFade3", "Sonoforge.AudioFade3.1", "AudioFade3 Class", "Apartment"},
-    {&CLSID_AudioFFTFilter3, "Sonoforge.AudioFFTFilter3", "Sonoforge.AudioFFTFilter3.1", "AudioFFTFilter3 Class", "Apartment"},
-    {&CLSID_AudioFIRFilter3, "Sonoforge.AudioFIRFilter3", "Sonoforge.AudioFIRFilter3.1", "AudioFIRFilter3 Class", "Apartment"},
+    {&CLSID_AudioFFTFilter3, "Sonoforge.AudioFFTFilter3", "Sonoforge.AudioFFTFilter3.1", "AudioFFTFilter3 Class",
+     "Apartment"},
+    {&CLSID_AudioFIRFilter3, "Sonoforge.AudioFIRFilter3", "Sonoforge.AudioFIRFilter3.1", "AudioFIRFilter3 Class",
+     "Apartment"},
     {&CLSID_AudioFlanger3, "Sonoforge.AudioFlanger3", "Sonoforge.AudioFlanger3.1", "AudioFlanger3 Class", "Apartment"},
     {&CLSID_AudioInvert3, "Sonoforge.AudioInvert3", "Sonoforge.AudioInvert3.1", "AudioInvert3 Class", "Apartment"},
-    {&CLSID_AudioNormalize3, "Sonoforge.AudioNormalize3", "Sonoforge.AudioNormalize3.1", "AudioNormalize3 Class", "Apartment"},
-    {&CLSID_AudioPitchShift3, "Sonoforge.AudioPitchShift3", "Sonoforge.AudioPitchShift3.1", "AudioPitchShift3 Class", "Apartment"},
-    {&CLSID_AudioResample3, "Sonoforge.AudioResample3", "Sonoforge.AudioResample3.1", "AudioResample3 Class", "Apartment"},
+    {&CLSID_AudioNormalize3, "Sonoforge.AudioNormalize3", "Sonoforge.AudioNormalize3.1", "AudioNormalize3 Class",
+     "Apartment"},
+    {&CLSID_AudioPitchShift3, "Sonoforge.AudioPitchShift3", "Sonoforge.AudioPitchShift3.1", "AudioPitchShift3 Class",
+     "Apartment"},
+    {&CLSID_AudioResample3, "Sonoforge.AudioResample3", "Sonoforge.AudioResample3.1", "AudioResample3 Class",
+     "Apartment"},
     {&CLSID_AudioReverb3, "Sonoforge.AudioReverb3", "Sonoforge.AudioReverb3.1", "AudioReverb3 Class", "Apartment"},
     {&CLSID_AudioReverse3, "Sonoforge.AudioReverse3", "Sonoforge.AudioReverse3.1", "AudioReverse3 Class", "Apartment"},
     {&CLSID_AudioSilence3, "Sonoforge.AudioSilence3", "Sonoforge.AudioSilence3.1", "AudioSilence3 Class", "Apartment"},
-    {&CLSID_AudioTimeStretch3, "Sonoforge.AudioTimeStretch3", "Sonoforge.AudioTimeStretch3.1", "AudioTimeStretch3 Class", "Apartment"},
+    {&CLSID_AudioTimeStretch3, "Sonoforge.AudioTimeStretch3", "Sonoforge.AudioTimeStretch3.1",
+     "AudioTimeStretch3 Class", "Apartment"},
     {&CLSID_AudioVibrato3, "Sonoforge.AudioVibrato3", "Sonoforge.AudioVibrato3.1", "AudioVibrato3 Class", "Apartment"},
-    {&CLSID_AudioTransformDisplay3, "Sonoforge.AudioTransformDispla", "Sonoforge.AudioTransformDisp.1", "AudioTransformDisplay3 Class", "Apartment"},
+    {&CLSID_AudioTransformDisplay3, "Sonoforge.AudioTransformDispla", "Sonoforge.AudioTransformDisp.1",
+     "AudioTransformDisplay3 Class", "Apartment"},
     {&CLSID_AudioMix3, "Sonoforge.AudioMix3", "Sonoforge.AudioMix3.1", "AudioMix3 Class", "Apartment"},
-    {&CLSID_AudioGenerator3, "Sonoforge.AudioGenerator3", "Sonoforge.AudioGenerator3.1", "AudioGenerator3 Class", nullptr},
-    {&CLSID_AudioNoiseRemover3, "Sonoforge.AudioNoiseRemover3", "Sonoforge.AudioNoiseRemover3.1", "AudioNoiseRemover3 Class", "Apartment"},
+    {&CLSID_AudioGenerator3, "Sonoforge.AudioGenerator3", "Sonoforge.AudioGenerator3.1", "AudioGenerator3 Class",
+     nullptr},
+    {&CLSID_AudioNoiseRemover3, "Sonoforge.AudioNoiseRemover3", "Sonoforge.AudioNoiseRemover3.1",
+     "AudioNoiseRemover3 Class", "Apartment"},
     {&CLSID_AudioWahWah3, "Sonoforge.AudioWahWah3", "Sonoforge.AudioWahWah3.1", "AudioWahWah3 Class", "Apartment"},
-    {&CLSID_AudioDeleteSilence3, "Sonoforge.DeleteSilence", "Sonoforge.DeleteSilence.1", "DeleteSilence Class", "Apartment"},
+    {&CLSID_AudioDeleteSilence3, "Sonoforge.DeleteSilence", "Sonoforge.DeleteSilence.1", "DeleteSilence Class",
+     "Apartment"},
     {&CLSID_AudioTrim3, "Sonoforge.AudioTrim3", "Sonoforge.AudioTrim3.1", "AudioTrim3 Class", "Apartment"},
     {&CLSID_AudioEnvelope3, "Sonoforge.AudioEnvelope3", "Sonoforge.AudioEnvelope3.1", "AudioEnvelope3 Class", nullptr},
 };
@@ -134,7 +147,8 @@ TEST_F(SonoforgeServer, UnknownClassIsNotRegistered)
 {
     CComPtr<IUnknown> obj;
     GUID bogus = MakeGuid("01234567-89AB-CDEF-0123-456789ABCDEF");
-    EXPECT_EQ(CoCreateInstance(bogus, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&obj)), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(bogus, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&obj)),
+              REGDB_E_CLASSNOTREG);
     EXPECT_EQ(obj.p, nullptr);
 }
 
@@ -175,13 +189,19 @@ TEST_F(SonoforgeServer, AggregatedObjectDelegatesToItsOuter)
         IUnknown* inner = nullptr;
         STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override
         {
-            if (iid == IID_IUnknown) { *ppv = this; AddRef(); return S_OK; }
+            if (iid == IID_IUnknown) {
+                *ppv = this;
+                AddRef();
+                return S_OK;
+            }
             return inner->QueryInterface(iid, ppv);
         }
         STDMETHODIMP_(ULONG) AddRef() override { return ++ref; }
         STDMETHODIMP_(ULONG) Release() override { return --ref; }
     } outer;
-    ASSERT_EQ(CoCreateInstance(CLSID_AudioAmplify3, &outer, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_AudioAmplify3, &outer, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)),
+        S_OK);
     IAudioAmplify3* amp = nullptr;
     ASSERT_EQ(outer.QueryInterface(IID_IAudioAmplify3, reinterpret_cast<void**>(&amp)), S_OK);
     EXPECT_EQ(outer.ref, 2u) << "the interface's AddRef went to the outer object";
@@ -192,7 +212,9 @@ TEST_F(SonoforgeServer, AggregatedObjectDelegatesToItsOuter)
     amp->Release();
     EXPECT_EQ(outer.inner->Release(), 0u);
     IUnknown* notAggregatable = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_AudioAmplify3, &outer, CLSCTX_ALL, IID_IAudioAmplify3, reinterpret_cast<void**>(&notAggregatable)), E_INVALIDARG);
+    EXPECT_EQ(CoCreateInstance(CLSID_AudioAmplify3, &outer, CLSCTX_ALL, IID_IAudioAmplify3,
+                               reinterpret_cast<void**>(&notAggregatable)),
+              E_INVALIDARG);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST_F(NoiseRemover, RunsReturnTheirWholeLength)
     struct Case {
         SHORT length;
         size_t total, block;
-    } cases[] = {{1024, 44100, 44100}, {1024, 1000, 1000}, {1024, 100000, 44100}, {1024, 50000, 3000},
-                 {4096, 100000, 44100}, {8192, 100000, 44100}, {8192, 44100, 44100}, {2, 500, 100}};
+    } cases[] = {{1024, 44100, 44100},  {1024, 1000, 1000},    {1024, 100000, 44100}, {1024, 50000, 3000},
+                 {4096, 100000, 44100}, {8192, 100000, 44100}, {8192, 44100, 44100},  {2, 500, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " " << c.total << " " << c.block);
         Start(c.length);

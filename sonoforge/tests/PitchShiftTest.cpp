@@ -19,8 +19,7 @@ TEST_F(PitchShift, RateTwoHundredIsAnOctaveDown)
     auto run = streamtest::Blocks(fx.p, x, 44100);
     ASSERT_EQ(run.blocks.size(), 10u);
     // Block lengths follow the stretcher's output steps (one 82 ms sequence, here doubled).
-    for (size_t b = 0; b < run.blocks.size(); ++b)
-        EXPECT_NEAR(double(run.blocks[b].size()), 44100.0, 6000.0) << b;
+    for (size_t b = 0; b < run.blocks.size(); ++b) EXPECT_NEAR(double(run.blocks[b].size()), 44100.0, 6000.0) << b;
     EXPECT_EQ(run.all.size(), x.size()) << "the run keeps its length";
     EXPECT_NEAR(streamtest::ZeroCrossingFrequency(run.all, 20000, 420000), 220.0, 2.0);
 }
@@ -91,8 +90,8 @@ TEST_F(PitchShift, LowRateOverTenSecondsStaysBounded)
     auto run = streamtest::Blocks(fx.p, streamtest::Sine(441000, 220, 10000), 44100);
     EXPECT_EQ(run.all.size(), 441000u);
     ASSERT_TRUE(streamtest::AllFinite(run.all));
-    const double peak = std::max(*std::max_element(run.all.begin(), run.all.end()),
-                                 -*std::min_element(run.all.begin(), run.all.end()));
+    const double peak =
+        std::max(*std::max_element(run.all.begin(), run.all.end()), -*std::min_element(run.all.begin(), run.all.end()));
     EXPECT_LT(peak, 20000.0);
 }
 

@@ -112,7 +112,8 @@ TEST_F(Resample, PostFilterKeepsThePassBandAndRemovesTheImages)
     }
     const auto ref = pyref::Run(R"(
 from scipy.signal import csd, welch
-for c in range()" + std::to_string(std::size(pairs)) + R"():
+for c in range()" + std::to_string(std::size(pairs)) +
+                                    R"():
     off, on, (rin, rout) = load(3 * c), load(3 * c + 1), load(3 * c + 2)
     f, pxy = csd(off, on, fs=rout, nperseg=8192)
     f, pxx = welch(off, fs=rout, nperseg=8192)
@@ -121,7 +122,7 @@ for c in range()" + std::to_string(std::size(pairs)) + R"():
     images = (f >= 0.55 * rin) & (f <= rout / 2)
     save(c, [db[band].min(), db[band].max(), db[images].max() if images.any() else -999])
 )",
-                                 runs, int(std::size(pairs)));
+                                runs, int(std::size(pairs)));
     ASSERT_EQ(ref.size(), std::size(pairs)) << "scipy (python3-scipy) is needed";
     for (size_t c = 0; c < std::size(pairs); ++c) {
         SCOPED_TRACE(testing::Message() << pairs[c].from << " -> " << pairs[c].to);
@@ -176,7 +177,8 @@ TEST_F(Resample, BlockTransformMatchesNumpy)
 def dht(v):
     f = np.fft.fft(v)
     return f.real - f.imag
-for c in range()" + std::to_string(std::size(pairs)) + R"():
+for c in range()" + std::to_string(std::size(pairs)) +
+                                    R"():
     x = load(2 * c)
     ni, no = (int(v) for v in load(2 * c + 1))
     wi = np.sin(np.pi * np.arange(ni) / ni)
@@ -195,7 +197,7 @@ for c in range()" + std::to_string(std::size(pairs)) + R"():
         s += ni // 2
     save(c, np.concatenate(out))
 )",
-                                 inputs, int(std::size(pairs)));
+                                inputs, int(std::size(pairs)));
     ASSERT_EQ(ref.size(), std::size(pairs)) << "numpy (python3-numpy) is needed";
     for (size_t c = 0; c < std::size(pairs); ++c) {
         SCOPED_TRACE(testing::Message() << pairs[c].from << " -> " << pairs[c].to);

@@ -163,14 +163,12 @@ save(0, y)
     fxtest::ExpectClose(y, ref[0], 1e-9, "reverb against scipy");
 }
 
-INSTANTIATE_TEST_SUITE_P(Reverb, ReverbRecursion,
-                         ::testing::Values(ReverbParams{100, 50, 50, 70, 5000, 10, 44100},
-                                           ReverbParams{30, 100, 0, 0, 22050, 1, 22050},
-                                           ReverbParams{57.3f, 35, 80, 95, 1200, 7, 44100},
-                                           ReverbParams{250, 60, 30, 50, 3000, 20, 8000},
-                                           ReverbParams{20, 80, 100, 100, 30000, 3, 8000},
-                                           ReverbParams{0, 40, 50, 50, 2000, 10, 44100},
-                                           ReverbParams{80, 50, 60, 60, 4000, 0, 16000}));
+INSTANTIATE_TEST_SUITE_P(
+    Reverb, ReverbRecursion,
+    ::testing::Values(ReverbParams{100, 50, 50, 70, 5000, 10, 44100}, ReverbParams{30, 100, 0, 0, 22050, 1, 22050},
+                      ReverbParams{57.3f, 35, 80, 95, 1200, 7, 44100}, ReverbParams{250, 60, 30, 50, 3000, 20, 8000},
+                      ReverbParams{20, 80, 100, 100, 30000, 3, 8000}, ReverbParams{0, 40, 50, 50, 2000, 10, 44100},
+                      ReverbParams{80, 50, 60, 60, 4000, 0, 16000}));
 
 TEST_F(Reverb, NoDelayLeavesTheDryShareOnly)
 {

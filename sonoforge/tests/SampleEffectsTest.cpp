@@ -6,7 +6,6 @@
 
 namespace {
 
-
 constexpr double kPi = 3.141592653589793;
 
 double Weight(int i, int n) { return std::sin(i * kPi / (2.0 * n)); }

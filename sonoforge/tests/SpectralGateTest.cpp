@@ -43,8 +43,8 @@ TEST(SpectralGateTest, LearningRefusesTooLittleOrSilentNoise)
     gate.SetScale(32767);
     const std::vector<float> before(gate.Profile(), gate.Profile() + 128);
     std::vector<double> noise(128, 5.0), silence(4096, 0.0);
-    EXPECT_FALSE(gate.Learn(noise.data(), 128));      // no more than N/2 samples: no frame
-    EXPECT_FALSE(gate.Learn(silence.data(), 4096));   // no bin gets a finite value
+    EXPECT_FALSE(gate.Learn(noise.data(), 128));  // no more than N/2 samples: no frame
+    EXPECT_FALSE(gate.Learn(silence.data(), 4096));  // no bin gets a finite value
     for (int k = 0; k < 128; ++k) EXPECT_EQ(gate.Profile()[k], before[k]);
 
     CGaussNoise g;

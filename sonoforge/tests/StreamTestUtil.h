@@ -32,7 +32,7 @@ inline std::vector<double> Sine(size_t n, double frequency, double amplitude, do
 
 struct Run {
     std::vector<std::vector<double>> blocks;  // output of each call
-    std::vector<double> all;                  // joined
+    std::vector<double> all;  // joined
     std::vector<SAFEARRAY*> unused;
 };
 
@@ -63,8 +63,10 @@ inline double ZeroCrossingFrequency(const std::vector<double>& y, size_t from, s
     for (size_t i = from + 1; i < to; ++i) {
         if (y[i - 1] < 0 && y[i] >= 0) {
             const double t = double(i - 1) + y[i - 1] / (y[i - 1] - y[i]);
-            if (first < 0) first = t;
-            else ++count;
+            if (first < 0)
+                first = t;
+            else
+                ++count;
             last = t;
         }
     }

@@ -39,8 +39,11 @@ TEST_F(TimeStretch, RunLengthsFollowTheRate)
     struct Case {
         float rate;
         size_t input, block, expect;
-    } cases[] = {{50, 88200, 44100, 176400}, {100, 50000, 44100, 50000}, {400, 44100, 44100, 11025},
-                 {100, 1000, 1000, 1000}, {250, 3000, 1000, 1200}};
+    } cases[] = {{50, 88200, 44100, 176400},
+                 {100, 50000, 44100, 50000},
+                 {400, 44100, 44100, 11025},
+                 {100, 1000, 1000, 1000},
+                 {250, 3000, 1000, 1200}};
     for (const Case& c : cases) {
         fx->put_Rate(c.rate);
         fx->Init();

@@ -58,12 +58,12 @@ TEST_F(DisplayCurve, SetPointMovesInnerPointsBetweenNeighboursAndEndsOnlyInY)
     };
     const PointList start = {{0, 0}, {500, 3}, {1000, 4}, {22050, 0}};
     const Move moves[] = {
-        {1, 1500, 9, start},                                    // past the neighbour: nothing
-        {1, 1000, 9, start},                                    // onto the neighbour: nothing
-        {2, 400, -9, start},                                    // past the left neighbour
+        {1, 1500, 9, start},  // past the neighbour: nothing
+        {1, 1000, 9, start},  // onto the neighbour: nothing
+        {2, 400, -9, start},  // past the left neighbour
         {1, 700, 30, {{0, 0}, {700, 20}, {1000, 4}, {22050, 0}}},  // y limited
-        {0, 300, 5, {{0, 5}, {500, 3}, {1000, 4}, {22050, 0}}},    // first point: y only
-        {3, 10, -50, {{0, 0}, {500, 3}, {1000, 4}, {22050, -20}}}, // last point: y only, limited
+        {0, 300, 5, {{0, 5}, {500, 3}, {1000, 4}, {22050, 0}}},  // first point: y only
+        {3, 10, -50, {{0, 0}, {500, 3}, {1000, 4}, {22050, -20}}},  // last point: y only, limited
         {4, 10, 1, start},
         {-1, 10, 1, start},
     };
@@ -170,7 +170,8 @@ TEST_F(DisplayCurve, SmoothedLineArrayFollowsTheBezierJoints)
     // Steepness 1 builds no smoothed line: the straight samples stay.
     ctl->put_SplineSteepnes(1);
     const std::vector<float> line = LineArray();
-    for (size_t i = 0; i < line.size(); ++i) ASSERT_NEAR(line[i], Interpolate(xs, ys, 22050.0 * double(i) / 1024), 2e-5);
+    for (size_t i = 0; i < line.size(); ++i)
+        ASSERT_NEAR(line[i], Interpolate(xs, ys, 22050.0 * double(i) / 1024), 2e-5);
 }
 
 // scipy's lfilter with the low-pass coefficients, each pass started from its first two samples
@@ -246,7 +247,8 @@ TEST_F(DisplayCurve, PixelsConvertToValuesOverThePlot)
         {false, 100, 100 * 22050.0 / 259, 100, 20 - 40.0 * 100 / 179},
         {true, 0, 1, 179, -20 + 1},
         {true, 259, 22050, 0, 20},
-        {true, 100, std::pow(10.0, std::log10(22050.0) * 100 / 259), 100, std::pow(10.0, std::log10(40.0) * 79 / 179) - 20},
+        {true, 100, std::pow(10.0, std::log10(22050.0) * 100 / 259), 100,
+         std::pow(10.0, std::log10(40.0) * 79 / 179) - 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.px) + (c.log ? " log" : ""));

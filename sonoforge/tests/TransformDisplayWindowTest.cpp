@@ -106,7 +106,8 @@ TEST_F(DisplayWindow, DrawsTheLayoutOfTheDefaultRanges)
     auto darkIn = [&](int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += qRed(Pixel(x, y)) < 90 && qGreen(Pixel(x, y)) < 90 && qBlue(Pixel(x, y)) < 90;
+            for (int x = x0; x < x1; ++x)
+                n += qRed(Pixel(x, y)) < 90 && qGreen(Pixel(x, y)) < 90 && qBlue(Pixel(x, y)) < 90;
         return n;
     };
     EXPECT_GT(darkIn(266, 2, 296, 14), 0) << "label 20";
@@ -198,7 +199,8 @@ TEST_F(DisplayWindow, MouseAddsDragsAndReportsPoints)
     Mouse(WM_MOUSEMOVE, 50, 150);
     EXPECT_EQ(window->ToolTip(), "");
     EXPECT_EQ(window->CursorId(), IDC_ARROW);
-    EXPECT_EQ(events.Take(true), (std::vector<std::string>{"MouseMove(50,150)", "MouseMove(161,71)", "MouseMove(50,150)"}));
+    EXPECT_EQ(events.Take(true),
+              (std::vector<std::string>{"MouseMove(50,150)", "MouseMove(161,71)", "MouseMove(50,150)"}));
 
     // A double-click on the point (after its press and release, as the window delivers them).
     Mouse(WM_LBUTTONDOWN, 160, 70, MK_LBUTTON);

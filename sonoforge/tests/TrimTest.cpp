@@ -11,7 +11,7 @@ protected:
     {
         ASSERT_TRUE(fx = streamtest::Create<IAudioTrim3>(u"Sonoforge.AudioTrim3"));
         fx->put_dbThreshold(-20);  // T = 0.1 * 32767
-        fx->put_FadeTime(10);      // L = 441 at 44100 Hz
+        fx->put_FadeTime(10);  // L = 441 at 44100 Hz
     }
     CComPtr<IAudioTrim3> fx;
     const int C = GetParam();

@@ -75,7 +75,8 @@ TEST_P(VibratoRecursion, MatchesTheRecursionSampleForSample)
     ASSERT_EQ(fx->put_SweepDepth(c.depth), S_OK);
     ASSERT_EQ(fx->put_SweepPhase(c.phase), S_OK);
     fx->Init();
-    fxtest::ExpectClose(RunBlocks(c.blocks, x, c.rate), Reference(c.depth, c.phase, c.rate, c.blocks, x), 1e-9, "vibrato");
+    fxtest::ExpectClose(RunBlocks(c.blocks, x, c.rate), Reference(c.depth, c.phase, c.rate, c.blocks, x), 1e-9,
+                        "vibrato");
 }
 
 INSTANTIATE_TEST_SUITE_P(Vibrato, VibratoRecursion,

@@ -72,8 +72,9 @@ TEST_P(WahWahRecursion, MatchesTheRecursionSampleForSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(WahWah, WahWahRecursion,
-                         ::testing::Values(WahParams{70, 1.5f, 0, 2.5f, 30, 44100}, WahParams{100, 40, 90, 10, 0, 44100},
-                                           WahParams{0, 3, 359, 0.5f, 0, 8000}, WahParams{55, 0, 180, 100, 100, 22050},
+                         ::testing::Values(WahParams{70, 1.5f, 0, 2.5f, 30, 44100},
+                                           WahParams{100, 40, 90, 10, 0, 44100}, WahParams{0, 3, 359, 0.5f, 0, 8000},
+                                           WahParams{55, 0, 180, 100, 100, 22050},
                                            WahParams{100, 7.5f, 45, 0.01f, 50, 8000}));
 
 TEST_F(WahWah, FixedSweepIsAPlainResonantLowPass)

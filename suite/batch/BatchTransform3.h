@@ -11,9 +11,9 @@ class CBatchTransform3 : public CComObjectRootEx,
                          public ISupportErrorInfoImpl<&IID_IBatchTransform3> {
 public:
     BEGIN_COM_MAP(CBatchTransform3)
-        COM_INTERFACE_ENTRY(IBatchTransform3)
-        COM_INTERFACE_ENTRY2(IDispatch, IBatchTransform3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IBatchTransform3)
+    COM_INTERFACE_ENTRY2(IDispatch, IBatchTransform3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);

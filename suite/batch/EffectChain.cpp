@@ -86,10 +86,7 @@ double LevelScale(const std::string& effect, int bits)
     return 1.0;
 }
 
-double Load(const BYTE* at, int bits)
-{
-    return ReadPcmSample(at, bits == 8 || bits == 16 || bits == 24 ? bits : 32);
-}
+double Load(const BYTE* at, int bits) { return ReadPcmSample(at, bits == 8 || bits == 16 || bits == 24 ? bits : 32); }
 
 void Store(BYTE* at, int bits, double x)
 {
@@ -176,7 +173,8 @@ HRESULT CEffectChain::MakeObjects(const PcmLayout& layout)
     return S_OK;
 }
 
-HRESULT CEffectChain::RunEffect(size_t effect, int channel, bool last, double startMs, double durationMs, std::vector<double>& x)
+HRESULT CEffectChain::RunEffect(size_t effect, int channel, bool last, double startMs, double durationMs,
+                                std::vector<double>& x)
 {
     const EffectSpec& entry = m_Specs[effect];
     IDispatch* fx = m_Objects[effect][size_t(channel)];
@@ -219,11 +217,12 @@ HRESULT CEffectChain::RunEffect(size_t effect, int channel, bool last, double st
     return S_OK;
 }
 
-HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t frames, double startMs, double durationMs,
-                              std::vector<BYTE>& out)
+HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t frames, double startMs,
+                              double durationMs, std::vector<BYTE>& out)
 {
     out.clear();
-    if (m_Objects.empty() || layout.channels != m_Layout.channels || layout.bits != m_Layout.bits || layout.rate != m_Layout.rate) {
+    if (m_Objects.empty() || layout.channels != m_Layout.channels || layout.bits != m_Layout.bits ||
+        layout.rate != m_Layout.rate) {
         const HRESULT hr = MakeObjects(layout);
         if (FAILED(hr)) return hr;
         m_FirstFrames = 0;
@@ -235,7 +234,8 @@ HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t f
     std::vector<std::vector<double>> x(size_t(layout.channels));
     for (int c = 0; c < layout.channels; ++c) {
         x[size_t(c)].resize(frames);
-        for (size_t j = 0; j < frames; ++j) x[size_t(c)][j] = Load(pcm + j * frameBytes + size_t(c) * size_t(bps), layout.bits);
+        for (size_t j = 0; j < frames; ++j)
+            x[size_t(c)][j] = Load(pcm + j * frameBytes + size_t(c) * size_t(bps), layout.bits);
         for (size_t e = 0; e < m_Specs.size(); ++e) {
             const HRESULT hr = RunEffect(e, c, last, startMs, durationMs, x[size_t(c)]);
             if (FAILED(hr)) return hr;
@@ -245,7 +245,8 @@ HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t f
     for (const auto& channel : x) n = std::min(n, channel.size());
     out.resize(n * frameBytes);
     for (size_t j = 0; j < n; ++j)
-        for (int c = 0; c < layout.channels; ++c) Store(out.data() + j * frameBytes + size_t(c) * size_t(bps), layout.bits, x[size_t(c)][j]);
+        for (int c = 0; c < layout.channels; ++c)
+            Store(out.data() + j * frameBytes + size_t(c) * size_t(bps), layout.bits, x[size_t(c)][j]);
     return S_OK;
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 // The classes a block-by-block chain can run.
 constexpr const char* kEffects[] = {
-    "Amplify", "BandFilters", "Compressor", "Delay", "Equalizer", "Fade", "FFTFilter", "FIRFilter",
-    "Flanger", "Invert", "Normalize", "PitchShift", "Resample", "Reverb", "Reverse", "Silence",
-    "TimeStretch", "Vibrato", "NoiseRemover", "WahWah", "Envelope",
+    "Amplify",   "BandFilters", "Compressor",  "Delay",     "Equalizer",    "Fade",     "FFTFilter",
+    "FIRFilter", "Flanger",     "Invert",      "Normalize", "PitchShift",   "Resample", "Reverb",
+    "Reverse",   "Silence",     "TimeStretch", "Vibrato",   "NoiseRemover", "WahWah",   "Envelope",
 };
 constexpr size_t kMaxEffects = 64;
 constexpr size_t kMaxParams = 32;
@@ -49,7 +49,8 @@ bool ParseEffectList(const std::string& xml, std::vector<EffectSpec>& out, std::
     out.clear();
     pugi::xml_document doc;
     // No DOCTYPE, so no entity can be declared, let alone expanded.
-    const pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_doctype);
+    const pugi::xml_parse_result r =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_doctype);
     if (!r) return Fail(why, r.description());
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
         if (n.type() == pugi::node_doctype) return Fail(why, "no document type declarations");
@@ -73,11 +74,16 @@ bool ParseEffectList(const std::string& xml, std::vector<EffectSpec>& out, std::
             EffectParam param;
             param.name = p.attribute("name").value();
             if (param.name.empty()) return Fail(why, "a param without a name");
-            if (!ReadValue(p.attribute("value").value(), param)) return Fail(why, "\"" + param.name + "\" is not a number");
-            if (spec.fade && param.name == "pcAmplifyLeft") spec.fadeLeft = param.value;
-            else if (spec.fade && param.name == "pcAmplifyRight") spec.fadeRight = param.value;
-            else if (spec.fade && param.name == "Duration") spec.fadeDuration = param.value;
-            else spec.params.push_back(param);
+            if (!ReadValue(p.attribute("value").value(), param))
+                return Fail(why, "\"" + param.name + "\" is not a number");
+            if (spec.fade && param.name == "pcAmplifyLeft")
+                spec.fadeLeft = param.value;
+            else if (spec.fade && param.name == "pcAmplifyRight")
+                spec.fadeRight = param.value;
+            else if (spec.fade && param.name == "Duration")
+                spec.fadeDuration = param.value;
+            else
+                spec.params.push_back(param);
         }
         if (spec.fade && !(spec.fadeDuration > 0)) return Fail(why, "Fade needs its Duration");
         out.push_back(spec);

@@ -7,13 +7,13 @@
 namespace suitebatch {
 
 struct EffectParam {
-    std::string name;   // a property of the effect's class
-    double value = 0;   // booleans as -1 (true) and 0
+    std::string name;  // a property of the effect's class
+    double value = 0;  // booleans as -1 (true) and 0
     bool boolean = false;
 };
 
 struct EffectSpec {
-    std::string name;    // "Amplify"
+    std::string name;  // "Amplify"
     std::string progId;  // "Sonoforge.AudioAmplify3"
     std::vector<EffectParam> params;
     // Fade only: its gains at the start and the end of the run, and the run's length in ms.

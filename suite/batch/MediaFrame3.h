@@ -13,9 +13,9 @@ class CMediaFrame3 : public CComObjectRootEx,
                      public ISupportErrorInfoImpl<&IID_IMediaFrame3> {
 public:
     BEGIN_COM_MAP(CMediaFrame3)
-        COM_INTERFACE_ENTRY(IMediaFrame3)
-        COM_INTERFACE_ENTRY2(IDispatch, IMediaFrame3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IMediaFrame3)
+    COM_INTERFACE_ENTRY2(IDispatch, IMediaFrame3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);

@@ -17,14 +17,14 @@ public:
     static HRESULT UpdateRegistry(bool bRegister);
 
     BEGIN_COM_MAP(CAudioDXPlayer3)
-        COM_INTERFACE_ENTRY(IAudioDXPlayer3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioDXPlayer3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IAudioDXPlayer3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioDXPlayer3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioDXPlayer3)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioDXPlayer3Events<CAudioDXPlayer3>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioDXPlayer3Events<CAudioDXPlayer3>)
     END_CONNECTION_POINT_MAP()
 
     HRESULT FinalConstruct();

@@ -16,14 +16,14 @@ public:
     static HRESULT UpdateRegistry(bool bRegister);
 
     BEGIN_COM_MAP(CAudioDXRecord3)
-        COM_INTERFACE_ENTRY(IAudioDXRecord3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioDXRecord3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IAudioDXRecord3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioDXRecord3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioDXRecord3)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioDXRecord3Events<CAudioDXRecord3>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioDXRecord3Events<CAudioDXRecord3>)
     END_CONNECTION_POINT_MAP()
 
     HRESULT FinalConstruct();

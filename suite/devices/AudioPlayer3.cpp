@@ -89,4 +89,3 @@ STDMETHODIMP CAudioPlayer3::put_lineAdvancedValue(SHORT Index, VARIANT newVal)
 {
     return ComBoundary([&] { return m_core->put_AdvancedValue(Index, newVal); });
 }
-

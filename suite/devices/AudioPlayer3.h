@@ -16,14 +16,14 @@ public:
     static HRESULT UpdateRegistry(bool bRegister);
 
     BEGIN_COM_MAP(CAudioPlayer3)
-        COM_INTERFACE_ENTRY(IAudioPlayer3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioPlayer3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IAudioPlayer3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioPlayer3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioPlayer3)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioPlayer3Events<CAudioPlayer3>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioPlayer3Events<CAudioPlayer3>)
     END_CONNECTION_POINT_MAP()
 
     HRESULT FinalConstruct();

@@ -17,14 +17,14 @@ public:
     static HRESULT UpdateRegistry(bool bRegister);
 
     BEGIN_COM_MAP(CAudioRecord3)
-        COM_INTERFACE_ENTRY(IAudioRecord3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioRecord3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IAudioRecord3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioRecord3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioRecord3)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioRecord3Events<CAudioRecord3>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioRecord3Events<CAudioRecord3>)
     END_CONNECTION_POINT_MAP()
 
     HRESULT FinalConstruct();

@@ -35,7 +35,7 @@ public:
 
     struct Progress {
         uint64_t framesRecorded = 0;  // frames the device delivered
-        uint64_t framesStored = 0;    // of them, frames the FIFO took
+        uint64_t framesStored = 0;  // of them, frames the FIFO took
         bool failed = false;
     };
     // UI thread. Re-arms the notification, then reads the counters.

@@ -26,12 +26,8 @@ HRESULT PutString(const std::string& text, BSTR* out)
 }  // namespace
 
 DeviceCore::DeviceCore(Direction direction, IUnknown* eventSource, const CLSID& clsid, const IID& iid)
-    : m_devices(direction),
-      m_apartment(platform::ui::Apartment::Instance()),
-      m_eventSource(eventSource),
-      m_clsid(clsid),
-      m_iid(iid),
-      m_token(std::make_shared<Token>(Token{this}))
+    : m_devices(direction), m_apartment(platform::ui::Apartment::Instance()), m_eventSource(eventSource),
+      m_clsid(clsid), m_iid(iid), m_token(std::make_shared<Token>(Token{this}))
 {
 }
 

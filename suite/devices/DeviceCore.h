@@ -68,8 +68,8 @@ protected:
     HRESULT MixerResult(int err) const;
     HRESULT NoDevice() const;
     // The first steps of OpenDevice: the current device, the format checked, a new session.
-    HRESULT PrepareOpen(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask,
-                        const DeviceInfo** device, PcmFormat* format);
+    HRESULT PrepareOpen(LONG sampleRate, LONG channels, LONG bitsPerSample, LONG channelMask, const DeviceInfo** device,
+                        PcmFormat* format);
     // A notifier for an engine of the current session (call after starting a new session).
     std::function<void()> MakeNotifier();
     uint64_t NewSession() { return ++m_session; }

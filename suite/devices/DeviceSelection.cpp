@@ -2,8 +2,7 @@
 
 namespace suitedevices {
 
-DeviceSelection::DeviceSelection(Direction direction)
-    : m_session(PortAudioSession::Acquire()), m_direction(direction)
+DeviceSelection::DeviceSelection(Direction direction) : m_session(PortAudioSession::Acquire()), m_direction(direction)
 {
     m_current = m_session->DefaultDevice(direction) + 1;
 }
@@ -34,8 +33,9 @@ MixerLines* DeviceSelection::Lines()
     std::unique_ptr<MixerLines>& lines = m_lines[m_current];
     if (!lines) {
         const bool playback = m_direction == Direction::Output;
-        lines = std::make_unique<MixerLines>(MixerNameForDevice(d->name), playback ? LineSide::Playback : LineSide::Capture,
-                                             playback ? "Master" : "Capture");
+        lines =
+            std::make_unique<MixerLines>(MixerNameForDevice(d->name), playback ? LineSide::Playback : LineSide::Capture,
+                                         playback ? "Master" : "Capture");
         // A recorder starts on the first input switched on for recording.
         int first = 0;
         if (!playback) {

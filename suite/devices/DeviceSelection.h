@@ -18,7 +18,7 @@ public:
 
     int Count() const { return int(m_session->Devices(m_direction).size()); }
     int Current() const { return m_current; }  // 0 when there is no device
-    bool Select(int number);                   // false when out of range
+    bool Select(int number);  // false when out of range
     const DeviceInfo* CurrentDevice() const;
     std::string CurrentName() const;
 

@@ -84,12 +84,14 @@ void MixerLines::Refresh()
 
 bool MixerLines::ElemHasVolume(snd_mixer_elem_t* e) const
 {
-    return m_side == LineSide::Playback ? snd_mixer_selem_has_playback_volume(e) : snd_mixer_selem_has_capture_volume(e);
+    return m_side == LineSide::Playback ? snd_mixer_selem_has_playback_volume(e)
+                                        : snd_mixer_selem_has_capture_volume(e);
 }
 
 bool MixerLines::ElemHasSwitch(snd_mixer_elem_t* e) const
 {
-    return m_side == LineSide::Playback ? snd_mixer_selem_has_playback_switch(e) : snd_mixer_selem_has_capture_switch(e);
+    return m_side == LineSide::Playback ? snd_mixer_selem_has_playback_switch(e)
+                                        : snd_mixer_selem_has_capture_switch(e);
 }
 
 bool MixerLines::ElemIsStereo(snd_mixer_elem_t* e) const
@@ -138,8 +140,10 @@ void MixerLines::SyncLevel(Line& line)
     ReadRaw(e, &left, &right);
     if (left == line.level.rawLeft && right == line.level.rawRight) return;
     long lo = 0, hi = 0;
-    if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
-    else snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
+    if (m_side == LineSide::Playback)
+        snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
+    else
+        snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
     const double span = hi > lo ? double(hi - lo) : 1.0;
     const double l = std::clamp((left - lo) / span, 0.0, 1.0);
     const double r = std::clamp((right - lo) / span, 0.0, 1.0);
@@ -147,9 +151,12 @@ void MixerLines::SyncLevel(Line& line)
     line.level.rawRight = right;
     line.level.volume = ClampVolume(std::llround(std::max(l, r) * 65535.0));
     if (ElemIsStereo(e)) {
-        if (l == r) line.level.balance = 50;
-        else if (l > r) line.level.balance = ClampBalance(std::llround(50.0 * r / l));
-        else line.level.balance = ClampBalance(100 - std::llround(50.0 * l / r));
+        if (l == r)
+            line.level.balance = 50;
+        else if (l > r)
+            line.level.balance = ClampBalance(std::llround(50.0 * r / l));
+        else
+            line.level.balance = ClampBalance(100 - std::llround(50.0 * l / r));
     }
 }
 
@@ -161,8 +168,10 @@ int MixerLines::WriteLevel(Line& line, int32_t volume, int32_t balance)
     snd_mixer_elem_t* e = line.elem;
     if (!e || !ElemHasVolume(e)) return 0;
     long lo = 0, hi = 0;
-    if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
-    else snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
+    if (m_side == LineSide::Playback)
+        snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
+    else
+        snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
     const bool stereo = ElemIsStereo(e);
     const double gainLeft = stereo && balance > 50 ? (100 - balance) / 50.0 : 1.0;
     const double gainRight = stereo && balance < 50 ? balance / 50.0 : 1.0;
@@ -229,8 +238,10 @@ bool MixerLines::Switch(int line)
     Line& l = m_lines[size_t(line)];
     if (!l.elem || !ElemHasSwitch(l.elem)) return l.keptSwitch;
     int on = 0;
-    if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_switch(l.elem, kLeft, &on);
-    else snd_mixer_selem_get_capture_switch(l.elem, kLeft, &on);
+    if (m_side == LineSide::Playback)
+        snd_mixer_selem_get_playback_switch(l.elem, kLeft, &on);
+    else
+        snd_mixer_selem_get_capture_switch(l.elem, kLeft, &on);
     return on != 0;
 }
 
@@ -261,14 +272,18 @@ int32_t MixerLines::AdvancedValue(int line, int index)
     snd_mixer_elem_t* e = m_lines[size_t(line)].advanced[size_t(index)].elem;
     if (!ElemHasVolume(e)) {
         int on = 0;
-        if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_switch(e, kLeft, &on);
-        else snd_mixer_selem_get_capture_switch(e, kLeft, &on);
+        if (m_side == LineSide::Playback)
+            snd_mixer_selem_get_playback_switch(e, kLeft, &on);
+        else
+            snd_mixer_selem_get_capture_switch(e, kLeft, &on);
         return on ? 1 : 0;
     }
     long left, right, lo = 0, hi = 0;
     ReadRaw(e, &left, &right);
-    if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
-    else snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
+    if (m_side == LineSide::Playback)
+        snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
+    else
+        snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
     const double span = hi > lo ? double(hi - lo) : 1.0;
     return ClampVolume(std::llround(std::clamp((std::max(left, right) - lo) / span, 0.0, 1.0) * 65535.0));
 }
@@ -284,8 +299,10 @@ int MixerLines::SetAdvancedValue(int line, int index, int32_t value)
         return err < 0 ? err : 0;
     }
     long lo = 0, hi = 0;
-    if (m_side == LineSide::Playback) snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
-    else snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
+    if (m_side == LineSide::Playback)
+        snd_mixer_selem_get_playback_volume_range(e, &lo, &hi);
+    else
+        snd_mixer_selem_get_capture_volume_range(e, &lo, &hi);
     const long raw = lo + long(std::llround(ClampVolume(value) / 65535.0 * double(hi - lo)));
     err = m_side == LineSide::Playback ? snd_mixer_selem_set_playback_volume_all(e, raw)
                                        : snd_mixer_selem_set_capture_volume_all(e, raw);

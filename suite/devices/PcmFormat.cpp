@@ -22,7 +22,8 @@ bool IsPlayableFormat(const PcmFormat& f, std::string* why)
         if (why) *why = text;
         return false;
     };
-    if (f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32) return fail("The sample size must be 8, 16, 24 or 32 bits.");
+    if (f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32)
+        return fail("The sample size must be 8, 16, 24 or 32 bits.");
     if (f.channels < 1 || f.channels > kMaxChannels) return fail("The channel count is out of range.");
     if (f.rate < kMinRate || f.rate > kMaxRate) return fail("The sample rate is out of range.");
     return true;

@@ -11,7 +11,7 @@ namespace suitedevices {
 struct PcmFormat {
     int rate = 0;
     int channels = 0;
-    int bits = 0;       // 8 (unsigned), 16, 24 (packed), 32 (signed integer)
+    int bits = 0;  // 8 (unsigned), 16, 24 (packed), 32 (signed integer)
     uint32_t mask = 0;  // speaker bits as given; ALSA devices take channels in order
 
     int SampleBytes() const { return bits / 8; }

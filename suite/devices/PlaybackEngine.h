@@ -42,9 +42,9 @@ public:
 
     struct Progress {
         uint64_t blocksConsumed = 0;  // blocks written to the device completely
-        uint64_t framesPlayed = 0;    // frames written less those still in the device buffer
-        bool drained = false;         // nothing queued and the device buffer has played out
-        bool failed = false;          // the device failed; nothing more will play
+        uint64_t framesPlayed = 0;  // frames written less those still in the device buffer
+        bool drained = false;  // nothing queued and the device buffer has played out
+        bool failed = false;  // the device failed; nothing more will play
     };
     // UI thread. Re-arms the notification, then reads the counters.
     Progress TakeProgress();

@@ -46,7 +46,7 @@ private:
     BlockConverter m_converter;
     LONG m_timerMs = 20;
     LONG m_bufferMs = 100;
-    uint64_t m_requested = 0;       // block requests raised this session
+    uint64_t m_requested = 0;  // block requests raised this session
     uint64_t m_nextTimerFrame = 0;
     uint64_t m_lastTimerFrame = 0;
     bool m_endRaised = false;

@@ -20,7 +20,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_data;
-    size_t m_end = 0;   // position after the newest byte
+    size_t m_end = 0;  // position after the newest byte
     size_t m_held = 0;
 };
 

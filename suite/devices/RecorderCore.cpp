@@ -30,7 +30,8 @@ HRESULT RecorderCore::OpenDevice(LONG sampleRate, LONG channels, LONG bitsPerSam
     const size_t fifoFrames = std::max(size_t(format.rate) * 5, m_blockFrames * 4);
     auto engine = std::make_unique<CaptureEngine>(MakeNotifier());
     bool refused = false;
-    if (!engine->Open(*device, format, 100, fifoFrames, &refused, &why)) return Fail(refused ? E_DEVICE_FORMAT : E_DEVICE_OPEN, why);
+    if (!engine->Open(*device, format, 100, fifoFrames, &refused, &why))
+        return Fail(refused ? E_DEVICE_FORMAT : E_DEVICE_OPEN, why);
     m_engine = std::move(engine);
     m_announced = 0;
     m_nextTimerFrame = 0;
@@ -51,8 +52,10 @@ HRESULT RecorderCore::GetRecordedArray(SAFEARRAY** array)
     *array = nullptr;
     if (!m_engine) return Fail(E_DEVICE_NOT_OPEN, kTextNotOpen);
     std::vector<uint8_t> data;
-    if (!m_engine->IsOpen()) m_engine->Read(m_engine->AvailableFrames(), data);
-    else if (m_engine->AvailableFrames() >= m_blockFrames) m_engine->Read(m_blockFrames, data);
+    if (!m_engine->IsOpen())
+        m_engine->Read(m_engine->AvailableFrames(), data);
+    else if (m_engine->AvailableFrames() >= m_blockFrames)
+        m_engine->Read(m_blockFrames, data);
     *array = MakeBlockArray(m_engine->Format(), data);
     return *array ? S_OK : E_OUTOFMEMORY;
 }
@@ -115,7 +118,8 @@ void RecorderCore::Service()
     }
 }
 
-void RaiseTimerToEachSink(CComConnectionPoint& cp, IUnknown* source, LONGLONG position, const std::vector<int16_t>& levels)
+void RaiseTimerToEachSink(CComConnectionPoint& cp, IUnknown* source, LONGLONG position,
+                          const std::vector<int16_t>& levels)
 {
     CComPtr<IUnknown> keep(source);
     std::vector<IDispatch*> sinks = cp.SnapshotSinks();

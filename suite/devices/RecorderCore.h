@@ -56,6 +56,7 @@ private:
 // Raises a recorder's Timer (DISPID 2) on every sink of `cp`, each with its own levels array
 // passed by reference: a sink that takes the event owns the array, one that fails it leaves it
 // to be destroyed here.
-void RaiseTimerToEachSink(CComConnectionPoint& cp, IUnknown* source, LONGLONG position, const std::vector<int16_t>& levels);
+void RaiseTimerToEachSink(CComConnectionPoint& cp, IUnknown* source, LONGLONG position,
+                          const std::vector<int16_t>& levels);
 
 }  // namespace suitedevices

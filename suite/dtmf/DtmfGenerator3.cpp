@@ -32,7 +32,8 @@ HRESULT CDtmfGenerator3::Invalid() { return Error("Invalid argument.", IID_IDtmf
 STDMETHODIMP CDtmfGenerator3::SetFormat(LONG SampleRate, LONG Channels, LONG BitsPerSample)
 {
     const bool bits = BitsPerSample == 8 || BitsPerSample == 16 || BitsPerSample == 24 || BitsPerSample == 32;
-    if (!bits || Channels != 1 || SampleRate < suitedevices::kMinRate || SampleRate > suitedevices::kMaxRate) return Invalid();
+    if (!bits || Channels != 1 || SampleRate < suitedevices::kMinRate || SampleRate > suitedevices::kMaxRate)
+        return Invalid();
     m_Settings.rate = SampleRate;
     m_Settings.bits = BitsPerSample;
     return S_OK;

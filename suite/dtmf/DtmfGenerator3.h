@@ -11,9 +11,9 @@ class CDtmfGenerator3 : public CComObjectRootEx,
                         public ISupportErrorInfoImpl<&IID_IDtmfGenerator3> {
 public:
     BEGIN_COM_MAP(CDtmfGenerator3)
-        COM_INTERFACE_ENTRY(IDtmfGenerator3)
-        COM_INTERFACE_ENTRY2(IDispatch, IDtmfGenerator3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IDtmfGenerator3)
+    COM_INTERFACE_ENTRY2(IDispatch, IDtmfGenerator3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     CDtmfGenerator3();

@@ -13,14 +13,14 @@ class CDtmfRecognizer3 : public CComObjectRootEx,
                          public CProxy_IDtmfRecognizer3Events<CDtmfRecognizer3> {
 public:
     BEGIN_COM_MAP(CDtmfRecognizer3)
-        COM_INTERFACE_ENTRY(IDtmfRecognizer3)
-        COM_INTERFACE_ENTRY2(IDispatch, IDtmfRecognizer3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IDtmfRecognizer3)
+    COM_INTERFACE_ENTRY2(IDispatch, IDtmfRecognizer3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CDtmfRecognizer3)
-        CONNECTION_POINT_ENTRY(CProxy_IDtmfRecognizer3Events<CDtmfRecognizer3>)
+    CONNECTION_POINT_ENTRY(CProxy_IDtmfRecognizer3Events<CDtmfRecognizer3>)
     END_CONNECTION_POINT_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);
@@ -40,7 +40,7 @@ private:
     LONG m_Quality = 2;
     suitedtmf::CGoertzelDetector m_Detector;
     bool m_Running = false;
-    int m_Rate = 0;        // of the run's blocks, 0 before the first
+    int m_Rate = 0;  // of the run's blocks, 0 before the first
     int m_Bits = 0;
     std::vector<double> m_Mono;
 };

@@ -44,9 +44,12 @@ bool SynthesizeDialString(const DtmfSettings& s, const std::u16string& dial, std
     bool first = true;
     for (char16_t c : dial) {
         int64_t n = 0;
-        if (c == s.pauseCharacter) n = pauseFrames;
-        else if (SymbolIndex(c) >= 0) n = toneFrames;
-        else continue;
+        if (c == s.pauseCharacter)
+            n = pauseFrames;
+        else if (SymbolIndex(c) >= 0)
+            n = toneFrames;
+        else
+            continue;
         total += (first ? 0 : breakFrames) + n;
         first = false;
         if (uint64_t(total) * uint64_t(bytes) > maxBytes) return false;

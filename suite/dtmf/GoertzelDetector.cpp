@@ -20,7 +20,8 @@ constexpr double kMinLevelDb = -50.0;
 
 }  // namespace
 
-void CGoertzelDetector::Start(int rate, double fullScale, const DetectorSettings& settings, std::function<void(int)> onSymbol)
+void CGoertzelDetector::Start(int rate, double fullScale, const DetectorSettings& settings,
+                              std::function<void(int)> onSymbol)
 {
     m_Rate = std::max(rate, 1);
     m_FrameLength = std::max<size_t>(16, size_t(std::lround(m_Rate * kFrameSeconds)));

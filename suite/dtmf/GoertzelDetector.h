@@ -11,7 +11,7 @@ namespace suitedtmf {
 
 struct DetectorSettings {
     int minToneMs = 40;  // a symbol counts once its tone lasted this long
-    int quality = 2;     // 1 lenient .. 3 strict
+    int quality = 2;  // 1 lenient .. 3 strict
 };
 
 class CGoertzelDetector {
@@ -31,16 +31,16 @@ private:
     int m_Rate = 8000;
     size_t m_FrameLength = 205;
     size_t m_Hop = 102;
-    double m_MinLevel = 0;      // energy per sample below which a frame is silence
-    double m_MinShare = 0.6;    // of the frame's energy in the two tones
-    double m_Purity = 4.0;      // strongest over second strongest of its group
-    double m_Twist = 6.3;       // largest row/column energy ratio either way
+    double m_MinLevel = 0;  // energy per sample below which a frame is silence
+    double m_MinShare = 0.6;  // of the frame's energy in the two tones
+    double m_Purity = 4.0;  // strongest over second strongest of its group
+    double m_Twist = 6.3;  // largest row/column energy ratio either way
     int m_MinFrames = 2;
     double m_Coef[8] = {};
     std::vector<double> m_Window;  // samples of the frame being filled
-    int m_Current = -1;            // the symbol of the last frames
-    int m_Run = 0;                 // frames in a row with m_Current
-    bool m_Reported = false;       // m_Current's tone has been reported
+    int m_Current = -1;  // the symbol of the last frames
+    int m_Run = 0;  // frames in a row with m_Current
+    bool m_Reported = false;  // m_Current's tone has been reported
     std::function<void(int)> m_OnSymbol;
 };
 

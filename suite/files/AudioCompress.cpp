@@ -45,8 +45,9 @@ bool CAudioCompress::KnownMode(LONG mode) { return mode == kModePcm || AudioComp
 STDMETHODIMP CAudioCompress::OpenStream(LONG Mode)
 {
     if (!KnownMode(Mode))
-        return Fail(Status::Fail(kErrNoEncoder, "The stream mode " + std::to_string(Mode) +
-                                                    " is not supported; 20 (PCM), 2 (MP3), 6 (A-law), 7 (mu-law) and 16 (IMA ADPCM) are."));
+        return Fail(Status::Fail(
+            kErrNoEncoder, "The stream mode " + std::to_string(Mode) +
+                               " is not supported; 20 (PCM), 2 (MP3), 6 (A-law), 7 (mu-law) and 16 (IMA ADPCM) are."));
     const Status st = m_codec.Open(kModePcm);
     if (!st) return Fail(st);
     m_open = true;
@@ -70,7 +71,8 @@ HRESULT CAudioCompress::SelectReadMode(LONG mode)
 
 STDMETHODIMP CAudioCompress::SetReadMode(LONG Mode)
 {
-    if (!KnownMode(Mode)) return Fail(Status::Fail(kErrInvalidArg, "The stream mode " + std::to_string(Mode) + " is not supported."));
+    if (!KnownMode(Mode))
+        return Fail(Status::Fail(kErrInvalidArg, "The stream mode " + std::to_string(Mode) + " is not supported."));
     if (m_open && m_codec.Reading()) return SelectReadMode(Mode);
     m_nextReadMode = Mode;
     return S_OK;

@@ -9,14 +9,14 @@
 #include <memory>
 
 class CAudioCompress : public CComObjectRootEx,
-                             public CComCoClass<CAudioCompress, &CLSID_AudioCompress>,
-                             public IDispatchImpl<IAudioCompress>,
-                             public ISupportErrorInfoImpl<&IID_IAudioCompress> {
+                       public CComCoClass<CAudioCompress, &CLSID_AudioCompress>,
+                       public IDispatchImpl<IAudioCompress>,
+                       public ISupportErrorInfoImpl<&IID_IAudioCompress> {
 public:
     BEGIN_COM_MAP(CAudioCompress)
-        COM_INTERFACE_ENTRY(IAudioCompress)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioCompress)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioCompress)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioCompress)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);

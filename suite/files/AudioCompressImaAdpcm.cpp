@@ -8,12 +8,12 @@ namespace suitefiles {
 namespace {
 
 constexpr int kStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,    31,
-    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,   130,   143,
-    157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,   544,   598,   658,
-    724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,
-    3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487, 12635, 13899,
-    15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 constexpr int kMaxChannels = 18;
 
@@ -56,10 +56,13 @@ void AudioCompressImaAdpcm::EncodeBlock(size_t frames, std::vector<uint8_t>* out
     m_Held.erase(m_Held.begin(), m_Held.begin() + long(frames * size_t(ch)));
 }
 
-Status AudioCompressImaAdpcm::Encode(int, int channels, const int16_t* samples, size_t frames, std::vector<uint8_t>* out)
+Status AudioCompressImaAdpcm::Encode(int, int channels, const int16_t* samples, size_t frames,
+                                     std::vector<uint8_t>* out)
 {
-    if (channels < 1 || channels > kMaxChannels) return Status::Fail(kErrBadFormat, "IMA ADPCM takes 1 to 18 channels.");
-    if (m_Channels != 0 && channels != m_Channels) return Status::Fail(kErrBadBlock, "The channel count changed within the stream.");
+    if (channels < 1 || channels > kMaxChannels)
+        return Status::Fail(kErrBadFormat, "IMA ADPCM takes 1 to 18 channels.");
+    if (m_Channels != 0 && channels != m_Channels)
+        return Status::Fail(kErrBadBlock, "The channel count changed within the stream.");
     m_Channels = channels;
     m_Held.insert(m_Held.end(), samples, samples + frames * size_t(channels));
     while (m_Held.size() >= size_t(kFramesPerBlock) * size_t(channels)) EncodeBlock(kFramesPerBlock, out);
@@ -109,7 +112,8 @@ Status AudioCompressImaAdpcm::DecodeBlock(const uint8_t* block, size_t size, std
 
 Status AudioCompressImaAdpcm::Decode(int, int channels, const uint8_t* data, size_t size, std::vector<int16_t>* out)
 {
-    if (channels < 1 || channels > kMaxChannels) return Status::Fail(kErrBadFormat, "IMA ADPCM takes 1 to 18 channels.");
+    if (channels < 1 || channels > kMaxChannels)
+        return Status::Fail(kErrBadFormat, "IMA ADPCM takes 1 to 18 channels.");
     m_Channels = channels;
     m_Bytes.insert(m_Bytes.end(), data, data + size);
     const size_t block = size_t(kBlockBytesPerChannel) * size_t(channels);

@@ -33,7 +33,7 @@ private:
     int m_Channels = 0;
     Channel m_State[18];
     std::vector<int16_t> m_Held;  // frames not yet in a block (encoding)
-    std::vector<uint8_t> m_Bytes; // bytes not yet a whole block (decoding)
+    std::vector<uint8_t> m_Bytes;  // bytes not yet a whole block (decoding)
 };
 
 }  // namespace suitefiles

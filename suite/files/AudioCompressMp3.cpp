@@ -23,7 +23,8 @@ AudioCompressMp3::~AudioCompressMp3()
 
 Status AudioCompressMp3::OpenEncoder(int rate, int channels)
 {
-    if (channels != 1 && channels != 2) return Status::Fail(kErrBadFormat, "An MP3 stream carries one or two channels.");
+    if (channels != 1 && channels != 2)
+        return Status::Fail(kErrBadFormat, "An MP3 stream carries one or two channels.");
     m_Lame = lame_init();
     if (!m_Lame) return Status::Fail(kErrOutOfMemory, "The MP3 encoder cannot be started.");
     lame_set_in_samplerate(m_Lame, rate);
@@ -40,7 +41,8 @@ Status AudioCompressMp3::OpenEncoder(int rate, int channels)
     return Status::Ok();
 }
 
-Status AudioCompressMp3::Encode(int rate, int channels, const int16_t* samples, size_t frames, std::vector<uint8_t>* out)
+Status AudioCompressMp3::Encode(int rate, int channels, const int16_t* samples, size_t frames,
+                                std::vector<uint8_t>* out)
 {
     if (!m_Lame) {
         const Status st = OpenEncoder(rate, channels);
@@ -99,9 +101,9 @@ Status AudioCompressMp3::DecodePacket(AVPacket* packet, int rate, int channels, 
         const int ch = m_Frame->ch_layout.nb_channels;
         if (m_Frame->sample_rate != rate || ch != channels) {
             av_frame_unref(m_Frame);
-            return Status::Fail(kErrBadBlock, "The MP3 stream is " + std::to_string(m_Frame->sample_rate) + " Hz with " +
-                                                  std::to_string(ch) + " channels, not the stream's " + std::to_string(rate) +
-                                                  " Hz with " + std::to_string(channels) + ".");
+            return Status::Fail(kErrBadBlock, "The MP3 stream is " + std::to_string(m_Frame->sample_rate) +
+                                                  " Hz with " + std::to_string(ch) + " channels, not the stream's " +
+                                                  std::to_string(rate) + " Hz with " + std::to_string(channels) + ".");
         }
         const int n = m_Frame->nb_samples;
         const size_t at = out->size();
@@ -110,8 +112,10 @@ Status AudioCompressMp3::DecodePacket(AVPacket* packet, int rate, int channels, 
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < ch; ++c) {
                 int16_t v = 0;
-                if (f == AV_SAMPLE_FMT_S16P) v = reinterpret_cast<const int16_t*>(m_Frame->extended_data[c])[i];
-                else if (f == AV_SAMPLE_FMT_S16) v = reinterpret_cast<const int16_t*>(m_Frame->extended_data[0])[i * ch + c];
+                if (f == AV_SAMPLE_FMT_S16P)
+                    v = reinterpret_cast<const int16_t*>(m_Frame->extended_data[c])[i];
+                else if (f == AV_SAMPLE_FMT_S16)
+                    v = reinterpret_cast<const int16_t*>(m_Frame->extended_data[0])[i * ch + c];
                 else if (f == AV_SAMPLE_FMT_FLTP) {
                     const float x = reinterpret_cast<const float*>(m_Frame->extended_data[c])[i];
                     v = int16_t(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
@@ -132,7 +136,8 @@ Status AudioCompressMp3::Decode(int rate, int channels, const uint8_t* data, siz
     while (size > 0) {
         uint8_t* frame = nullptr;
         int frameSize = 0;
-        const int used = av_parser_parse2(m_Parser, m_Decoder, &frame, &frameSize, data, int(size), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        const int used = av_parser_parse2(m_Parser, m_Decoder, &frame, &frameSize, data, int(size), AV_NOPTS_VALUE,
+                                          AV_NOPTS_VALUE, 0);
         if (used < 0) return Status::Fail(kErrBadBlock, "The MP3 stream cannot be parsed.");
         data += used;
         size -= size_t(used);

@@ -130,8 +130,7 @@ STDMETHODIMP CAudioFile3::WriteArray(SAFEARRAY** Array)
     if (!Array) return E_POINTER;
     if (m_mode != Mode::Writing) return Fail(Status::Fail(kErrNotOpen, "No file is open for writing."));
     if (!m_writeFailure) return Fail(m_writeFailure);
-    if (!ReadByteArray(*Array, &m_input))
-        return Fail(Status::Fail(kErrBadBlock, "The block is not a byte array."));
+    if (!ReadByteArray(*Array, &m_input)) return Fail(Status::Fail(kErrBadBlock, "The block is not a byte array."));
     const Status st = m_writer.WriteBlock(m_input.data(), m_input.size());
     if (!st) {
         m_writeFailure = st;
@@ -328,7 +327,8 @@ STDMETHODIMP CAudioFile3::SetRawFormat(LONG CompressionType, LONG SampleRate, LO
     return S_OK;
 }
 
-STDMETHODIMP CAudioFile3::SetRawPCM(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask, LONG FormatTag)
+STDMETHODIMP CAudioFile3::SetRawPCM(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask,
+                                    LONG FormatTag)
 {
     HRESULT hr = CheckFormat(SampleRate, Channels, BitsPerSample);
     if (FAILED(hr)) return hr;

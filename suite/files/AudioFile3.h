@@ -23,14 +23,14 @@ struct AudioFacts {
 }  // namespace suitefiles
 
 class CAudioFile3 : public CComObjectRootEx,
-                          public CComCoClass<CAudioFile3, &CLSID_AudioFile3>,
-                          public IDispatchImpl<IAudioFile3>,
-                          public ISupportErrorInfoImpl<&IID_IAudioFile3> {
+                    public CComCoClass<CAudioFile3, &CLSID_AudioFile3>,
+                    public IDispatchImpl<IAudioFile3>,
+                    public ISupportErrorInfoImpl<&IID_IAudioFile3> {
 public:
     BEGIN_COM_MAP(CAudioFile3)
-        COM_INTERFACE_ENTRY(IAudioFile3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioFile3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioFile3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioFile3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);
@@ -50,13 +50,15 @@ public:
     STDMETHOD(SetFormatIMAADPCM)(LONG SampleRate, LONG Channels, LONG Reserved) override;
     STDMETHOD(SetFormatALaw)(LONG SampleRate, LONG Channels) override;
     STDMETHOD(SetFormatMuLaw)(LONG SampleRate, LONG Channels) override;
-    STDMETHOD(SetFormatOGG)(LONG SampleRate, LONG Channels, LONG Bitrate, LONG MinBitrate, LONG MaxBitrate, LONG Quality) override;
+    STDMETHOD(SetFormatOGG)
+    (LONG SampleRate, LONG Channels, LONG Bitrate, LONG MinBitrate, LONG MaxBitrate, LONG Quality) override;
     STDMETHOD(SetFormatVOX)(LONG SampleRate) override;
     STDMETHOD(SetFormatMP2)(LONG SampleRate, LONG Bitrate, LONG Channels) override;
     STDMETHOD(SetFormatMP3)(IDispatch* Format) override;
     STDMETHOD(SetFormatMPC)(LONG SampleRate, LONG Version, float Quality) override;
     STDMETHOD(SetRawFormat)(LONG CompressionType, LONG SampleRate, LONG Channels) override;
-    STDMETHOD(SetRawPCM)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask, LONG FormatTag) override;
+    STDMETHOD(SetRawPCM)
+    (LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask, LONG FormatTag) override;
     STDMETHOD(SetFormatAAC)(IDispatch* Format) override;
     STDMETHOD(SetFormatAMR)(LONG SampleRate, LONG BitrateIndex) override;
     STDMETHOD(SetFormatWMA)(IDispatch* Format) override;
@@ -78,11 +80,11 @@ private:
     suitefiles::RawInput m_raw;
     suitefiles::Decoder m_decoder;
     suitefiles::AudioWriter m_writer;
-    suitefiles::Status m_writeFailure;             // a refused block spoils the output
-    std::optional<suitefiles::DecodedInfo> m_opened; // the file read last
+    suitefiles::Status m_writeFailure;  // a refused block spoils the output
+    std::optional<suitefiles::DecodedInfo> m_opened;  // the file read last
     bool m_wmaEnabled = true;
     bool m_arrayEnabled = false;
-    suitefiles::PcmFormat m_arrayFormat;           // "AudioArray..." values for the open file
+    suitefiles::PcmFormat m_arrayFormat;  // "AudioArray..." values for the open file
     std::vector<uint8_t> m_block;
     std::vector<uint8_t> m_input;
 };

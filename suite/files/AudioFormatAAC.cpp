@@ -6,7 +6,10 @@ OBJECT_ENTRY_AUTO(CLSID_AudioFormatAAC, CAudioFormatAAC)
 
 HRESULT CAudioFormatAAC::UpdateRegistry(bool bRegister) { return AtlRunScript(kRgs_AudioFormatAAC, bRegister); }
 
-HRESULT CAudioFormatAAC::Invalid(const char* text) { return Error(text, IID_IAudioFormatAAC, suitefiles::kErrInvalidArg); }
+HRESULT CAudioFormatAAC::Invalid(const char* text)
+{
+    return Error(text, IID_IAudioFormatAAC, suitefiles::kErrInvalidArg);
+}
 
 STDMETHODIMP CAudioFormatAAC::put_SampleRate(LONG newVal)
 {

@@ -4,14 +4,14 @@
 #include "suite/files/FilesCom.h"
 
 class CAudioFormatAAC : public CComObjectRootEx,
-                              public CComCoClass<CAudioFormatAAC, &CLSID_AudioFormatAAC>,
-                              public IDispatchImpl<IAudioFormatAAC>,
-                              public ISupportErrorInfoImpl<&IID_IAudioFormatAAC> {
+                        public CComCoClass<CAudioFormatAAC, &CLSID_AudioFormatAAC>,
+                        public IDispatchImpl<IAudioFormatAAC>,
+                        public ISupportErrorInfoImpl<&IID_IAudioFormatAAC> {
 public:
     BEGIN_COM_MAP(CAudioFormatAAC)
-        COM_INTERFACE_ENTRY(IAudioFormatAAC)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioFormatAAC)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioFormatAAC)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioFormatAAC)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);

@@ -5,14 +5,14 @@
 #include "suite/files/Mp3Settings.h"
 
 class CAudioFormatMP3 : public CComObjectRootEx,
-                              public CComCoClass<CAudioFormatMP3, &CLSID_AudioFormatMP3>,
-                              public IDispatchImpl<IAudioFormatMP3>,
-                              public ISupportErrorInfoImpl<&IID_IAudioFormatMP3> {
+                        public CComCoClass<CAudioFormatMP3, &CLSID_AudioFormatMP3>,
+                        public IDispatchImpl<IAudioFormatMP3>,
+                        public ISupportErrorInfoImpl<&IID_IAudioFormatMP3> {
 public:
     BEGIN_COM_MAP(CAudioFormatMP3)
-        COM_INTERFACE_ENTRY(IAudioFormatMP3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioFormatMP3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioFormatMP3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioFormatMP3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);
@@ -143,13 +143,19 @@ public:
         m_settings.shortBlocks = newVal != 0;
         return S_OK;
     }
-    STDMETHOD(get_StrictISOCompliance)(VARIANT_BOOL* pVal) override { return GetFlag(pVal, m_settings.strictIsoCompliance); }
+    STDMETHOD(get_StrictISOCompliance)(VARIANT_BOOL* pVal) override
+    {
+        return GetFlag(pVal, m_settings.strictIsoCompliance);
+    }
     STDMETHOD(put_StrictISOCompliance)(VARIANT_BOOL newVal) override
     {
         m_settings.strictIsoCompliance = newVal != 0;
         return S_OK;
     }
-    STDMETHOD(get_StrictlyEnforceMinBitrate)(VARIANT_BOOL* pVal) override { return GetFlag(pVal, m_settings.strictlyEnforceMinBitrate); }
+    STDMETHOD(get_StrictlyEnforceMinBitrate)(VARIANT_BOOL* pVal) override
+    {
+        return GetFlag(pVal, m_settings.strictlyEnforceMinBitrate);
+    }
     STDMETHOD(put_StrictlyEnforceMinBitrate)(VARIANT_BOOL newVal) override
     {
         m_settings.strictlyEnforceMinBitrate = newVal != 0;

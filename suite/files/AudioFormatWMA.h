@@ -7,14 +7,14 @@
 #include "suite/files/WmaProfiles.h"
 
 class CAudioFormatWMA : public CComObjectRootEx,
-                              public CComCoClass<CAudioFormatWMA, &CLSID_AudioFormatWMA>,
-                              public IDispatchImpl<IAudioFormatWMA>,
-                              public ISupportErrorInfoImpl<&IID_IAudioFormatWMA> {
+                        public CComCoClass<CAudioFormatWMA, &CLSID_AudioFormatWMA>,
+                        public IDispatchImpl<IAudioFormatWMA>,
+                        public ISupportErrorInfoImpl<&IID_IAudioFormatWMA> {
 public:
     BEGIN_COM_MAP(CAudioFormatWMA)
-        COM_INTERFACE_ENTRY(IAudioFormatWMA)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioFormatWMA)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioFormatWMA)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioFormatWMA)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);

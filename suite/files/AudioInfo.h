@@ -5,13 +5,13 @@
 #include "suite/files/AudioFile3.h"
 
 class CAudioInfo : public CComObjectRootEx,
-                         public IDispatchImpl<IAudioInfo>,
-                         public ISupportErrorInfoImpl<&IID_IAudioInfo> {
+                   public IDispatchImpl<IAudioInfo>,
+                   public ISupportErrorInfoImpl<&IID_IAudioInfo> {
 public:
     BEGIN_COM_MAP(CAudioInfo)
-        COM_INTERFACE_ENTRY(IAudioInfo)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioInfo)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioInfo)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioInfo)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     // Holds a reference to its owner for its whole life.

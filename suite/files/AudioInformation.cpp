@@ -10,10 +10,7 @@ HRESULT CAudioInformation::UpdateRegistry(bool bRegister) { return AtlRunScript(
 
 HRESULT CAudioInformation::Fail(const Status& st) { return Error(st.text.c_str(), IID_IAudioInformation, st.hr); }
 
-HRESULT CAudioInformation::NoMarker()
-{
-    return Fail(Status::Fail(kErrInvalidArg, "No marker is selected."));
-}
+HRESULT CAudioInformation::NoMarker() { return Fail(Status::Fail(kErrInvalidArg, "No marker is selected.")); }
 
 HRESULT CAudioInformation::GetText(std::string TagValues::*field, BSTR* out)
 {
@@ -53,7 +50,8 @@ STDMETHODIMP CAudioInformation::get_Mp3TagInfoVersion(SHORT* pVal)
 
 STDMETHODIMP CAudioInformation::put_Mp3TagInfoVersion(SHORT newVal)
 {
-    if (newVal != 1 && newVal != 2) return Fail(Status::Fail(kErrInvalidArg, "The tag version is 1 (ID3v1) or 2 (ID3v2)."));
+    if (newVal != 1 && newVal != 2)
+        return Fail(Status::Fail(kErrInvalidArg, "The tag version is 1 (ID3v1) or 2 (ID3v2)."));
     m_version = newVal;
     return S_OK;
 }

@@ -6,14 +6,14 @@
 #include "suite/files/TagStore.h"
 
 class CAudioInformation : public CComObjectRootEx,
-                                public CComCoClass<CAudioInformation, &CLSID_AudioInformation>,
-                                public IDispatchImpl<IAudioInformation>,
-                                public ISupportErrorInfoImpl<&IID_IAudioInformation> {
+                          public CComCoClass<CAudioInformation, &CLSID_AudioInformation>,
+                          public IDispatchImpl<IAudioInformation>,
+                          public ISupportErrorInfoImpl<&IID_IAudioInformation> {
 public:
     BEGIN_COM_MAP(CAudioInformation)
-        COM_INTERFACE_ENTRY(IAudioInformation)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioInformation)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IAudioInformation)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioInformation)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);
@@ -49,7 +49,10 @@ public:
     STDMETHOD(get_Genre)(BSTR* pVal) override { return GetText(&suitefiles::TagValues::genre, pVal); }
     STDMETHOD(put_Genre)(BSTR newVal) override { return PutText(&suitefiles::TagValues::genre, newVal); }
     STDMETHOD(get_OriginalArtist)(BSTR* pVal) override { return GetText(&suitefiles::TagValues::originalArtist, pVal); }
-    STDMETHOD(put_OriginalArtist)(BSTR newVal) override { return PutText(&suitefiles::TagValues::originalArtist, newVal); }
+    STDMETHOD(put_OriginalArtist)(BSTR newVal) override
+    {
+        return PutText(&suitefiles::TagValues::originalArtist, newVal);
+    }
     STDMETHOD(AddMarker)(LONG Position, LONG Length) override;
     STDMETHOD(RemoveMarker)() override;
     STDMETHOD(get_MarkerCount)(LONG* pVal) override;

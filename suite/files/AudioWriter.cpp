@@ -207,7 +207,8 @@ Status AudioWriter::Close()
         // No block came: an empty file of the format, the open fields taken as CD audio.
         PcmFormat f{m_spec.format.rate > 0 ? m_spec.format.rate : 44100,
                     m_spec.format.channels > 0 ? m_spec.format.channels : 2,
-                    m_spec.format.bits > 0 && m_spec.format.bits % 8 == 0 ? m_spec.format.bits : 16, m_spec.format.mask};
+                    m_spec.format.bits > 0 && m_spec.format.bits % 8 == 0 ? m_spec.format.bits : 16,
+                    m_spec.format.mask};
         st = Start(f);
     }
     if (st) st = DrainConverter();

@@ -142,8 +142,10 @@ Status Decoder::Open(const std::string& path, const RawInput& raw)
     av_log_set_level(AV_LOG_QUIET);
     const std::string shown = "\"" + path + "\"";
     if (path.empty()) return Status::Fail(kErrFileNotFound, "No file name was given.");
-    if (access(path.c_str(), F_OK) != 0) return Status::Fail(kErrFileNotFound, "The file " + shown + " does not exist.");
-    if (access(path.c_str(), R_OK) != 0) return Status::Fail(kErrAccessDenied, "The file " + shown + " cannot be read.");
+    if (access(path.c_str(), F_OK) != 0)
+        return Status::Fail(kErrFileNotFound, "The file " + shown + " does not exist.");
+    if (access(path.c_str(), R_OK) != 0)
+        return Status::Fail(kErrAccessDenied, "The file " + shown + " cannot be read.");
 
     const AVInputFormat* forced = nullptr;
     AVDictionary* options = nullptr;
@@ -205,7 +207,10 @@ Status Decoder::Open(const std::string& path, const RawInput& raw)
     PcmFormat& f = m_info.format;
     f.rate = m_codec->sample_rate;
     f.channels = m_codec->ch_layout.nb_channels;
-    f.bits = raw.kind != RawInput::None ? (rawBits == 8 ? 8 : rawBits == 24 ? 24 : rawBits == 32 ? 32 : 16)
+    f.bits = raw.kind != RawInput::None ? (rawBits == 8    ? 8
+                                           : rawBits == 24 ? 24
+                                           : rawBits == 32 ? 32
+                                                           : 16)
                                         : NaturalBits(m_codec);
     f.mask = MaskOfLayout(&m_codec->ch_layout);
     std::string why;
@@ -442,7 +447,8 @@ Status Decoder::Read(int64_t maxFrames, std::vector<uint8_t>* out, bool* end)
         const int channels = m_frame->ch_layout.nb_channels;
         const uint8_t* planes[64];
         if (planar) {
-            for (int c = 0; c < channels; ++c) planes[c] = m_frame->extended_data[c] + static_cast<size_t>(m_frameOffset) * bps;
+            for (int c = 0; c < channels; ++c)
+                planes[c] = m_frame->extended_data[c] + static_cast<size_t>(m_frameOffset) * bps;
         } else {
             planes[0] = m_frame->extended_data[0] + static_cast<size_t>(m_frameOffset) * bps * channels;
         }

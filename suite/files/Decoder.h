@@ -21,20 +21,20 @@ namespace suitefiles {
 struct RawInput {
     enum Kind { None, Pcm, Compressed };
     Kind kind = None;
-    PcmFormat pcm;        // Pcm: the samples; Compressed: rate and channels
-    int formatTag = 1;    // Pcm: 1 integer, 3 float; Compressed: 3, 6, 7 or 49
+    PcmFormat pcm;  // Pcm: the samples; Compressed: rate and channels
+    int formatTag = 1;  // Pcm: 1 integer, 3 float; Compressed: 3, 6, 7 or 49
 };
 
 struct DecodedInfo {
-    PcmFormat format;           // what the blocks hold before any requested conversion
-    int formatTag = 0;          // WAVE format tag of the file's codec (0 when it has none)
+    PcmFormat format;  // what the blocks hold before any requested conversion
+    int formatTag = 0;  // WAVE format tag of the file's codec (0 when it has none)
     std::string formatText;
     int64_t durationMs = 0;
     int64_t totalFrames = 0;
-    int64_t dataBytes = 0;      // totalFrames x the frame size of `format`
-    std::string container;      // libavformat's short name ("wav", "mp3", "mov,mp4,...", ...)
-    int codecId = 0;            // AVCodecID
-    int64_t bitRate = 0;        // bit/s, 0 when unknown
+    int64_t dataBytes = 0;  // totalFrames x the frame size of `format`
+    std::string container;  // libavformat's short name ("wav", "mp3", "mov,mp4,...", ...)
+    int codecId = 0;  // AVCodecID
+    int64_t bitRate = 0;  // bit/s, 0 when unknown
 };
 
 class Decoder {
@@ -78,14 +78,14 @@ private:
     PcmFormat m_target;
     SampleConverter m_converter;
     bool m_converterStale = true;
-    int m_frameOffset = 0;       // frames of m_frame already used
+    int m_frameOffset = 0;  // frames of m_frame already used
     bool m_frameValid = false;
-    bool m_inputDone = false;    // no more packets
+    bool m_inputDone = false;  // no more packets
     bool m_decoderDone = false;  // decoder drained
-    bool m_finished = false;     // converter drained too
+    bool m_finished = false;  // converter drained too
     int64_t m_framesDecoded = 0;
-    int64_t m_skipFrames = 0;    // priming frames still to drop
-    int m_amrFrameSamples = 0;   // AMR: samples per frame (160 NB, 320 WB); 0 for other codecs
+    int64_t m_skipFrames = 0;  // priming frames still to drop
+    int m_amrFrameSamples = 0;  // AMR: samples per frame (160 NB, 320 WB); 0 for other codecs
 };
 
 }  // namespace suitefiles

@@ -61,9 +61,9 @@ Status FfmpegEncoder::Check(const FfmpegEncoderParams& p)
     if (!av_guess_format(p.muxer.c_str(), nullptr, nullptr))
         return Status::Fail(kErrNoEncoder, "There is no " + p.muxer + " writer.");
     if (p.rate < 1 || !RateSupported(codec, p.rate))
-        return Status::Fail(kErrBadFormat, "The " + p.codec + " encoder cannot write " + std::to_string(p.rate) + " Hz.");
-    if (p.channels < 1 || p.channels > 18)
-        return Status::Fail(kErrBadFormat, "The channel count is out of range.");
+        return Status::Fail(kErrBadFormat,
+                            "The " + p.codec + " encoder cannot write " + std::to_string(p.rate) + " Hz.");
+    if (p.channels < 1 || p.channels > 18) return Status::Fail(kErrBadFormat, "The channel count is out of range.");
     return Status::Ok();
 }
 
@@ -197,14 +197,16 @@ Status FfmpegEncoder::Finish()
     if (!m_headerWritten) return Status::Fail(kErrWrite, "The encoder is not open.");
     Status st = Status::Ok();
     const bool smallLast = (m_codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) ||
-                           (m_codec->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || m_codec->frame_size <= 0;
+                           (m_codec->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ||
+                           m_codec->frame_size <= 0;
     const int held = av_audio_fifo_size(m_fifo);
     if (held > 0 && !smallLast) st = WriteSilence(m_frameSize - held % m_frameSize);
     if (st && m_params.trailingFrame) st = WriteSilence(m_frameSize);
     if (st) st = EncodeFromFifo(true);
     if (st) st = Send(nullptr);
     if (st && av_write_trailer(m_out) < 0) st = Status::Fail(kErrWrite, "The output file cannot be completed.");
-    if (m_out->pb && avio_closep(&m_out->pb) < 0 && st) st = Status::Fail(kErrWrite, "The output file cannot be written.");
+    if (m_out->pb && avio_closep(&m_out->pb) < 0 && st)
+        st = Status::Fail(kErrWrite, "The output file cannot be written.");
     m_headerWritten = false;
     Release();
     return st;

@@ -15,18 +15,18 @@ struct AVPacket;
 namespace suitefiles {
 
 struct FfmpegEncoderParams {
-    std::string muxer;            // libavformat short name: "wav", "adts", "ipod", "asf", "ogg", "mp2", ...
-    std::string codec;            // libavcodec encoder name
+    std::string muxer;  // libavformat short name: "wav", "adts", "ipod", "asf", "ogg", "mp2", ...
+    std::string codec;  // libavcodec encoder name
     int rate = 0;
     int channels = 0;
     uint32_t mask = 0;
-    int64_t bitRate = 0;          // bit/s; 0 the encoder's default
-    int64_t minRate = 0;          // bit/s, managed bitrate (Vorbis)
+    int64_t bitRate = 0;  // bit/s; 0 the encoder's default
+    int64_t minRate = 0;  // bit/s, managed bitrate (Vorbis)
     int64_t maxRate = 0;
-    double quality = -1;          // >= 0: quality scale (Vorbis quality -1..10)
-    int preferredFormat = -1;     // AVSampleFormat to take when the encoder offers it
-    int leadingSilence = 0;       // frames of silence before the audio
-    bool trailingFrame = false;   // one frame of silence after the audio (codecs that lag a frame)
+    double quality = -1;  // >= 0: quality scale (Vorbis quality -1..10)
+    int preferredFormat = -1;  // AVSampleFormat to take when the encoder offers it
+    int leadingSilence = 0;  // frames of silence before the audio
+    bool trailingFrame = false;  // one frame of silence after the audio (codecs that lag a frame)
 };
 
 class FfmpegEncoder : public Encoder {

@@ -45,7 +45,10 @@ Status LameEncoder::Open(const std::string& path)
     } else {
         switch (s.typeStereo) {
         case 1: lame_set_mode(g, STEREO); break;
-        case 3: lame_set_mode(g, JOINT_STEREO); lame_set_force_ms(g, 1); break;
+        case 3:
+            lame_set_mode(g, JOINT_STEREO);
+            lame_set_force_ms(g, 1);
+            break;
         case 4: lame_set_mode(g, DUAL_CHANNEL); break;
         default: lame_set_mode(g, JOINT_STEREO); break;
         }
@@ -125,10 +128,12 @@ Status LameEncoder::Write(const uint8_t* const* planes, int frames)
         int bytes;
         if (m_side.sampleFormat == AV_SAMPLE_FMT_FLT) {
             const float* pcm = reinterpret_cast<const float*>(planes[0]) + static_cast<size_t>(done) * m_side.channels;
-            bytes = m_side.channels == 2 ? lame_encode_buffer_interleaved_ieee_float(m_lame, pcm, n, m_buffer.data(), size)
-                                         : lame_encode_buffer_ieee_float(m_lame, pcm, pcm, n, m_buffer.data(), size);
+            bytes = m_side.channels == 2
+                        ? lame_encode_buffer_interleaved_ieee_float(m_lame, pcm, n, m_buffer.data(), size)
+                        : lame_encode_buffer_ieee_float(m_lame, pcm, pcm, n, m_buffer.data(), size);
         } else {
-            short* pcm = const_cast<short*>(reinterpret_cast<const short*>(planes[0])) + static_cast<size_t>(done) * m_side.channels;
+            short* pcm = const_cast<short*>(reinterpret_cast<const short*>(planes[0])) +
+                         static_cast<size_t>(done) * m_side.channels;
             bytes = m_side.channels == 2 ? lame_encode_buffer_interleaved(m_lame, pcm, n, m_buffer.data(), size)
                                          : lame_encode_buffer(m_lame, pcm, pcm, n, m_buffer.data(), size);
         }

@@ -57,8 +57,8 @@ std::vector<uint8_t> BuildMp3InfoFrame(const Mp3InfoFacts& f)
     std::vector<uint8_t> frame(size_t(bytes), 0);
     uint8_t* p = frame.data();
     p[0] = 0xFF;
-    p[1] = uint8_t(h[1] | 0x01);                       // no CRC
-    p[2] = uint8_t((index << 4) | (rateIndex << 2));   // no padding bit, no private bit
+    p[1] = uint8_t(h[1] | 0x01);  // no CRC
+    p[2] = uint8_t((index << 4) | (rateIndex << 2));  // no padding bit, no private bit
     p[3] = h[3];
     uint8_t* t = p + tagOffset;
     std::memcpy(t, "Info", 4);
@@ -66,10 +66,10 @@ std::vector<uint8_t> BuildMp3InfoFrame(const Mp3InfoFacts& f)
     PutBig32(t + 8, f.audioFrames);
     PutBig32(t + 12, f.audioBytes + uint32_t(bytes));
     for (int i = 0; i < kTocEntries; ++i) t[16 + i] = uint8_t(i * 256 / kTocEntries);
-    PutBig32(t + 16 + kTocEntries, 0);                 // quality: not given
+    PutBig32(t + 16 + kTocEntries, 0);  // quality: not given
     uint8_t* lame = t + 20 + kTocEntries;
     std::memcpy(lame, "LAME3.100", 9);
-    lame[9] = 0x01;                                    // revision 0, constant bitrate
+    lame[9] = 0x01;  // revision 0, constant bitrate
     lame[20] = uint8_t(std::clamp(f.kbps, 0, 255));
     const int delay = std::clamp(f.encoderDelay, 0, 4095), padding = std::clamp(f.encoderPadding, 0, 4095);
     lame[21] = uint8_t(delay >> 4);

@@ -11,11 +11,11 @@ namespace suitefiles {
 
 struct Mp3InfoFacts {
     uint8_t firstHeader[4] = {};  // the header of the first audio frame (version, rate, mode)
-    uint32_t audioFrames = 0;     // frames after the Info frame
-    uint32_t audioBytes = 0;      // bytes after the Info frame
-    int encoderDelay = 0;         // samples of priming the encoder put in front
-    int encoderPadding = 0;       // samples of padding at the end
-    int kbps = 0;                 // the stream's bitrate
+    uint32_t audioFrames = 0;  // frames after the Info frame
+    uint32_t audioBytes = 0;  // bytes after the Info frame
+    int encoderDelay = 0;  // samples of priming the encoder put in front
+    int encoderPadding = 0;  // samples of padding at the end
+    int kbps = 0;  // the stream's bitrate
 };
 
 // The whole frame, or nothing when the first header is not an MPEG audio layer III header.

@@ -70,9 +70,7 @@ Status BuildOutputPlan(int saveType, const std::string& target, const FormatSett
 {
     OutputPlan plan;
     switch (saveType) {
-    case kSaveWavBlocks:
-        plan.kind = OutputKind::Wav;
-        break;
+    case kSaveWavBlocks: plan.kind = OutputKind::Wav; break;
     case kSaveWav:
         plan.kind = OutputKind::Wav;
         plan.wavTag = s.wavTag;
@@ -96,7 +94,8 @@ Status BuildOutputPlan(int saveType, const std::string& target, const FormatSett
         plan.kind = OutputKind::Mp3;
         plan.mp3 = s.mp3;
         if (!IsMp3SampleRate(plan.mp3.sampleRate))
-            return Status::Fail(kErrBadFormat, "MP3 cannot be written at " + std::to_string(plan.mp3.sampleRate) + " Hz.");
+            return Status::Fail(kErrBadFormat,
+                                "MP3 cannot be written at " + std::to_string(plan.mp3.sampleRate) + " Hz.");
         if (plan.mp3.channels != 1 && plan.mp3.channels != 2)
             return Status::Fail(kErrBadFormat, "MP3 is written with one or two channels.");
         plan.format = {plan.mp3.sampleRate, plan.mp3.channels, 16, 0};
@@ -204,8 +203,7 @@ Status BuildOutputPlan(int saveType, const std::string& target, const FormatSett
         }
         break;
     }
-    default:
-        return Status::Fail(kErrInvalidArg, "The save type " + std::to_string(saveType) + " is unknown.");
+    default: return Status::Fail(kErrInvalidArg, "The save type " + std::to_string(saveType) + " is unknown.");
     }
     if (plan.kind == OutputKind::Wav) {
         Status st = CheckWavCodec(plan);
@@ -230,9 +228,12 @@ OutputPlan ResolveOutput(const OutputPlan& plan, const PcmFormat& blocks)
     if (r.kind == OutputKind::Wav && (r.wavTag == 2 || r.wavTag == 17)) f.channels = std::min(f.channels, 2);
     if (r.kind == OutputKind::Mp2 || r.kind == OutputKind::Wma) f.channels = std::min(f.channels, 2);
     if (f.bits <= 0) {
-        if (r.kind == OutputKind::Wav && r.wavTag == 1) f.bits = blocks.bits;
-        else if (r.kind == OutputKind::Flac || r.kind == OutputKind::Aiff) f.bits = blocks.bits == 8 ? 16 : blocks.bits;
-        else f.bits = 16;
+        if (r.kind == OutputKind::Wav && r.wavTag == 1)
+            f.bits = blocks.bits;
+        else if (r.kind == OutputKind::Flac || r.kind == OutputKind::Aiff)
+            f.bits = blocks.bits == 8 ? 16 : blocks.bits;
+        else
+            f.bits = 16;
     }
     if (r.kind == OutputKind::Wav && (r.wavTag == 6 || r.wavTag == 7)) f.bits = 8;
     if (r.kind == OutputKind::Wav && (r.wavTag == 2 || r.wavTag == 17)) f.bits = 4;
@@ -288,10 +289,13 @@ std::string DescribeOutput(const OutputPlan& s)
         else
             snprintf(t, sizeof t, "MP3 %d kbps; %d Hz; %s", s.mp3.bitrate, f.rate, Layout(f.channels).c_str());
         break;
-    case OutputKind::Mp2: snprintf(t, sizeof t, "MP2 %d kbps; %d Hz; %s", s.bitrateKbps, f.rate, Layout(f.channels).c_str()); break;
+    case OutputKind::Mp2:
+        snprintf(t, sizeof t, "MP2 %d kbps; %d Hz; %s", s.bitrateKbps, f.rate, Layout(f.channels).c_str());
+        break;
     case OutputKind::Ogg:
         if (s.oggQuality >= 0)
-            snprintf(t, sizeof t, "OGG Vorbis quality %.1f; %d Hz; %s", s.oggQuality / 100.0, f.rate, Layout(f.channels).c_str());
+            snprintf(t, sizeof t, "OGG Vorbis quality %.1f; %d Hz; %s", s.oggQuality / 100.0, f.rate,
+                     Layout(f.channels).c_str());
         else
             snprintf(t, sizeof t, "OGG Vorbis %d kbps; %d Hz; %s", s.bitrateKbps, f.rate, Layout(f.channels).c_str());
         break;
@@ -300,8 +304,12 @@ std::string DescribeOutput(const OutputPlan& s)
         snprintf(t, sizeof t, "AAC %d kbps; %d Hz; %s", s.bitrateKbps, f.rate, Layout(f.channels).c_str());
         break;
     case OutputKind::Wma: return s.wma.Name();
-    case OutputKind::AmrNb: snprintf(t, sizeof t, "AMR %.2f kbps; 8000 Hz; Mono", kAmrNbKbps[std::clamp(s.amrMode, 0, 7)]); break;
-    case OutputKind::AmrWb: snprintf(t, sizeof t, "AMR-WB %.2f kbps; 16000 Hz; Mono", kAmrWbKbps[std::clamp(s.amrMode, 0, 8)]); break;
+    case OutputKind::AmrNb:
+        snprintf(t, sizeof t, "AMR %.2f kbps; 8000 Hz; Mono", kAmrNbKbps[std::clamp(s.amrMode, 0, 7)]);
+        break;
+    case OutputKind::AmrWb:
+        snprintf(t, sizeof t, "AMR-WB %.2f kbps; 16000 Hz; Mono", kAmrWbKbps[std::clamp(s.amrMode, 0, 8)]);
+        break;
     case OutputKind::Flac: snprintf(t, sizeof t, "FLAC; %d Hz; %s", f.rate, Layout(f.channels).c_str()); break;
     case OutputKind::Aiff: snprintf(t, sizeof t, "AIFF PCM; %d Hz; %s", f.rate, Layout(f.channels).c_str()); break;
     }

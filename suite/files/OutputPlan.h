@@ -29,8 +29,8 @@ enum SaveType : int {
 };
 
 struct FormatSettings {
-    int wavTag = 1;            // codec of the last WAV setter: 1 PCM, 2 MS ADPCM, 6 A-law, 7 mu-law
-    PcmFormat wav;             // its values; zeros follow the blocks
+    int wavTag = 1;  // codec of the last WAV setter: 1 PCM, 2 MS ADPCM, 6 A-law, 7 mu-law
+    PcmFormat wav;  // its values; zeros follow the blocks
     int gsmRate = 8000;
     int imaRate = 0, imaChannels = 0;
     int oggRate = 44100, oggChannels = 2, oggBitrate = 128, oggMin = 0, oggMax = 0, oggQuality = -1;
@@ -50,8 +50,8 @@ enum class OutputKind { Wav, Mp3, Mp2, Ogg, AacAdts, M4a, Wma, AmrNb, AmrWb, Fla
 
 struct OutputPlan {
     OutputKind kind = OutputKind::Wav;
-    int wavTag = 1;            // Wav: 1 PCM, 2 MS ADPCM, 6 A-law, 7 mu-law, 17 IMA ADPCM, 49 GSM 6.10
-    PcmFormat format;          // zero fields follow the blocks (WAV and the formats of opened files)
+    int wavTag = 1;  // Wav: 1 PCM, 2 MS ADPCM, 6 A-law, 7 mu-law, 17 IMA ADPCM, 49 GSM 6.10
+    PcmFormat format;  // zero fields follow the blocks (WAV and the formats of opened files)
     int bitrateKbps = 0;
     int oggMin = 0, oggMax = 0, oggQuality = -1;
     Mp3Settings mp3;

@@ -79,7 +79,8 @@ bool ParseBlockHeader(const uint8_t* d, size_t size, bool fixed18, BlockHeader* 
         if (valid != 0 && valid > h.format.bits) return fail("The block header's valid bits exceed its sample size.");
     }
     if (!IsValidPcm(h.format, why)) return false;
-    if (blockAlign != h.format.FrameBytes()) return fail("The block header's block alignment does not match its format.");
+    if (blockAlign != h.format.FrameBytes())
+        return fail("The block header's block alignment does not match its format.");
     if (h.format.mask != 0 && CountMaskChannels(h.format.mask) != h.format.channels) h.format.mask = 0;
     *out = h;
     return true;

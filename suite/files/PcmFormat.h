@@ -12,8 +12,8 @@ namespace suitefiles {
 struct PcmFormat {
     int rate = 0;
     int channels = 0;
-    int bits = 0;        // 8 (unsigned), 16, 24 (packed), 32 (signed integer)
-    uint32_t mask = 0;   // WAVEFORMATEXTENSIBLE speaker bits; 0 = the default for the count
+    int bits = 0;  // 8 (unsigned), 16, 24 (packed), 32 (signed integer)
+    uint32_t mask = 0;  // WAVEFORMATEXTENSIBLE speaker bits; 0 = the default for the count
 
     int FrameBytes() const { return channels * (bits / 8); }
     bool operator==(const PcmFormat& o) const

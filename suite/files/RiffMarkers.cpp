@@ -23,7 +23,7 @@ using File = std::unique_ptr<FILE, FileCloser>;
 struct Chunk {
     char id[4];
     uint64_t offset;  // of the chunk's data
-    uint64_t size;    // data bytes actually present
+    uint64_t size;  // data bytes actually present
 };
 
 constexpr uint64_t kMaxMarkerChunk = 64u << 20;
@@ -63,7 +63,8 @@ bool ReadAt(FILE* f, uint64_t offset, uint64_t size, std::vector<uint8_t>* out)
 {
     if (size > kMaxMarkerChunk) return false;
     out->resize(static_cast<size_t>(size));
-    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && (size == 0 || fread(out->data(), 1, out->size(), f) == out->size());
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           (size == 0 || fread(out->data(), 1, out->size(), f) == out->size());
 }
 
 std::string ZString(const uint8_t* p, size_t n)
@@ -133,8 +134,10 @@ Status RiffMarkers::Read(const std::string& path, std::vector<CuePoint>* out)
                 const auto it = index.find(GetU32(body));
                 if (it != index.end()) {
                     CuePoint& cp = points[it->second];
-                    if (std::memcmp(h, "labl", 4) == 0) cp.label = ZString(body + 4, size - 4);
-                    else if (std::memcmp(h, "note", 4) == 0) cp.note = ZString(body + 4, size - 4);
+                    if (std::memcmp(h, "labl", 4) == 0)
+                        cp.label = ZString(body + 4, size - 4);
+                    else if (std::memcmp(h, "note", 4) == 0)
+                        cp.note = ZString(body + 4, size - 4);
                     else if (std::memcmp(h, "ltxt", 4) == 0 && size >= 20) {
                         cp.length = GetU32(body + 4);
                         cp.text = ZString(body + 20, size - 20);
@@ -172,7 +175,8 @@ Status RiffMarkers::Write(const std::string& source, const std::string& target, 
         uint8_t h[8];
         std::memcpy(h, c.id, 4);
         PutU32(h + 4, static_cast<uint32_t>(c.size));
-        if (fwrite(h, 1, 8, out.get()) != 8 || fseeko(in.get(), static_cast<off_t>(c.offset), SEEK_SET) != 0) return fail();
+        if (fwrite(h, 1, 8, out.get()) != 8 || fseeko(in.get(), static_cast<off_t>(c.offset), SEEK_SET) != 0)
+            return fail();
         uint64_t left = c.size;
         while (left > 0) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(left, buf.size()));

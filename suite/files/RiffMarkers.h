@@ -13,7 +13,7 @@ namespace suitefiles {
 struct CuePoint {
     uint32_t position = 0;  // sample frames
     uint32_t length = 0;
-    std::string label;      // UTF-8
+    std::string label;  // UTF-8
     std::string note;
     std::string text;
 };

@@ -70,8 +70,7 @@ int SampleConverter::OutputBytesPerFrame() const
 Status SampleConverter::Open(const AudioSide& in, const AudioSide& out)
 {
     Close();
-    if (in.rate <= 0 || out.rate <= 0 || in.channels <= 0 || out.channels <= 0 || in.channels > 64 ||
-        out.channels > 64)
+    if (in.rate <= 0 || out.rate <= 0 || in.channels <= 0 || out.channels <= 0 || in.channels > 64 || out.channels > 64)
         return Status::Fail(kErrBadFormat, "The sample conversion has an invalid format.");
     m_in = in;
     m_out = out;
@@ -85,9 +84,9 @@ Status SampleConverter::Open(const AudioSide& in, const AudioSide& out)
         AVChannelLayout inLayout{}, outLayout{};
         MakeChannelLayout(in.channels, in.mask, &inLayout);
         MakeChannelLayout(out.channels, out.mask, &outLayout);
-        const int rc = swr_alloc_set_opts2(&m_swr, &outLayout, static_cast<AVSampleFormat>(m_out.sampleFormat),
-                                           out.rate, &inLayout, static_cast<AVSampleFormat>(m_in.sampleFormat),
-                                           in.rate, 0, nullptr);
+        const int rc =
+            swr_alloc_set_opts2(&m_swr, &outLayout, static_cast<AVSampleFormat>(m_out.sampleFormat), out.rate,
+                                &inLayout, static_cast<AVSampleFormat>(m_in.sampleFormat), in.rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
         if (rc >= 0 && m_swr != nullptr) SetChannelRule(in.channels, out.channels);
@@ -154,7 +153,8 @@ Status SampleConverter::Run(const uint8_t* const* in, int frames, std::vector<ui
     const int sampleBytes = av_get_bytes_per_sample(outFmt);
     const int frameBytes = av_sample_fmt_is_planar(outFmt) ? sampleBytes : sampleBytes * m_out.channels;
     if (m_identity) {
-        const int inPlanes = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(m_in.sampleFormat)) ? m_in.channels : 1;
+        const int inPlanes =
+            av_sample_fmt_is_planar(static_cast<AVSampleFormat>(m_in.sampleFormat)) ? m_in.channels : 1;
         const size_t bytes = static_cast<size_t>(frames) * frameBytes;
         for (int p = 0; p < inPlanes && p < planes; ++p) {
             if (m_out.packed24) {

@@ -14,8 +14,8 @@ namespace suitefiles {
 struct AudioSide {
     int rate = 0;
     int channels = 0;
-    uint32_t mask = 0;      // 0: the default layout of the count
-    int sampleFormat = 0;   // an AVSampleFormat
+    uint32_t mask = 0;  // 0: the default layout of the count
+    int sampleFormat = 0;  // an AVSampleFormat
     bool packed24 = false;  // 3-byte samples; sampleFormat is then AV_SAMPLE_FMT_S32
 };
 
@@ -53,7 +53,7 @@ private:
     bool m_open = false;
     bool m_identity = false;
     std::vector<uint8_t> m_unpacked;  // 24-bit input widened to 32
-    std::vector<uint8_t> m_wide;      // 32-bit output before packing to 24
+    std::vector<uint8_t> m_wide;  // 32-bit output before packing to 24
 };
 
 // Fills an AVChannelLayout (passed as void* to keep FFmpeg out of this header) for a count and mask.

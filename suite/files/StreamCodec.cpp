@@ -14,7 +14,8 @@ Status StreamCodec::SetPcmFormat(const PcmFormat& f)
 Status StreamCodec::Open(int mode)
 {
     if (mode != kModePcm)
-        return Status::Fail(kErrNoEncoder, "The stream mode " + std::to_string(mode) + " is not supported; 20 (PCM) is.");
+        return Status::Fail(kErrNoEncoder,
+                            "The stream mode " + std::to_string(mode) + " is not supported; 20 (PCM) is.");
     m_reading = m_formatSet;
     m_formatSet = false;
     m_open = true;

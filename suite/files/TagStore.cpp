@@ -54,10 +54,11 @@ struct Field {
     std::string TagValues::*text;
 };
 const Field kTextFields[] = {
-    {"TITLE", &TagValues::title},         {"ARTIST", &TagValues::artist},       {"ALBUM", &TagValues::album},
-    {"COMMENT", &TagValues::comments},    {"GENRE", &TagValues::genre},         {"COPYRIGHT", &TagValues::copyright},
-    {"URL", &TagValues::url},             {"ENCODEDBY", &TagValues::encodedBy}, {"COMPOSER", &TagValues::composer},
-    {"ORIGINALARTIST", &TagValues::originalArtist},
+    {"TITLE", &TagValues::title},       {"ARTIST", &TagValues::artist},
+    {"ALBUM", &TagValues::album},       {"COMMENT", &TagValues::comments},
+    {"GENRE", &TagValues::genre},       {"COPYRIGHT", &TagValues::copyright},
+    {"URL", &TagValues::url},           {"ENCODEDBY", &TagValues::encodedBy},
+    {"COMPOSER", &TagValues::composer}, {"ORIGINALARTIST", &TagValues::originalArtist},
 };
 
 std::string Utf8(const TagLib::String& s) { return s.to8Bit(true); }
@@ -276,8 +277,10 @@ void ReadMp4Markers(TagLib::MP4::Tag* tag, std::vector<MarkerRecord>* out)
 
 void WriteMp4Markers(TagLib::MP4::Tag* tag, const std::vector<MarkerRecord>& markers)
 {
-    if (markers.empty()) tag->removeItem(kMp4MarkerItem);
-    else tag->setItem(kMp4MarkerItem, TagLib::MP4::Item(MarkerTexts(markers)));
+    if (markers.empty())
+        tag->removeItem(kMp4MarkerItem);
+    else
+        tag->setItem(kMp4MarkerItem, TagLib::MP4::Item(MarkerTexts(markers)));
 }
 
 void ReadAsfMarkers(TagLib::ASF::Tag* tag, std::vector<MarkerRecord>* out)
@@ -474,7 +477,8 @@ Status TagStore::Write(const std::string& path, int version)
         } else {
             TagLib::ID3v2::Tag* tag = f.ID3v2Tag(true);
             WriteId3Extra(tag, tag->setProperties(map));
-            if (markersEnabled) WriteChapters(tag, markers, f.audioProperties() ? f.audioProperties()->sampleRate() : 0);
+            if (markersEnabled)
+                WriteChapters(tag, markers, f.audioProperties() ? f.audioProperties()->sampleRate() : 0);
             saved = f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
                            TagLib::File::DoNotDuplicate);
         }

@@ -32,7 +32,7 @@ class TagStore {
 public:
     TagValues tags;
     std::vector<MarkerRecord> markers;
-    int selected = 0;             // 1-based; 0 none
+    int selected = 0;  // 1-based; 0 none
     bool markersEnabled = true;
     bool wmaEnabled = true;
 

@@ -53,8 +53,7 @@ bool WmaProfiles::Filter(const std::string& query, std::vector<WmaProfile>* out)
     if (query.rfind("Query=", 0) != 0) return false;
     const char* body = query.c_str() + 6;
     long f = 0, c = 0, w = 0, b = 0;
-    if (!Field(body, 'F', &f) || !Field(body, 'C', &c) || !Field(body, 'W', &w) || !Field(body, 'B', &b))
-        return false;
+    if (!Field(body, 'F', &f) || !Field(body, 'C', &c) || !Field(body, 'W', &w) || !Field(body, 'B', &b)) return false;
     if (w != 0 && w != 2) return true;  // only version 2 profiles exist
     for (const WmaProfile& p : all)
         if ((f == 0 || p.rate == f) && (c == 0 || p.channels == c) && (b == 0 || p.kbps == b)) out->push_back(p);

@@ -15,14 +15,14 @@ class CDXHost3 : public CComObjectRootEx,
                  public CProxy_IDXHost3Events<CDXHost3> {
 public:
     BEGIN_COM_MAP(CDXHost3)
-        COM_INTERFACE_ENTRY(IDXHost3)
-        COM_INTERFACE_ENTRY2(IDispatch, IDXHost3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IDXHost3)
+    COM_INTERFACE_ENTRY2(IDispatch, IDXHost3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CDXHost3)
-        CONNECTION_POINT_ENTRY(CProxy_IDXHost3Events<CDXHost3>)
+    CONNECTION_POINT_ENTRY(CProxy_IDXHost3Events<CDXHost3>)
     END_CONNECTION_POINT_MAP()
 
     static constexpr const char* kPageApplyName = "DXPropPageApply";

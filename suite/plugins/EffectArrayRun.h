@@ -30,7 +30,8 @@ public:
         std::memcpy(&tag, p, 2);
         std::memcpy(&rate, p + 4, 4);
         std::memcpy(&bits, p + 14, 2);
-        if (tag != kEffectBlockTag || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return ArrayRunResult::kBadArray;
+        if (tag != kEffectBlockTag || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+            return ArrayRunResult::kBadArray;
         if (rate != m_Rate) {
             if (!chain.Prepare(rate)) return ArrayRunResult::kNoInstance;
             m_Rate = rate;

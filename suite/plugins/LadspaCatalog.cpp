@@ -19,7 +19,8 @@ ControlPort ReadControl(const LADSPA_Descriptor* d, unsigned long p)
     c.port = p;
     c.name = d->PortNames[p] ? d->PortNames[p] : "";
     const size_t open = c.name.rfind('('), close = c.name.rfind(')');
-    if (open != std::string::npos && close != std::string::npos && close > open) c.label = c.name.substr(open + 1, close - open - 1);
+    if (open != std::string::npos && close != std::string::npos && close > open)
+        c.label = c.name.substr(open + 1, close - open - 1);
     const LADSPA_PortRangeHint& h = d->PortRangeHints[p];
     const LADSPA_PortRangeHintDescriptor hd = h.HintDescriptor;
     c.toggled = LADSPA_IS_HINT_TOGGLED(hd);
@@ -32,7 +33,8 @@ ControlPort ReadControl(const LADSPA_Descriptor* d, unsigned long p)
     if (c.sampleRate) c.minimum *= kReferenceRate, c.maximum *= kReferenceRate;
     const bool logarithmic = LADSPA_IS_HINT_LOGARITHMIC(hd) && c.minimum > 0 && c.maximum > 0;
     const auto between = [&](double w) {
-        return logarithmic ? std::exp(std::log(c.minimum) * (1 - w) + std::log(c.maximum) * w) : c.minimum * (1 - w) + c.maximum * w;
+        return logarithmic ? std::exp(std::log(c.minimum) * (1 - w) + std::log(c.maximum) * w)
+                           : c.minimum * (1 - w) + c.maximum * w;
     };
     switch (hd & LADSPA_HINT_DEFAULT_MASK) {
     case LADSPA_HINT_DEFAULT_MINIMUM: c.fallback = c.minimum; break;
@@ -105,9 +107,12 @@ std::vector<LadspaPlugin> LoadLadspaPlugins(const std::vector<std::string>& fold
                 p.maker = d->Maker ? d->Maker : "";
                 for (unsigned long k = 0; k < d->PortCount; ++k) {
                     const LADSPA_PortDescriptor pd = d->PortDescriptors[k];
-                    if (LADSPA_IS_PORT_AUDIO(pd)) (LADSPA_IS_PORT_INPUT(pd) ? p.audioIn : p.audioOut).push_back(k);
-                    else if (LADSPA_IS_PORT_INPUT(pd)) p.controls.push_back(ReadControl(d, k));
-                    else p.controlOut.push_back(k);
+                    if (LADSPA_IS_PORT_AUDIO(pd))
+                        (LADSPA_IS_PORT_INPUT(pd) ? p.audioIn : p.audioOut).push_back(k);
+                    else if (LADSPA_IS_PORT_INPUT(pd))
+                        p.controls.push_back(ReadControl(d, k));
+                    else
+                        p.controlOut.push_back(k);
                 }
                 if (!p.audioIn.empty() && !p.audioOut.empty()) plugins.push_back(std::move(p));
             }

@@ -33,9 +33,12 @@ bool CLadspaChain::Prepare(unsigned long rate)
         i.controls = a.values;
         i.outControls.assign(a.plugin.controlOut.size(), 0.0f);
         i.outs.assign(a.plugin.audioOut.size(), std::vector<float>(kChainChunk, 0.0f));
-        for (size_t k = 0; k < a.plugin.controls.size(); ++k) i.d->connect_port(i.handle, a.plugin.controls[k].port, &i.controls[k]);
-        for (size_t k = 0; k < a.plugin.controlOut.size(); ++k) i.d->connect_port(i.handle, a.plugin.controlOut[k], &i.outControls[k]);
-        for (size_t k = 0; k < a.plugin.audioOut.size(); ++k) i.d->connect_port(i.handle, a.plugin.audioOut[k], i.outs[k].data());
+        for (size_t k = 0; k < a.plugin.controls.size(); ++k)
+            i.d->connect_port(i.handle, a.plugin.controls[k].port, &i.controls[k]);
+        for (size_t k = 0; k < a.plugin.controlOut.size(); ++k)
+            i.d->connect_port(i.handle, a.plugin.controlOut[k], &i.outControls[k]);
+        for (size_t k = 0; k < a.plugin.audioOut.size(); ++k)
+            i.d->connect_port(i.handle, a.plugin.audioOut[k], i.outs[k].data());
         if (i.d->activate) i.d->activate(i.handle);
     }
     return true;

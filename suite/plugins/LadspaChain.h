@@ -35,8 +35,8 @@ private:
     struct Instance {
         const LADSPA_Descriptor* d = nullptr;
         LADSPA_Handle handle = nullptr;
-        std::vector<float> controls;    // the plugin's input controls
-        std::vector<float> outControls; // its output controls (latency and the like)
+        std::vector<float> controls;  // the plugin's input controls
+        std::vector<float> outControls;  // its output controls (latency and the like)
         std::vector<std::vector<float>> outs;
     };
     std::vector<ActivePlugin> m_Plugins;

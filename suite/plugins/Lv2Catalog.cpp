@@ -24,7 +24,10 @@ struct Node {
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     ~Node() { lilv_node_free(n); }
-    std::string Text() const { return n && (lilv_node_is_string(n) || lilv_node_is_uri(n)) ? lilv_node_as_string(n) : ""; }
+    std::string Text() const
+    {
+        return n && (lilv_node_is_string(n) || lilv_node_is_uri(n)) ? lilv_node_as_string(n) : "";
+    }
 };
 
 // Only absolute folders: a relative one would depend on the working directory.
@@ -43,16 +46,19 @@ std::string AbsoluteFolders(const std::string& list)
 std::vector<Lv2Preset> ReadPresets(LilvWorld* w, const LilvPlugin* p)
 {
     std::vector<Lv2Preset> presets;
-    Node presetClass(w, kPresetClass), portProperty(w, kPortProperty), symbol(w, kSymbol), value(w, kPresetValue), label(w, kLabel);
+    Node presetClass(w, kPresetClass), portProperty(w, kPortProperty), symbol(w, kSymbol), value(w, kPresetValue),
+        label(w, kLabel);
     LilvNodes* related = lilv_plugin_get_related(p, presetClass.n);
-    LILV_FOREACH (nodes, i, related) {
+    LILV_FOREACH(nodes, i, related)
+    {
         const LilvNode* preset = lilv_nodes_get(related, i);
         lilv_world_load_resource(w, preset);
         Lv2Preset item;
         Node name(lilv_world_get(w, preset, label.n, nullptr));
         item.label = name.Text();
         LilvNodes* ports = lilv_world_find_nodes(w, preset, portProperty.n, nullptr);
-        LILV_FOREACH (nodes, k, ports) {
+        LILV_FOREACH(nodes, k, ports)
+        {
             const LilvNode* port = lilv_nodes_get(ports, k);
             Node s(lilv_world_get(w, port, symbol.n, nullptr)), v(lilv_world_get(w, port, value.n, nullptr));
             if (s.n && v.n && lilv_node_is_string(s.n) && (lilv_node_is_float(v.n) || lilv_node_is_int(v.n)))
@@ -85,7 +91,8 @@ std::vector<Lv2Plugin> LoadLv2Plugins(const std::string& folders)
         output(w, LILV_URI_OUTPUT_PORT), unit(w, kUnit), unitSymbol(w, kUnitSymbol), optional(w, kConnectionOptional);
     std::vector<Lv2Plugin> plugins;
     const LilvPlugins* all = lilv_world_get_all_plugins(w);
-    LILV_FOREACH (plugins, i, all) {
+    LILV_FOREACH(plugins, i, all)
+    {
         const LilvPlugin* p = lilv_plugins_get(all, i);
         LilvNodes* required = lilv_plugin_get_required_features(p);
         const bool needsFeatures = lilv_nodes_size(required) > 0;

@@ -24,7 +24,7 @@ struct Lv2Plugin {
     std::string name, maker;
     std::vector<uint32_t> audioIn, audioOut, controlOut;
     std::vector<ControlPort> controls;  // port = the LV2 port index
-    std::vector<std::string> symbols;   // of the controls
+    std::vector<std::string> symbols;  // of the controls
     std::vector<Lv2Preset> presets;
 };
 

@@ -25,12 +25,16 @@ bool CLv2Chain::Prepare(double rate)
             Release();
             return false;
         }
-        m_Instances.push_back({inst, a.values, std::vector<float>(a.plugin.controlOut.size(), 0.0f),
-                               std::vector<std::vector<float>>(a.plugin.audioOut.size(), std::vector<float>(kChainChunk, 0.0f))});
+        m_Instances.push_back(
+            {inst, a.values, std::vector<float>(a.plugin.controlOut.size(), 0.0f),
+             std::vector<std::vector<float>>(a.plugin.audioOut.size(), std::vector<float>(kChainChunk, 0.0f))});
         Instance& i = m_Instances.back();
-        for (size_t k = 0; k < a.plugin.controls.size(); ++k) lilv_instance_connect_port(inst, a.plugin.controls[k].port, &i.controls[k]);
-        for (size_t k = 0; k < a.plugin.controlOut.size(); ++k) lilv_instance_connect_port(inst, a.plugin.controlOut[k], &i.outControls[k]);
-        for (size_t k = 0; k < a.plugin.audioOut.size(); ++k) lilv_instance_connect_port(inst, a.plugin.audioOut[k], i.outs[k].data());
+        for (size_t k = 0; k < a.plugin.controls.size(); ++k)
+            lilv_instance_connect_port(inst, a.plugin.controls[k].port, &i.controls[k]);
+        for (size_t k = 0; k < a.plugin.controlOut.size(); ++k)
+            lilv_instance_connect_port(inst, a.plugin.controlOut[k], &i.outControls[k]);
+        for (size_t k = 0; k < a.plugin.audioOut.size(); ++k)
+            lilv_instance_connect_port(inst, a.plugin.audioOut[k], i.outs[k].data());
         lilv_instance_activate(inst);
     }
     return true;

@@ -23,7 +23,10 @@ public:
     STDMETHOD(get_PropertyPagesCount)(LONG* pVal) override { return Checked(m_List.PagesCount(pVal)); }
     STDMETHOD(GetParamCount)(LONG* Count) override { return Checked(m_List.ParamCount(Count)); }
     STDMETHOD(GetParamName)(LONG ParamNum, BSTR* Name) override { return Checked(m_List.ParamName(ParamNum, Name)); }
-    STDMETHOD(GetParamLabel)(LONG ParamNum, BSTR* Label) override { return Checked(m_List.ParamLabel(ParamNum, Label)); }
+    STDMETHOD(GetParamLabel)(LONG ParamNum, BSTR* Label) override
+    {
+        return Checked(m_List.ParamLabel(ParamNum, Label));
+    }
     STDMETHOD(GetParameter)(LONG ParamNum, double* Value) override { return Checked(m_List.GetParam(ParamNum, Value)); }
     STDMETHOD(SetParameter)(LONG ParamNum, double Value) override { return Checked(m_List.SetParam(ParamNum, Value)); }
     STDMETHOD(GetParamRange)(LONG ParamNum, double* Minimum, double* Maximum, double* Default) override
@@ -56,7 +59,10 @@ public:
     }
 
 protected:
-    HRESULT Checked(HRESULT hr) { return hr == E_INVALIDARG ? Derived::Error("Invalid argument.", InterfaceId<Itf>::value, hr) : hr; }
+    HRESULT Checked(HRESULT hr)
+    {
+        return hr == E_INVALIDARG ? Derived::Error("Invalid argument.", InterfaceId<Itf>::value, hr) : hr;
+    }
 
     // The plug-ins found, each offered to LoadingPlugin first (a non-zero Cancel leaves it out).
     HRESULT Load(std::vector<Plugin> found)

@@ -17,14 +17,14 @@ class CVSTHost3 : public CComObjectRootEx,
                   public CProxy_IVSTHost3Events<CVSTHost3> {
 public:
     BEGIN_COM_MAP(CVSTHost3)
-        COM_INTERFACE_ENTRY(IVSTHost3)
-        COM_INTERFACE_ENTRY2(IDispatch, IVSTHost3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IVSTHost3)
+    COM_INTERFACE_ENTRY2(IDispatch, IVSTHost3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CVSTHost3)
-        CONNECTION_POINT_ENTRY(CProxy_IVSTHost3Events<CVSTHost3>)
+    CONNECTION_POINT_ENTRY(CProxy_IVSTHost3Events<CVSTHost3>)
     END_CONNECTION_POINT_MAP()
 
     static constexpr const char* kPageApplyName = "VSTPropPageApply";

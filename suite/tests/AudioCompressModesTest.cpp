@@ -19,7 +19,9 @@ protected:
     {
         ASSERT_EQ(testsupport::RegisterServer("libsuite.so"), S_OK);
         CComPtr<IUnknown> unk;
-        ASSERT_EQ(CoCreateInstance(CLSID_AudioCompress, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk.p)), S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_AudioCompress, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk.p)),
+            S_OK);
         ASSERT_EQ(unk->QueryInterface(IID_IAudioCompress, reinterpret_cast<void**>(&codec.p)), S_OK);
     }
 
@@ -39,7 +41,8 @@ protected:
         return d;
     }
     // A write stream in `mode` of 16-bit samples in blocks of `frames` frames: the host's bytes.
-    std::vector<uint8_t> Write(LONG mode, const std::vector<int16_t>& s, int rate, int channels, size_t frames = 4000, int bits = 16)
+    std::vector<uint8_t> Write(LONG mode, const std::vector<int16_t>& s, int rate, int channels, size_t frames = 4000,
+                               int bits = 16)
     {
         std::vector<uint8_t> host;
         if (codec->OpenStream(mode) != S_OK) return host;
@@ -98,7 +101,8 @@ protected:
     {
         std::vector<int16_t> s;
         for (int i = 0; i < int(rate * seconds); ++i)
-            for (int c = 0; c < channels; ++c) s.push_back(int16_t(std::lrint(amplitude * std::sin(2 * M_PI * freq * (c + 1) * i / rate))));
+            for (int c = 0; c < channels; ++c)
+                s.push_back(int16_t(std::lrint(amplitude * std::sin(2 * M_PI * freq * (c + 1) * i / rate))));
         return s;
     }
     static std::vector<uint8_t> Le16(const std::vector<int16_t>& s)
@@ -119,14 +123,18 @@ TEST_F(Knotwillow, G711CodesAsFfmpegDoesBothWays)
     for (const auto& [mode, format] : {std::pair<LONG, std::string>{6, "alaw"}, {7, "mulaw"}}) {
         SCOPED_TRACE(format);
         const std::string coded = Path("g711." + format);
-        ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "8000", "-ac", "2", "-i", raw, "-f", format, coded}), 0);
+        ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "8000", "-ac", "2", "-i", raw, "-f",
+                           format, coded}),
+                  0);
         const std::vector<uint8_t> reference = ReadAll(coded);
         EXPECT_EQ(Write(mode, s, 8000, 2), reference);
         // The PCM side may be 8 or 24 bits: the same codes from the same top bits.
         const std::vector<uint8_t> wide = Write(mode, s, 8000, 2, 777, 24);
         EXPECT_EQ(wide, reference);
         const std::string decoded = Path("g711-" + format + ".s16");
-        ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-f", format, "-ar", "8000", "-ac", "2", "-i", coded, "-f", "s16le", decoded}), 0);
+        ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-f", format, "-ar", "8000", "-ac", "2", "-i", coded, "-f",
+                           "s16le", decoded}),
+                  0);
         const std::vector<uint8_t> pcm = ReadAll(decoded);
         std::vector<int16_t> expected(pcm.size() / 2);
         for (size_t i = 0; i < expected.size(); ++i) expected[i] = int16_t(pcm[2 * i] | (pcm[2 * i + 1] << 8));
@@ -143,8 +151,12 @@ TEST_F(Knotwillow, ImaAdpcmBlocksDecodeAsFfmpegDecodesThem)
     const size_t block = 256 * channels;
     EXPECT_GT(host.size(), 0u);
     // The blocks wrapped in a WAV file of IMA ADPCM (tag 0x11, 505 frames a block).
-    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 20, 0, 0, 0, 0x11, 0, uint8_t(channels), 0};
-    auto le32 = [&](uint32_t v) { wav.insert(wav.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+    std::vector<uint8_t> wav = {
+        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 20, 0, 0, 0, 0x11, 0, uint8_t(channels),
+        0};
+    auto le32 = [&](uint32_t v) {
+        wav.insert(wav.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
     auto le16 = [&](uint32_t v) { wav.insert(wav.end(), {uint8_t(v), uint8_t(v >> 8)}); };
     le32(rate);
     le32(uint32_t(rate * block / 505));

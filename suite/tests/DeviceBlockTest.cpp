@@ -16,7 +16,10 @@ namespace {
 std::vector<uint8_t> Header(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits, uint16_t cb)
 {
     std::vector<uint8_t> h(18, 0);
-    auto put16 = [&](size_t at, uint32_t v) { h[at] = uint8_t(v); h[at + 1] = uint8_t(v >> 8); };
+    auto put16 = [&](size_t at, uint32_t v) {
+        h[at] = uint8_t(v);
+        h[at + 1] = uint8_t(v >> 8);
+    };
     put16(0, tag);
     put16(2, channels);
     put16(4, rate & 0xFFFF);
@@ -33,7 +36,8 @@ std::vector<uint8_t> Extensible(uint16_t channels, uint32_t rate, uint16_t bits,
     h.resize(40, 0);
     h[18] = uint8_t(bits);
     for (int i = 0; i < 4; ++i) h[20 + i] = uint8_t(mask >> (8 * i));
-    const uint8_t sub[16] = {pcm ? uint8_t(1) : uint8_t(3), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const uint8_t sub[16] = {
+        pcm ? uint8_t(1) : uint8_t(3), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     std::memcpy(h.data() + 24, sub, 16);
     return h;
 }
@@ -61,7 +65,8 @@ void FitSine(const std::vector<uint8_t>& pcm, size_t skip, int rate, double freq
     const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
     double err = 0;
     for (size_t i = skip; i < n; ++i) {
-        const double fit = a * std::sin(2 * M_PI * freq * double(i) / rate) + b * std::cos(2 * M_PI * freq * double(i) / rate);
+        const double fit =
+            a * std::sin(2 * M_PI * freq * double(i) / rate) + b * std::cos(2 * M_PI * freq * double(i) / rate);
         err += (y[i] - fit) * (y[i] - fit);
     }
     *amplitude = std::hypot(a, b);
@@ -98,8 +103,10 @@ TEST(DeviceBlockHeader, AcceptsPcmAndExtensibleAndRefusesTheRest)
         size_t header = 0;
         std::string why;
         EXPECT_EQ(ParseBlockHeader(c.bytes.data(), c.bytes.size(), &f, &header, &why), c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(header, c.header) << c.what;
-        else EXPECT_FALSE(why.empty()) << c.what;
+        if (c.ok)
+            EXPECT_EQ(header, c.header) << c.what;
+        else
+            EXPECT_FALSE(why.empty()) << c.what;
     }
     PcmFormat f;
     size_t header;
@@ -113,7 +120,8 @@ TEST(DeviceBlockHeader, AcceptsPcmAndExtensibleAndRefusesTheRest)
 
 TEST(DeviceBlockHeader, WrittenHeadersReadBack)
 {
-    for (PcmFormat f : {PcmFormat{8000, 1, 8, 0}, PcmFormat{44100, 2, 16, 3}, PcmFormat{96000, 6, 24, 0}, PcmFormat{48000, 2, 32, 0}}) {
+    for (PcmFormat f : {PcmFormat{8000, 1, 8, 0}, PcmFormat{44100, 2, 16, 3}, PcmFormat{96000, 6, 24, 0},
+                        PcmFormat{48000, 2, 32, 0}}) {
         uint8_t h[18];
         WriteBlockHeader(f, h);
         PcmFormat back;

@@ -22,7 +22,8 @@ RawElement ReadRaw(const char* name, bool capture)
     RawElement raw;
     snd_mixer_t* m = nullptr;
     if (snd_mixer_open(&m, 0) < 0) return raw;
-    if (snd_mixer_attach(m, "default") >= 0 && snd_mixer_selem_register(m, nullptr, nullptr) >= 0 && snd_mixer_load(m) >= 0) {
+    if (snd_mixer_attach(m, "default") >= 0 && snd_mixer_selem_register(m, nullptr, nullptr) >= 0 &&
+        snd_mixer_load(m) >= 0) {
         snd_mixer_selem_id_t* id;
         snd_mixer_selem_id_alloca(&id);
         snd_mixer_selem_id_set_name(id, name);
@@ -30,11 +31,13 @@ RawElement ReadRaw(const char* name, bool capture)
             if (capture) {
                 snd_mixer_selem_get_capture_volume(e, SND_MIXER_SCHN_FRONT_LEFT, &raw.left);
                 snd_mixer_selem_get_capture_volume(e, SND_MIXER_SCHN_FRONT_RIGHT, &raw.right);
-                if (snd_mixer_selem_has_capture_switch(e)) snd_mixer_selem_get_capture_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &raw.switchOn);
+                if (snd_mixer_selem_has_capture_switch(e))
+                    snd_mixer_selem_get_capture_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &raw.switchOn);
             } else {
                 snd_mixer_selem_get_playback_volume(e, SND_MIXER_SCHN_FRONT_LEFT, &raw.left);
                 snd_mixer_selem_get_playback_volume(e, SND_MIXER_SCHN_FRONT_RIGHT, &raw.right);
-                if (snd_mixer_selem_has_playback_switch(e)) snd_mixer_selem_get_playback_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &raw.switchOn);
+                if (snd_mixer_selem_has_playback_switch(e))
+                    snd_mixer_selem_get_playback_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &raw.switchOn);
             }
         }
     }

@@ -14,7 +14,8 @@ template <class Itf>
 CComPtr<Itf> Make(const CLSID& clsid)
 {
     CComPtr<Itf> p;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, InterfaceId<Itf>::value, reinterpret_cast<void**>(&p)), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, InterfaceId<Itf>::value, reinterpret_cast<void**>(&p)),
+              S_OK);
     return p;
 }
 
@@ -31,7 +32,8 @@ TEST(DeviceNoCard, ComponentsListNothingAndRefuseToOpen)
     };
     const Config configs[] = {
         {"a configuration without a default device", "", false},
-        {"a default device on a card that does not exist", "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n", true},
+        {"a default device on a card that does not exist",
+         "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n", true},
     };
     for (const Config& config : configs) {
         SCOPED_TRACE(config.what);

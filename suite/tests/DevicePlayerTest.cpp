@@ -143,23 +143,27 @@ TYPED_TEST(DevicePlayer, PlaysOneSecondSampleExactWithOneRequestPerBlockAndEndPl
     EXPECT_TRUE(std::is_sorted(this->sink.positions.begin(), this->sink.positions.end()));
     EXPECT_EQ(this->sink.positions.back(), 44100) << "the last Timer reports every frame played";
 
-    const std::vector<uint8_t> played = devicetest::AfterLeadingSilence(devicetest::ReadFile(this->files.playbackFile), 4);
+    const std::vector<uint8_t> played =
+        devicetest::AfterLeadingSilence(devicetest::ReadFile(this->files.playbackFile), 4);
     ASSERT_GE(played.size(), signal.size());
     EXPECT_TRUE(std::equal(signal.begin(), signal.end(), played.begin())) << "sample-exact after the priming silence";
-    EXPECT_TRUE(std::all_of(played.begin() + std::ptrdiff_t(signal.size()), played.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(played.begin() + std::ptrdiff_t(signal.size()), played.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TYPED_TEST(DevicePlayer, ABlockOfAnotherRateAndSizeIsConvertedNotPlayedAsNoise)
 {
     // A 22050 Hz 8-bit tone on a device opened at 44100 Hz 16-bit (the fallback of a refused format).
     std::vector<uint8_t> tone(22050);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = uint8_t(std::lround(128 + 100 * std::sin(2 * M_PI * 441 * double(i) / 22050)));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = uint8_t(std::lround(128 + 100 * std::sin(2 * M_PI * 441 * double(i) / 22050)));
     ASSERT_EQ(this->player->OpenDevice(44100, 1, 16, 0), S_OK);
     this->PlayInBlocks(22050, 1, 8, tone, 2205);
     this->player->CloseDevice();
     EXPECT_EQ(this->sink.Count(TypeParam::request), 10u);
 
-    const std::vector<uint8_t> played = devicetest::AfterLeadingSilence(devicetest::ReadFile(this->files.playbackFile), 2);
+    const std::vector<uint8_t> played =
+        devicetest::AfterLeadingSilence(devicetest::ReadFile(this->files.playbackFile), 2);
     const size_t frames = played.size() / 2;
     EXPECT_NEAR(double(frames), 44100.0, 100.0);
     // Least-squares fit of the 441 Hz tone: the right amplitude and hardly any residue.
@@ -168,7 +172,8 @@ TYPED_TEST(DevicePlayer, ABlockOfAnotherRateAndSizeIsConvertedNotPlayedAsNoise)
     for (size_t i = 0; i < frames; ++i) y[i] = int16_t(played[2 * i] | (played[2 * i + 1] << 8));
     auto s = [](size_t i) { return std::sin(2 * M_PI * 441 * double(i) / 44100); };
     auto c = [](size_t i) { return std::cos(2 * M_PI * 441 * double(i) / 44100); };
-    for (size_t i = 0; i < frames; ++i) ss += s(i) * s(i), sc += s(i) * c(i), cc += c(i) * c(i), ys += y[i] * s(i), yc += y[i] * c(i);
+    for (size_t i = 0; i < frames; ++i)
+        ss += s(i) * s(i), sc += s(i) * c(i), cc += c(i) * c(i), ys += y[i] * s(i), yc += y[i] * c(i);
     const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
     double err = 0;
     for (size_t i = 200; i < frames - 200; ++i) err += std::pow(y[i] - a * s(i) - b * c(i), 2);
@@ -193,7 +198,8 @@ TYPED_TEST(DevicePlayer, CloseAndReopenFromInsideTheBlockRequestStartsAFreshPlay
         EXPECT_EQ(this->Play(44100, 2, 16, second, 0, second.size()), S_OK);
         this->sink.log += '|';
     };
-    ASSERT_TRUE(devicetest::UiApartment().PumpUntil([&] { return this->sink.Count('E') > 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        devicetest::UiApartment().PumpUntil([&] { return this->sink.Count('E') > 0; }, std::chrono::seconds(30)));
     this->player->CloseDevice();
 
     // After the reopen: one request for the one new block, then the end; nothing of the first
@@ -201,9 +207,11 @@ TYPED_TEST(DevicePlayer, CloseAndReopenFromInsideTheBlockRequestStartsAFreshPlay
     const std::string& log = this->sink.log;
     const std::string after = log.substr(log.find('|') + 1);
     std::string withoutTimers;
-    for (char ch : after) if (ch != 'T') withoutTimers += ch;
+    for (char ch : after)
+        if (ch != 'T') withoutTimers += ch;
     EXPECT_EQ(withoutTimers, std::string(1, TypeParam::request) + "E") << log;
-    const std::vector<uint8_t> played = devicetest::AfterLeadingSilence(devicetest::ReadFile(this->files.playbackFile), 4);
+    const std::vector<uint8_t> played =
+        devicetest::AfterLeadingSilence(devicetest::ReadFile(this->files.playbackFile), 4);
     ASSERT_GE(played.size(), second.size());
     EXPECT_TRUE(std::equal(second.begin(), second.end(), played.begin())) << "the new device plays the new block";
 }
@@ -315,9 +323,13 @@ TEST(DevicePlayerLines, LinesOfTheDefaultDeviceAndTheKeptLineOfADeviceWithoutMix
     devicetest::UiApartment();
     devicetest::UseTestAlsa();
     CComPtr<IAudioPlayer3> player;
-    ASSERT_EQ(CoCreateInstance(CLSID_AudioPlayer3, nullptr, CLSCTX_ALL, IID_IAudioPlayer3, reinterpret_cast<void**>(&player)), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_AudioPlayer3, nullptr, CLSCTX_ALL, IID_IAudioPlayer3, reinterpret_cast<void**>(&player)),
+        S_OK);
     CComPtr<IAudioDXPlayer3> dx;
-    ASSERT_EQ(CoCreateInstance(CLSID_AudioDXPlayer3, nullptr, CLSCTX_ALL, IID_IAudioDXPlayer3, reinterpret_cast<void**>(&dx)), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_AudioDXPlayer3, nullptr, CLSCTX_ALL, IID_IAudioDXPlayer3, reinterpret_cast<void**>(&dx)),
+        S_OK);
 
     CComBSTR device;
     player->get_devOutputName(&device);

@@ -119,7 +119,8 @@ TYPED_TEST(DeviceRecorder, RecordsTheCaptureFileExactlyAndKeepsTheLastBlockAfter
         recorded.insert(recorded.end(), b.pcm.begin(), b.pcm.end());
     };
     ASSERT_TRUE(devicetest::UiApartment().PumpUntil(
-        [&] { return !this->sink.positions.empty() && this->sink.positions.back() >= 88200; }, std::chrono::seconds(30)));
+        [&] { return !this->sink.positions.empty() && this->sink.positions.back() >= 88200; },
+        std::chrono::seconds(30)));
     ASSERT_EQ(this->recorder->CloseDevice(), S_OK);
     const size_t beforeClose = recorded.size();
     const devicetest::Block last = this->Fetch();
@@ -159,7 +160,8 @@ TYPED_TEST(DeviceRecorder, EverySinkGetsItsOwnLevelsArray)
     RecorderSink<typename TypeParam::Handler> second;
     ASSERT_EQ(second.DispEventAdvise(this->recorder), S_OK);
     ASSERT_EQ(this->recorder->OpenDevice(44100, 2, 16, 0), S_OK);
-    ASSERT_TRUE(devicetest::UiApartment().PumpUntil([&] { return second.positions.size() >= 3; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        devicetest::UiApartment().PumpUntil([&] { return second.positions.size() >= 3; }, std::chrono::seconds(30)));
     this->recorder->CloseDevice();
     second.DispEventUnadvise();
     ASSERT_EQ(this->sink.levels.size(), second.levels.size());
@@ -175,7 +177,9 @@ TEST(DeviceRecorderInputs, LinesSelectVolumeBalanceAdvancedAndGain)
     devicetest::UiApartment();
     devicetest::UseTestAlsa(devicetest::KnownStereo16(100));
     CComPtr<IAudioRecord3> rec;
-    ASSERT_EQ(CoCreateInstance(CLSID_AudioRecord3, nullptr, CLSCTX_ALL, IID_IAudioRecord3, reinterpret_cast<void**>(&rec)), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_AudioRecord3, nullptr, CLSCTX_ALL, IID_IAudioRecord3, reinterpret_cast<void**>(&rec)),
+        S_OK);
     RecorderSink<_IAudioRecord3EventsHandler> sink;
     ASSERT_EQ(sink.DispEventAdvise(rec), S_OK);
 
@@ -243,8 +247,10 @@ TEST(DeviceRecorderInputs, LinesSelectVolumeBalanceAdvancedAndGain)
         }
         CComVariant back;
         rec->get_srcAdvancedValue(i, &back);
-        if (back.vt == VT_BOOL) EXPECT_EQ(back.boolVal, VARIANT_TRUE);
-        else EXPECT_EQ(back.lVal, 65535);
+        if (back.vt == VT_BOOL)
+            EXPECT_EQ(back.boolVal, VARIANT_TRUE);
+        else
+            EXPECT_EQ(back.lVal, 65535);
     }
     EXPECT_EQ(switches, 1);
     EXPECT_EQ(levels, 1);
@@ -277,7 +283,9 @@ TEST(DeviceRecorderSettings, StoredSettingsReadBack)
     devicetest::UiApartment();
     devicetest::UseTestAlsa();
     CComPtr<IAudioRecord3> rec;
-    ASSERT_EQ(CoCreateInstance(CLSID_AudioRecord3, nullptr, CLSCTX_ALL, IID_IAudioRecord3, reinterpret_cast<void**>(&rec)), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_AudioRecord3, nullptr, CLSCTX_ALL, IID_IAudioRecord3, reinterpret_cast<void**>(&rec)),
+        S_OK);
     using Put = HRESULT (IAudioRecord3::*)(LONG);
     using Get = HRESULT (IAudioRecord3::*)(LONG*);
     struct Case {

@@ -53,7 +53,7 @@ inline void UseAlsaConfigText(const std::string& name, const std::string& text)
 
 struct TestAlsa {
     std::string playbackFile;  // what the default device played
-    std::string captureFile;   // what the default device records
+    std::string captureFile;  // what the default device records
 };
 
 // `capture`: the bytes the default device records (it has no input when empty).
@@ -68,8 +68,9 @@ inline TestAlsa UseTestAlsa(const std::vector<uint8_t>& capture = {})
     std::string text;
     text += "ctl_type.chimetest { lib \"" + testsupport::LibraryPath("libasound_module_ctl_chimetest.so") + "\" }\n";
     text += "pcm.nullsink { type null }\n";
-    text += "pcm.stereoonly { type multi slaves.a.pcm \"nullsink\" slaves.a.channels 2 "
-            "bindings.0.slave a bindings.0.channel 0 bindings.1.slave a bindings.1.channel 1 }\n";
+    text +=
+        "pcm.stereoonly { type multi slaves.a.pcm \"nullsink\" slaves.a.channels 2 "
+        "bindings.0.slave a bindings.0.channel 0 bindings.1.slave a bindings.1.channel 1 }\n";
     text += "pcm.!default { type file slave.pcm \"nullsink\" file \"" + files.playbackFile + "\" ";
     if (!capture.empty()) text += "infile \"" + files.captureFile + "\" ";
     text += "format \"raw\" }\n";

@@ -125,9 +125,10 @@ TEST(FilesCom, ClassesAreRegisteredUnderTheirProgIds)
     const struct {
         const char16_t* progId;
         const CLSID* clsid;
-    } classes[] = {{u"Songcrate.AudioFile3", &CLSID_AudioFile3},       {u"Lanternby.AudioInformation", &CLSID_AudioInformation},
-                   {u"Knotwillow.AudioCompress", &CLSID_AudioCompress}, {u"Tunemold.AudioFormatMP3", &CLSID_AudioFormatMP3},
-                   {u"Tunemold.AudioFormatAAC", &CLSID_AudioFormatAAC}, {u"Tunemold.AudioFormatWMA", &CLSID_AudioFormatWMA}};
+    } classes[] = {
+        {u"Songcrate.AudioFile3", &CLSID_AudioFile3},        {u"Lanternby.AudioInformation", &CLSID_AudioInformation},
+        {u"Knotwillow.AudioCompress", &CLSID_AudioCompress}, {u"Tunemold.AudioFormatMP3", &CLSID_AudioFormatMP3},
+        {u"Tunemold.AudioFormatAAC", &CLSID_AudioFormatAAC}, {u"Tunemold.AudioFormatWMA", &CLSID_AudioFormatWMA}};
     for (const auto& c : classes) {
         ASSERT_TRUE(Create<IUnknown>(CLSID_AudioFile3));
         CLSID clsid{};
@@ -209,8 +210,11 @@ TEST(FilesCom, DeliversTheDocumentFormatWhenAsked)
     auto file = Create<IAudioFile3>(CLSID_AudioFile3);
     const std::string mp3 = Ffmpeg(Tone("com_conv.wav", 44100, 2, 16, 2.0, 440), "com_conv.mp3", {"-b:a", "128k"});
     const ComDecode d = DecodeThrough(file, mp3, 44100,
-                                      {{"AudioArrayEnabled", -1}, {"AudioArrayChannels", 1}, {"AudioArraySampleRate", 8000},
-                                       {"AudioArraySampleSize", 8}, {"AudioArrayChannelsMask", 1}});
+                                      {{"AudioArrayEnabled", -1},
+                                       {"AudioArrayChannels", 1},
+                                       {"AudioArraySampleRate", 8000},
+                                       {"AudioArraySampleSize", 8},
+                                       {"AudioArrayChannelsMask", 1}});
     ASSERT_EQ(d.hr, S_OK);
     ASSERT_EQ(d.header.size(), 18u);
     EXPECT_EQ(suitefiles::GetU16(d.header.data() + 2), 1);
@@ -314,11 +318,11 @@ TEST(FilesCom, OutputInfoLeavesUnknownValuesAlone)
 struct Mp3Case {
     const char* name;
     void (*setup)(IAudioFormatMP3*);
-    int mode;        // MPEG header channel mode: 0 stereo, 1 joint, 3 mono
+    int mode;  // MPEG header channel mode: 0 stereo, 1 joint, 3 mono
     bool crc;
     int emphasis;
-    const char* tag; // "Xing", "Info" or "" (none)
-    int kbps;        // 0: not checked
+    const char* tag;  // "Xing", "Info" or "" (none)
+    int kbps;  // 0: not checked
 };
 
 // The first MPEG audio frame header after any ID3v2 tag.
@@ -369,21 +373,45 @@ TEST_P(FilesComMp3Settings, ReachTheEncoder)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, FilesComMp3Settings,
-    ::testing::Values(
-        Mp3Case{"cbr192", [](IAudioFormatMP3* m) { m->put_Bitrate(192); }, 1, false, 0, "Info", 192},
-        Mp3Case{"stereo_crc", [](IAudioFormatMP3* m) { m->put_TypeStereo(1); m->put_ErrorProtection(1); }, 0, true, 0, "Info", 128},
-        Mp3Case{"mono_emph", [](IAudioFormatMP3* m) { m->put_Channels(1); m->put_Emphasis(2); m->put_Bitrate(64); }, 3, false, 3, "Info", 64},
-        Mp3Case{"no_header", [](IAudioFormatMP3* m) { m->put_WritingVBRHeader(0); }, 1, false, 0, "", 128},
-        Mp3Case{"vbr", [](IAudioFormatMP3* m) { m->put_VbrCodingMethod(2); m->put_VbrQuality(2); }, 1, false, 0, "Xing", 0},
-        Mp3Case{"abr", [](IAudioFormatMP3* m) { m->put_VbrCodingMethod(4); m->put_AbrBitrate(96); m->put_Bitrate(32); }, 1, false, 0, "Xing", 0},
-        Mp3Case{"preset_phone", [](IAudioFormatMP3* m) { m->put_Preset(1); }, 3, false, 0, "Info", 16}),
+    ::testing::Values(Mp3Case{"cbr192", [](IAudioFormatMP3* m) { m->put_Bitrate(192); }, 1, false, 0, "Info", 192},
+                      Mp3Case{"stereo_crc",
+                              [](IAudioFormatMP3* m) {
+                                  m->put_TypeStereo(1);
+                                  m->put_ErrorProtection(1);
+                              },
+                              0, true, 0, "Info", 128},
+                      Mp3Case{"mono_emph",
+                              [](IAudioFormatMP3* m) {
+                                  m->put_Channels(1);
+                                  m->put_Emphasis(2);
+                                  m->put_Bitrate(64);
+                              },
+                              3, false, 3, "Info", 64},
+                      Mp3Case{"no_header", [](IAudioFormatMP3* m) { m->put_WritingVBRHeader(0); }, 1, false, 0, "",
+                              128},
+                      Mp3Case{"vbr",
+                              [](IAudioFormatMP3* m) {
+                                  m->put_VbrCodingMethod(2);
+                                  m->put_VbrQuality(2);
+                              },
+                              1, false, 0, "Xing", 0},
+                      Mp3Case{"abr",
+                              [](IAudioFormatMP3* m) {
+                                  m->put_VbrCodingMethod(4);
+                                  m->put_AbrBitrate(96);
+                                  m->put_Bitrate(32);
+                              },
+                              1, false, 0, "Xing", 0},
+                      Mp3Case{"preset_phone", [](IAudioFormatMP3* m) { m->put_Preset(1); }, 3, false, 0, "Info", 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilesCom, Mp3AbrTargetSetsTheSize)
 {
     // Noise: a pure tone needs too few bits for the target to show.
     const std::string noise = Path("abr_noise.wav");
-    ASSERT_EQ(RunTool({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "20", "pinknoise", "vol", "0.3"}), 0);
+    ASSERT_EQ(RunTool({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "20", "pinknoise",
+                       "vol", "0.3"}),
+              0);
     const std::vector<uint8_t> pcm = WavData(noise);
     std::vector<size_t> sizes;
     for (LONG target : {48, 192}) {
@@ -500,7 +528,8 @@ TEST(FilesCom, AacObjectAndChannelMask)
 TEST(FilesCom, SaveAsOpenedKeepsTheFormatOfTheFile)
 {
     auto file = Create<IAudioFile3>(CLSID_AudioFile3);
-    const std::string gsm = Ffmpeg(Tone("com_gsm_src.wav", 8000, 1, 16, 2.0, 440), "com_gsm.wav", {"-c:a", "libgsm_ms"});
+    const std::string gsm =
+        Ffmpeg(Tone("com_gsm_src.wav", 8000, 1, 16, 2.0, 440), "com_gsm.wav", {"-c:a", "libgsm_ms"});
     const ComDecode d = DecodeThrough(file, gsm, 8000);
     ASSERT_EQ(d.hr, S_OK);
     // As the editor's Save: the tag's setter with the document's rate, then save type 1000.
@@ -527,7 +556,7 @@ TEST(FilesCom, TagsAndMarkersAsTheEditorWritesThem)
         auto out = Create<IAudioInformation>(CLSID_AudioInformation);
         EXPECT_EQ(CallSlot(out.p, 13, VARIANT_BOOL(1)), S_OK);
         EXPECT_EQ(CallSlot(out.p, 25, static_cast<BSTR>(Bstr("Ringtone"))), S_OK);  // Title
-        EXPECT_EQ(CallSlot(out.p, 27, LONG(2024)), S_OK);                           // Year
+        EXPECT_EQ(CallSlot(out.p, 27, LONG(2024)), S_OK);  // Year
         for (int i = 0; i < 5; ++i) {
             ASSERT_EQ(CallSlot(out.p, 40, LONG(1000 * i + 7), LONG(i * 100)), S_OK);
             CallSlot(out.p, 50, static_cast<BSTR>(Bstr("Label " + std::to_string(i))));

@@ -87,7 +87,7 @@ struct LossyCase {
     const char* ext;
     std::vector<std::string> args;  // ffmpeg codec arguments; empty: AMR through the component's own writer
     int rate, channels;
-    int frame;                      // codec frame in samples
+    int frame;  // codec frame in samples
     int tag;
 };
 
@@ -241,8 +241,8 @@ TEST(FilesDecode, RefusesBadFilesWithText)
         std::string path;
         int32_t hr;
     };
-    for (const Case& c : {Case{Path("missing.wav"), kErrFileNotFound}, Case{empty, kErrUnreadable},
-                          Case{text, kErrUnreadable}}) {
+    for (const Case& c :
+         {Case{Path("missing.wav"), kErrFileNotFound}, Case{empty, kErrUnreadable}, Case{text, kErrUnreadable}}) {
         Decoder d;
         const Status st = d.Open(c.path, {});
         EXPECT_EQ(st.hr, c.hr) << c.path;
@@ -259,12 +259,15 @@ TEST(FilesDecode, OpensByContentWhateverTheExtensionSays)
         std::vector<std::string> codec;
         const char* container;  // the demuxer that must have read it
     };
-    for (const Case& c : {Case{"wav_called.mp3", {}, "wav"}, Case{"aac_called.mp3", {"-c:a", "aac", "-f", "adts"}, "aac"},
-                          Case{"flac_called.aiff", {"-c:a", "flac", "-f", "flac"}, "flac"},
-                          Case{"ogg_called.wav", {"-c:a", "libvorbis", "-f", "ogg"}, "ogg"}}) {
+    for (const Case& c :
+         {Case{"wav_called.mp3", {}, "wav"}, Case{"aac_called.mp3", {"-c:a", "aac", "-f", "adts"}, "aac"},
+          Case{"flac_called.aiff", {"-c:a", "flac", "-f", "flac"}, "flac"},
+          Case{"ogg_called.wav", {"-c:a", "libvorbis", "-f", "ogg"}, "ogg"}}) {
         const std::string path = Path(c.name);
-        if (c.codec.empty()) WriteAll(path, ReadAll(wav));
-        else ASSERT_FALSE(Ffmpeg(wav, c.name, c.codec).empty()) << c.name;
+        if (c.codec.empty())
+            WriteAll(path, ReadAll(wav));
+        else
+            ASSERT_FALSE(Ffmpeg(wav, c.name, c.codec).empty()) << c.name;
         const Decoded r = DecodeAll(path);
         ASSERT_TRUE(r.status) << c.name << ": " << r.status.text;
         EXPECT_EQ(r.info.container, c.container) << c.name;
@@ -335,7 +338,8 @@ TEST(FilesDecode, AmrNbPausesKeepTheirLengthAsSoxDecodesThem)
     EXPECT_EQ(d.info.totalFrames, int64_t(types.size()) * 160);
     EXPECT_EQ(d.pcm.size(), soxPcm.size());
     // Speech lines up with sox's decode (another decoder; pauses are silent here, comfort noise there).
-    EXPECT_GE(Correlation(Samples(d.pcm.data(), d.pcm.size(), 16), Samples(soxPcm.data(), soxPcm.size(), 16), 160), 0.9);
+    EXPECT_GE(Correlation(Samples(d.pcm.data(), d.pcm.size(), 16), Samples(soxPcm.data(), soxPcm.size(), 16), 160),
+              0.9);
 }
 
 TEST(FilesDecode, AmrWbPausesBecomeSilenceOfTheirLength)

@@ -47,7 +47,7 @@ struct SaveCase {
     const char* container;  // a name in libavformat's list
     const char* codec;
     int rate, channels;
-    int kbps;               // 0: not checked
+    int kbps;  // 0: not checked
 };
 
 class FilesEncodeSaveTypes : public ::testing::TestWithParam<SaveCase> {};
@@ -86,19 +86,73 @@ TEST_P(FilesEncodeSaveTypes, ReopenAsRequested)
 
 void Pcm16(FormatSettings& s) { s.wav = {22050, 1, 16, 0}; }
 void Pcm24(FormatSettings& s) { s.wav = {48000, 2, 24, 0}; }
-void ALaw(FormatSettings& s) { s.wavTag = 6; s.wav = {8000, 1, 0, 0}; }
-void MuLaw(FormatSettings& s) { s.wavTag = 7; s.wav = {8000, 2, 0, 0}; }
-void MsAdpcm(FormatSettings& s) { s.wavTag = 2; s.wav = {22050, 2, 0, 0}; }
-void Ima(FormatSettings& s) { s.imaRate = 11025; s.imaChannels = 1; }
+void ALaw(FormatSettings& s)
+{
+    s.wavTag = 6;
+    s.wav = {8000, 1, 0, 0};
+}
+void MuLaw(FormatSettings& s)
+{
+    s.wavTag = 7;
+    s.wav = {8000, 2, 0, 0};
+}
+void MsAdpcm(FormatSettings& s)
+{
+    s.wavTag = 2;
+    s.wav = {22050, 2, 0, 0};
+}
+void Ima(FormatSettings& s)
+{
+    s.imaRate = 11025;
+    s.imaChannels = 1;
+}
 void Gsm(FormatSettings& s) { s.gsmRate = 8000; }
-void Mp3Cbr(FormatSettings& s) { s.mp3.sampleRate = 44100; s.mp3.channels = 2; s.mp3.bitrate = 192; }
-void Mp3Mono(FormatSettings& s) { s.mp3.sampleRate = 22050; s.mp3.channels = 1; s.mp3.bitrate = 64; }
-void Mp2(FormatSettings& s) { s.mp2Rate = 44100; s.mp2Bitrate = 224; s.mp2Channels = 2; }
-void Ogg(FormatSettings& s) { s.oggRate = 44100; s.oggChannels = 2; s.oggBitrate = 128; }
-void Aac(FormatSettings& s) { s.aacRate = 44100; s.aacChannels = 2; s.aacBitrate = 128; }
-void AacMono(FormatSettings& s) { s.aacRate = 22050; s.aacChannels = 1; s.aacBitrate = 48; }
-void AmrNb(FormatSettings& s) { s.amrRate = 8000; s.amrIndex = 7; }
-void AmrWb(FormatSettings& s) { s.amrRate = 16000; s.amrIndex = 2; }
+void Mp3Cbr(FormatSettings& s)
+{
+    s.mp3.sampleRate = 44100;
+    s.mp3.channels = 2;
+    s.mp3.bitrate = 192;
+}
+void Mp3Mono(FormatSettings& s)
+{
+    s.mp3.sampleRate = 22050;
+    s.mp3.channels = 1;
+    s.mp3.bitrate = 64;
+}
+void Mp2(FormatSettings& s)
+{
+    s.mp2Rate = 44100;
+    s.mp2Bitrate = 224;
+    s.mp2Channels = 2;
+}
+void Ogg(FormatSettings& s)
+{
+    s.oggRate = 44100;
+    s.oggChannels = 2;
+    s.oggBitrate = 128;
+}
+void Aac(FormatSettings& s)
+{
+    s.aacRate = 44100;
+    s.aacChannels = 2;
+    s.aacBitrate = 128;
+}
+void AacMono(FormatSettings& s)
+{
+    s.aacRate = 22050;
+    s.aacChannels = 1;
+    s.aacBitrate = 48;
+}
+void AmrNb(FormatSettings& s)
+{
+    s.amrRate = 8000;
+    s.amrIndex = 7;
+}
+void AmrWb(FormatSettings& s)
+{
+    s.amrRate = 16000;
+    s.amrIndex = 2;
+}
 void Wma(FormatSettings& s) { s.wma = {44100, 2, 128}; }
 void WmaMono(FormatSettings& s) { s.wma = {22050, 1, 48}; }
 void Nothing(FormatSettings&) {}
@@ -147,7 +201,8 @@ TEST(FilesEncode, WmaKeepsTheFirstSecond)
     // A click train in the first second: the decoded file has it at the same place.
     std::vector<uint8_t> pcm(44100 * 4 * 3, 0);
     for (int i = 0; i < 44100; ++i) {
-        const int16_t v = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000.0 * i / 44100.0) * (i < 22050 ? 1 : 0.5));
+        const int16_t v =
+            static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000.0 * i / 44100.0) * (i < 22050 ? 1 : 0.5));
         for (int c = 0; c < 2; ++c) {
             pcm[i * 4 + c * 2] = static_cast<uint8_t>(v);
             pcm[i * 4 + c * 2 + 1] = static_cast<uint8_t>(v >> 8);
@@ -258,13 +313,11 @@ TEST(FilesEncode, RefusesAbsurdBlockHeaders)
         PutU16(h.data() + 16, cb);
         return h;
     };
-    for (const HeaderCase& c : {HeaderCase{"channels 0", header(1, 0, 44100, 16, 0)},
-                                HeaderCase{"channels 19", header(1, 19, 44100, 16, 0)},
-                                HeaderCase{"rate 0", header(1, 2, 0, 16, 0)},
-                                HeaderCase{"cbSize 23", header(0xFFFE, 2, 44100, 16, 23)},
-                                HeaderCase{"bits 12", header(1, 2, 44100, 12, 0)},
-                                HeaderCase{"tag 85", header(85, 2, 44100, 16, 0)},
-                                HeaderCase{"short", std::vector<uint8_t>(10, 0)}}) {
+    for (const HeaderCase& c :
+         {HeaderCase{"channels 0", header(1, 0, 44100, 16, 0)}, HeaderCase{"channels 19", header(1, 19, 44100, 16, 0)},
+          HeaderCase{"rate 0", header(1, 2, 0, 16, 0)}, HeaderCase{"cbSize 23", header(0xFFFE, 2, 44100, 16, 23)},
+          HeaderCase{"bits 12", header(1, 2, 44100, 12, 0)}, HeaderCase{"tag 85", header(85, 2, 44100, 16, 0)},
+          HeaderCase{"short", std::vector<uint8_t>(10, 0)}}) {
         BlockHeader h;
         std::string why;
         EXPECT_FALSE(ParseBlockHeader(c.header.data(), c.header.size(), false, &h, &why)) << c.name;
@@ -306,15 +359,25 @@ Level LevelOf(const std::vector<int16_t>& s, size_t skip)
 }
 
 void WavMono(FormatSettings& s) { s.wav = {44100, 1, 16, 0}; }
-void Mp2Mono(FormatSettings& s) { s.mp2Rate = 44100; s.mp2Bitrate = 128; s.mp2Channels = 1; }
-void OggMono(FormatSettings& s) { s.oggRate = 44100; s.oggChannels = 1; s.oggBitrate = 96; }
+void Mp2Mono(FormatSettings& s)
+{
+    s.mp2Rate = 44100;
+    s.mp2Bitrate = 128;
+    s.mp2Channels = 1;
+}
+void OggMono(FormatSettings& s)
+{
+    s.oggRate = 44100;
+    s.oggChannels = 1;
+    s.oggBitrate = 96;
+}
 
 struct MonoCase {
     const char* name;
     int saveType;
     const char* extension;
     void (*setup)(FormatSettings&);
-    size_t onset;   // samples at the start left out of the peak check
+    size_t onset;  // samples at the start left out of the peak check
     double lossDb;  // level a speech codec loses by itself on top of the 0.5 dB allowed
 };
 // FFmpeg's AAC encoder (its default two-loop coder) overshoots in its first frame when a loud
@@ -322,11 +385,11 @@ struct MonoCase {
 // it. AMR is a speech codec that loses level on a loud pure tone (the opencore coder through sox
 // loses as much on the same tone); AMR-NB is also measured against sox's own encoding.
 const MonoCase kMonoSaves[] = {
-    {"wav", kSaveWav, "wav", WavMono, 0, 0},        {"ima", kSaveWavIma, "wav", Ima, 0, 0},
-    {"mp3", kSaveMp3, "mp3", Mp3Mono, 0, 0},        {"mp2", kSaveMp2, "mp2", Mp2Mono, 0, 0},
-    {"ogg", kSaveOgg, "ogg", OggMono, 0, 0},        {"aac", kSaveAac, "aac", AacMono, 2048, 0},
-    {"m4a", kSaveAac, "m4a", AacMono, 2048, 0},     {"wma", kSaveWma, "wma", WmaMono, 0, 0},
-    {"amr_nb", kSaveAmr, "amr", AmrNb, 0, 1.0},     {"amr_wb", kSaveAmr, "awb", AmrWb, 0, 1.0},
+    {"wav", kSaveWav, "wav", WavMono, 0, 0},    {"ima", kSaveWavIma, "wav", Ima, 0, 0},
+    {"mp3", kSaveMp3, "mp3", Mp3Mono, 0, 0},    {"mp2", kSaveMp2, "mp2", Mp2Mono, 0, 0},
+    {"ogg", kSaveOgg, "ogg", OggMono, 0, 0},    {"aac", kSaveAac, "aac", AacMono, 2048, 0},
+    {"m4a", kSaveAac, "m4a", AacMono, 2048, 0}, {"wma", kSaveWma, "wma", WmaMono, 0, 0},
+    {"amr_nb", kSaveAmr, "amr", AmrNb, 0, 1.0}, {"amr_wb", kSaveAmr, "awb", AmrWb, 0, 1.0},
 };
 
 TEST(FilesEncode, StereoSavedAsMonoHasTheLevelOfTheWavSaveInEveryType)

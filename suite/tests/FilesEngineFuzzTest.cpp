@@ -21,9 +21,14 @@ struct Source {
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Sources()
 {
     const std::string wav = Tone("fuzz_src.wav", 22050, 2, 16, 1.0, 440);
-    const std::vector<Source> list = {
-        {".wav", {}}, {".mp3", {"-c:a", "libmp3lame"}}, {".mp2", {"-c:a", "mp2"}}, {".ogg", {"-c:a", "libvorbis"}},
-        {".m4a", {"-c:a", "aac"}}, {".aac", {"-c:a", "aac"}}, {".wma", {"-c:a", "wmav2"}}, {".flac", {"-c:a", "flac"}}};
+    const std::vector<Source> list = {{".wav", {}},
+                                      {".mp3", {"-c:a", "libmp3lame"}},
+                                      {".mp2", {"-c:a", "mp2"}},
+                                      {".ogg", {"-c:a", "libvorbis"}},
+                                      {".m4a", {"-c:a", "aac"}},
+                                      {".aac", {"-c:a", "aac"}},
+                                      {".wma", {"-c:a", "wmav2"}},
+                                      {".flac", {"-c:a", "flac"}}};
     std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
     for (const Source& s : list) {
         const std::string file = s.codec.empty() ? wav : Ffmpeg(wav, "fuzz_src" + s.ext, s.codec);
@@ -46,7 +51,8 @@ TEST(FilesFuzz, CorruptedFilesEndInAnErrorOrAShortDecode)
             d.resize(std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng));
             break;
         case 1:  // bits flipped all over
-            for (int k = 0; k < 1 + i % 40; ++k) d[std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng)] ^= 1u << (k % 8);
+            for (int k = 0; k < 1 + i % 40; ++k)
+                d[std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng)] ^= 1u << (k % 8);
             break;
         case 2:  // the header area overwritten
             for (size_t k = 0; k < std::min<size_t>(d.size(), 64); ++k)

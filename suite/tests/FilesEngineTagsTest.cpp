@@ -33,10 +33,12 @@ std::string Fixture(const std::string& ext)
 {
     const std::string wav = Tone("tags_src" + ext + ".wav", 44100, 2, 16, 2.0, 440);
     if (ext == ".wav") return wav;
-    const std::map<std::string, std::vector<std::string>> codecs = {
-        {".mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}}, {".ogg", {"-c:a", "libvorbis"}},
-        {".m4a", {"-c:a", "aac"}},                        {".wma", {"-c:a", "wmav2"}},
-        {".flac", {"-c:a", "flac"}},                      {".aiff", {"-c:a", "pcm_s16be"}}};
+    const std::map<std::string, std::vector<std::string>> codecs = {{".mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
+                                                                    {".ogg", {"-c:a", "libvorbis"}},
+                                                                    {".m4a", {"-c:a", "aac"}},
+                                                                    {".wma", {"-c:a", "wmav2"}},
+                                                                    {".flac", {"-c:a", "flac"}},
+                                                                    {".aiff", {"-c:a", "pcm_s16be"}}};
     return Ffmpeg(wav, "tags" + ext, codecs.at(ext));
 }
 
@@ -59,7 +61,8 @@ TEST_P(FilesTagsRoundTrip, KeepsTheTwelveTags)
     EXPECT_NEAR(FfmpegDecode(file).size() / 2.0 / 44100.0, 2.0, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FilesTagsRoundTrip, ::testing::Values(".wav", ".mp3", ".ogg", ".m4a", ".wma", ".flac"),
+INSTANTIATE_TEST_SUITE_P(Formats, FilesTagsRoundTrip,
+                         ::testing::Values(".wav", ".mp3", ".ogg", ".m4a", ".wma", ".flac"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST(FilesTags, Id3VersionsAreSeparate)
@@ -91,7 +94,8 @@ std::vector<MarkerRecord> FiveMarkers()
         m.length = i * 1234;
         m.label = "Label " + std::to_string(i);
         m.note = i == 2 ? "" : "Note é " + std::to_string(i);
-        m.SetParam(TagStore::kMarkerText, "Color:" + std::to_string(255 * i) + "      Play:" + std::to_string(i) + "       ");
+        m.SetParam(TagStore::kMarkerText,
+                   "Color:" + std::to_string(255 * i) + "      Play:" + std::to_string(i) + "       ");
         v.push_back(m);
     }
     return v;
@@ -195,7 +199,8 @@ TEST(FilesMarkers, MarkerTextsKeepEveryCharacterAndRefuseGarbage)
     EXPECT_EQ(back.note, m.note);
     ASSERT_NE(back.Param(TagStore::kMarkerText), nullptr);
     EXPECT_EQ(*back.Param(TagStore::kMarkerText), *m.Param(TagStore::kMarkerText));
-    for (const char* bad : {"", "just words", "index=1", "index=x&position=5", "index=1&position=-5",
-                            "index=1&position=99999999999", "index=1&position=5&label=%G1", "index=1&position=5&label=%4"})
+    for (const char* bad :
+         {"", "just words", "index=1", "index=x&position=5", "index=1&position=-5", "index=1&position=99999999999",
+          "index=1&position=5&label=%G1", "index=1&position=5&label=%4"})
         EXPECT_FALSE(DecodeMarkerText(bad, &back, &index)) << bad;
 }

@@ -146,7 +146,9 @@ inline std::vector<int32_t> Samples(const uint8_t* d, size_t bytes, int bits)
         case 8: s[i] = int(p[0]) - 128; break;
         case 16: s[i] = int16_t(p[0] | (p[1] << 8)); break;
         case 24: s[i] = int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24)) >> 8; break;
-        default: s[i] = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)); break;
+        default:
+            s[i] = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+            break;
         }
     }
     return s;

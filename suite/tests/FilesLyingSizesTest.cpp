@@ -42,7 +42,9 @@ TEST(FilesLyingSizes, AClaimedLengthIsBoundedByTheFileAndTheDecodeIsWhatIsThere)
     const int64_t realFrames = 22050;
     const std::vector<Lie> lies = {
         // STREAMINFO's 36-bit sample count (bytes 21..25 after "fLaC" and the block header) all ones.
-        {"FLAC of 2^36 - 1 frames", ".flac", {"-c:a", "flac"},
+        {"FLAC of 2^36 - 1 frames",
+         ".flac",
+         {"-c:a", "flac"},
          [](std::vector<uint8_t>& d) {
              uint64_t v = 0;
              for (int i = 0; i < 8; ++i) v = (v << 8) | d[18 + size_t(i)];
@@ -50,9 +52,13 @@ TEST(FilesLyingSizes, AClaimedLengthIsBoundedByTheFileAndTheDecodeIsWhatIsThere)
              PutBigEndian(d, 18, v, 8);
          }},
         // The data chunk claims 4 GB.
-        {"WAV data chunk of 4 GB", ".wav", {},
+        {"WAV data chunk of 4 GB",
+         ".wav",
+         {},
          [](std::vector<uint8_t>& d) { PutLittleEndian32(d, FindChunk(d, "data") + 4, 0xFFFFFFF0u); }},
-        {"WAV RIFF and data of 4 GB", ".wav", {},
+        {"WAV RIFF and data of 4 GB",
+         ".wav",
+         {},
          [](std::vector<uint8_t>& d) {
              PutLittleEndian32(d, 4, 0xFFFFFFF0u);
              PutLittleEndian32(d, FindChunk(d, "data") + 4, 0xFFFFFFF0u);

@@ -13,11 +13,13 @@ TEST(FilesMp3Length, FfmpegDecodesExactlyTheSavedFramesAtEveryRateAndMode)
         int rate, channels, vbrMethod, kbps;
     };
     const Case cases[] = {
-        {8000, 1, -1, 8}, {8000, 1, -1, 16}, {8000, 2, -1, 24}, {11025, 1, -1, 32}, {16000, 2, -1, 64}, {22050, 1, -1, 64}, {24000, 2, 4, 96},
-        {32000, 2, -1, 128}, {44100, 2, -1, 192}, {44100, 1, 3, 128}, {48000, 2, 0, 160},
+        {8000, 1, -1, 8},    {8000, 1, -1, 16},  {8000, 2, -1, 24},  {11025, 1, -1, 32},
+        {16000, 2, -1, 64},  {22050, 1, -1, 64}, {24000, 2, 4, 96},  {32000, 2, -1, 128},
+        {44100, 2, -1, 192}, {44100, 1, 3, 128}, {48000, 2, 0, 160},
     };
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.rate) + "_" + std::to_string(c.channels) + "_" + std::to_string(c.vbrMethod);
+        const std::string name =
+            std::to_string(c.rate) + "_" + std::to_string(c.channels) + "_" + std::to_string(c.vbrMethod);
         const int64_t frames = int64_t(c.rate) * 6 + 123;  // 6 s and a part of a codec frame
         const std::string src = Tone("len_" + name + ".wav", c.rate, c.channels, 16, double(frames) / c.rate, 440);
         ASSERT_FALSE(src.empty());

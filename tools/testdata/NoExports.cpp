@@ -1,5 +1,2 @@
 // A library without registration entry points.
-extern "C" int RegsvrTestNothing()
-{
-    return 0;
-}
+extern "C" int RegsvrTestNothing() { return 0; }

@@ -33,12 +33,6 @@ HRESULT Run(bool doRegister)
 
 }  // namespace
 
-extern "C" HRESULT DllRegisterServer()
-{
-    return Run(true);
-}
+extern "C" HRESULT DllRegisterServer() { return Run(true); }
 
-extern "C" HRESULT DllUnregisterServer()
-{
-    return Run(false);
-}
+extern "C" HRESULT DllUnregisterServer() { return Run(false); }

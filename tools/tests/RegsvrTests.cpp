@@ -99,12 +99,8 @@ TEST(Regsvr, OptionSpellings)
         bool quiet;
     };
     const Case cases[] = {
-        {{"-s"}, true, true},
-        {{"/S"}, true, true},
-        {{"-u"}, false, false},
-        {{"/s", "/u"}, false, true},
-        {{"-U", "-S"}, false, true},
-        {{}, true, false},
+        {{"-s"}, true, true},        {{"/S"}, true, true},        {{"-u"}, false, false},
+        {{"/s", "/u"}, false, true}, {{"-U", "-S"}, false, true}, {{}, true, false},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.options;
@@ -134,7 +130,10 @@ TEST(Regsvr, FailuresExitNonZero)
         {{missing}, {}, 1, "The module \"" + missing + "\" failed to load"},
         {{noExports}, {}, 1, "the entry point DllRegisterServer was not found"},
         {{"/u", noExports}, {}, 1, "the entry point DllUnregisterServer was not found"},
-        {{Server()}, {"REGSVR_TEST_FAIL=1"}, 1, "DllRegisterServer in " + Server() + " failed. Return code was: 0x80040201"},
+        {{Server()},
+         {"REGSVR_TEST_FAIL=1"},
+         1,
+         "DllRegisterServer in " + Server() + " failed. Return code was: 0x80040201"},
         {{"/s", missing}, {}, 1, "failed to load"},  // errors are reported even when silent
     };
     for (const auto& c : cases) {

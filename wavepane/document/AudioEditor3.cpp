@@ -57,7 +57,8 @@ void CAudioEditor3::ShowError(const char* text) { MessageBox(nullptr, text, kWav
 
 bool CAudioEditor3::ValidFormat(LONG rate, LONG channels, LONG bits)
 {
-    return rate > 0 && channels >= 1 && channels <= kMaxChannels && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    return rate > 0 && channels >= 1 && channels <= kMaxChannels &&
+           (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
 CUndoList* CAudioEditor3::History() const { return m_PositionObj ? &m_PositionObj->m_UndoList : nullptr; }
@@ -86,20 +87,26 @@ HRESULT CAudioEditor3::CreateComponents()
     // The fourteen sub-objects, in order, each holding one reference.
     if (FAILED(CreateSubObject(CLSID_AudioEditor3Visualization, m_pVisualization, m_VisualizationObj)))
         return fail("AudioEditorVisualization is not registered.");
-    if (FAILED(CreateSubObject(CLSID_AudioEditor3Scale, m_pScaleX, m_ScaleXObj))) return fail("AudioEditorScale is not registered.");
-    if (FAILED(CreateSubObject(CLSID_AudioEditor3Scale, m_pScaleY, m_ScaleYObj))) return fail("AudioEditor2Scale is not registered.");
-    if (FAILED(CreateSubObject(CLSID_AudioEditor3Colors, m_pColors, m_ColorsObj))) return fail("AudioEditor2Colors is not registered.");
+    if (FAILED(CreateSubObject(CLSID_AudioEditor3Scale, m_pScaleX, m_ScaleXObj)))
+        return fail("AudioEditorScale is not registered.");
+    if (FAILED(CreateSubObject(CLSID_AudioEditor3Scale, m_pScaleY, m_ScaleYObj)))
+        return fail("AudioEditor2Scale is not registered.");
+    if (FAILED(CreateSubObject(CLSID_AudioEditor3Colors, m_pColors, m_ColorsObj)))
+        return fail("AudioEditor2Colors is not registered.");
     if (FAILED(CreateSubObject(CLSID_AudioEditor3FileInfo, m_pFileInfo, m_FileInfoObj)))
         return fail("AudioEditor2FileInfo is not registered.");
     if (FAILED(CreateSubObject(CLSID_AudioEditor3Position, m_pPosition, m_PositionObj)))
         return fail("AudioEditor2Position is not registered.");
     if (FAILED(CreateSubObject(CLSID_AudioEditor3Channel, m_pChannels, m_ChannelsObj)))
         return fail("AudioEditor2Channels is not registered.");
-    if (FAILED(CreateSubObject(CLSID_AudioEditor3Markers, m_pMarkers, m_MarkersObj))) return fail("AudioEditor2Markers is not registered.");
-    if (FAILED(CreateSubObject(CLSID_AudioEditor3Recorder, m_pRecorder, m_RecorderObj))) return fail("AudioEditorRecorder is not registered.");
+    if (FAILED(CreateSubObject(CLSID_AudioEditor3Markers, m_pMarkers, m_MarkersObj)))
+        return fail("AudioEditor2Markers is not registered.");
+    if (FAILED(CreateSubObject(CLSID_AudioEditor3Recorder, m_pRecorder, m_RecorderObj)))
+        return fail("AudioEditorRecorder is not registered.");
     HRESULT hr = m_RecorderObj->Construct(this);
     if (FAILED(hr)) return hr;
-    if (FAILED(CreateSubObject(CLSID_AudioEditor3Playback, m_pPlayback, m_PlaybackObj))) return fail("AudioEditorPlayback is not registered.");
+    if (FAILED(CreateSubObject(CLSID_AudioEditor3Playback, m_pPlayback, m_PlaybackObj)))
+        return fail("AudioEditorPlayback is not registered.");
     hr = m_PlaybackObj->Construct(this);
     if (FAILED(hr)) return hr;
     if (FAILED(CreateSubObject(CLSID_AudioEditor3ConvertSampleType, m_pConvertSampleType, m_ConvertSampleTypeObj)))
@@ -131,11 +138,13 @@ HRESULT CAudioEditor3::CreateComponents()
         return fail("Songcrate is not registered.");
     {
         CComPtr<IUnknown> unk;
-        if (FAILED(CoCreateInstance(CLSID_AudioDeleteSilence3, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk))) ||
+        if (FAILED(CoCreateInstance(CLSID_AudioDeleteSilence3, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                    reinterpret_cast<void**>(&unk))) ||
             FAILED(OleRun(unk)) || FAILED(unk.QueryInterface(&m_pDeleteSilenceEffect)))
             return fail("Sonoforge is not registered.");
         unk.Release();
-        if (FAILED(CoCreateInstance(CLSID_AudioTrim3, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk))) ||
+        if (FAILED(CoCreateInstance(CLSID_AudioTrim3, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                    reinterpret_cast<void**>(&unk))) ||
             FAILED(OleRun(unk)) || FAILED(unk.QueryInterface(&m_pTrimEffect)))
             return fail("Sonoforge is not registered.");
     }
@@ -236,7 +245,8 @@ int CAudioEditor3::CreateEffectObjects()
     for (int ch = from; ch < m_Channels; ++ch) {
         for (int k = 0; k < kEffectKinds; ++k) {
             CComPtr<IUnknown> unk;
-            HRESULT hr = CoCreateInstance(*wavepane::kEffectClasses[k], nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unk));
+            HRESULT hr = CoCreateInstance(*wavepane::kEffectClasses[k], nullptr, CLSCTX_ALL, IID_IUnknown,
+                                          reinterpret_cast<void**>(&unk));
             if (SUCCEEDED(hr) && (k == wavepane::kEffectFlanger || k == wavepane::kEffectDelay)) hr = OleRun(unk);
             if (FAILED(hr) || !unk) {
                 // Only what this call made goes: the channels below `from` keep their objects.
@@ -269,7 +279,8 @@ void CAudioEditor3::ConvertSamples(BYTE* pcm, int64_t frames, SAFEARRAY* const* 
     CEffectSampleConverter::ConvertSamples(Layout(), pcm, frames, arrays, direction, level);
 }
 
-void CAudioEditor3::ConvertSamplesForPlugin(BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays, int direction, double level)
+void CAudioEditor3::ConvertSamplesForPlugin(BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays, int direction,
+                                            double level)
 {
     m_PluginCarry.Convert(Layout(), pcm, frames, arrays, direction, level);
 }
@@ -285,9 +296,12 @@ void CAudioEditor3::UpdateOperationChannelMask()
         }
     m_ChannelsObj->m_OperationCount = count;
     const bool stereo = m_PlaybackObj && m_PlaybackObj->m_StereoMode;
-    if (stereo && count == 2) m_OperationMask = 3;
-    else if (stereo && count == 1) m_OperationMask = 1;
-    else m_OperationMask = mask;
+    if (stereo && count == 2)
+        m_OperationMask = 3;
+    else if (stereo && count == 1)
+        m_OperationMask = 1;
+    else
+        m_OperationMask = mask;
 }
 
 void CAudioEditor3::BuildSpeakerList()
@@ -337,7 +351,8 @@ STDMETHODIMP CAudioEditor3::get_UndoRedoCount(LONG* pVal)
 
 STDMETHODIMP CAudioEditor3::put_UndoRedoCount(LONG v)
 {
-    if (CUndoList* list = History()) list->SetMaxDepth(v > 0 ? int(std::min<LONG>(v, CUndoList::kMaxDepthLimit - 1)) + 1 : 2);
+    if (CUndoList* list = History())
+        list->SetMaxDepth(v > 0 ? int(std::min<LONG>(v, CUndoList::kMaxDepthLimit - 1)) + 1 : 2);
     return S_OK;
 }
 
@@ -357,12 +372,12 @@ STDMETHODIMP CAudioEditor3::get_RedoEnabled(VARIANT_BOOL* pVal)
     return S_OK;
 }
 
-#define FLAG_GETTER(name)                                         \
-    STDMETHODIMP CAudioEditor3::get_##name(VARIANT_BOOL* pVal)    \
-    {                                                             \
-        if (!pVal) return E_POINTER;                              \
-        *pVal = m_##name;                                         \
-        return S_OK;                                              \
+#define FLAG_GETTER(name)                                      \
+    STDMETHODIMP CAudioEditor3::get_##name(VARIANT_BOOL* pVal) \
+    {                                                          \
+        if (!pVal) return E_POINTER;                           \
+        *pVal = m_##name;                                      \
+        return S_OK;                                           \
     }
 FLAG_GETTER(DXTransformEnabled)
 FLAG_GETTER(VSTTransformEnabled)
@@ -433,11 +448,11 @@ STDMETHODIMP CAudioEditor3::get_FrameRate(float* pVal)
 
 // ---- Sub-objects ------------------------------------------------------------------------------
 
-#define SUBOBJECT_GETTER(prop, Itf, field)                 \
-    STDMETHODIMP CAudioEditor3::get_##prop(Itf** pVal)     \
-    {                                                      \
-        if (!pVal) return E_POINTER;                       \
-        return field.CopyTo(pVal);                         \
+#define SUBOBJECT_GETTER(prop, Itf, field)             \
+    STDMETHODIMP CAudioEditor3::get_##prop(Itf** pVal) \
+    {                                                  \
+        if (!pVal) return E_POINTER;                   \
+        return field.CopyTo(pVal);                     \
     }
 SUBOBJECT_GETTER(ScaleX, IAudioEditor3Scale, m_pScaleX)
 SUBOBJECT_GETTER(ScaleY, IAudioEditor3Scale, m_pScaleY)
@@ -475,4 +490,7 @@ HRESULT TakeSubObject(Itf* given, CComPtr<Itf>& held, T*& object, CAudioEditor3*
 
 STDMETHODIMP CAudioEditor3::put_ScaleX(IAudioEditor3Scale* v) { return TakeSubObject(v, m_pScaleX, m_ScaleXObj, this); }
 STDMETHODIMP CAudioEditor3::put_ScaleY(IAudioEditor3Scale* v) { return TakeSubObject(v, m_pScaleY, m_ScaleYObj, this); }
-STDMETHODIMP CAudioEditor3::put_Colors(IAudioEditor3Colors* v) { return TakeSubObject(v, m_pColors, m_ColorsObj, this); }
+STDMETHODIMP CAudioEditor3::put_Colors(IAudioEditor3Colors* v)
+{
+    return TakeSubObject(v, m_pColors, m_ColorsObj, this);
+}

@@ -72,17 +72,17 @@ public:
     ~CAudioEditor3();
 
     BEGIN_COM_MAP(CAudioEditor3)
-        COM_INTERFACE_ENTRY(IAudioEditor3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3)
-        COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
-        COM_INTERFACE_ENTRY(IObjectWithSite)
-        COM_INTERFACE_ENTRY(IAudioEditor3Internal)
-        COM_INTERFACE_ENTRY(IWindowControl)
+    COM_INTERFACE_ENTRY(IAudioEditor3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IObjectWithSite)
+    COM_INTERFACE_ENTRY(IAudioEditor3Internal)
+    COM_INTERFACE_ENTRY(IWindowControl)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CAudioEditor3)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioEditor3Events<CAudioEditor3>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioEditor3Events<CAudioEditor3>)
     END_CONNECTION_POINT_MAP()
 
     static HRESULT UpdateRegistry(bool bRegister);
@@ -93,18 +93,18 @@ public:
 
     // The control's window (created by the host through IWindowControl, destroyed by FinalRelease).
     BEGIN_MSG_MAP(CAudioEditor3)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnSize)
-        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
-        MESSAGE_HANDLER(WM_TIMER, OnAutoScrollTimer)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
-        MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
-        MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
-        MESSAGE_HANDLER(WM_RBUTTONDBLCLK, OnRButtonDblClk)
-        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnSize)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    MESSAGE_HANDLER(WM_TIMER, OnAutoScrollTimer)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+    MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
+    MESSAGE_HANDLER(WM_RBUTTONDBLCLK, OnRButtonDblClk)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     END_MSG_MAP()
 
     // The paint request with the window's client area as its bounds.
@@ -124,12 +124,15 @@ public:
     // New and open (the document's first record).
     STDMETHOD(New)(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask) override;
     STDMETHOD(OpenFile)(BSTR FileName) override;
-    STDMETHOD(OpenFileAs)(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask) override;
-    STDMETHOD(OpenFileFromTmp)(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask) override;
+    STDMETHOD(OpenFileAs)
+    (BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask) override;
+    STDMETHOD(OpenFileFromTmp)
+    (BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask) override;
     STDMETHOD(Close)() override;
     STDMETHOD(SaveFile)(BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList, LONG FormatType) override;
     STDMETHOD(Save)(BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList) override;
-    STDMETHOD(GetReadStreamName)(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask, BSTR* TmpFileName) override;
+    STDMETHOD(GetReadStreamName)
+    (LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask, BSTR* TmpFileName) override;
     STDMETHOD(OpenReadStream)(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask) override;
     STDMETHOD(Stop)() override;
 
@@ -266,7 +269,8 @@ public:
     HRESULT OpenFileToTemp(BSTR FileName);
     // markerRatio receives the requested rate over the file's.
     HRESULT OpenFileToTempAs(BSTR FileName, LONG rate, LONG bits, LONG channels, LONG mask, double* markerRatio);
-    HRESULT SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList, LONG formatType);
+    HRESULT SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_BOOL Selected, LONG MarkersSaveList,
+                           LONG formatType);
     void ReadMarkersFromFile(BSTR FileName, double ratio);
     void WriteMarkersToFile(BSTR FileName, VARIANT_BOOL SelectedOnly, LONG MarkersSaveList, double ratio);
     HRESULT SplitAtMarkers();
@@ -509,7 +513,7 @@ public:
     int m_AutoScrollInterval = 50;
     int m_BatchCount = 0;
     VARIANT_BOOL m_BatchMode = VARIANT_FALSE;
-    int m_BatchId = 0;        // non-zero while a batch runs: the id its records get
+    int m_BatchId = 0;  // non-zero while a batch runs: the id its records get
     int m_LastBatchId = 0;
     int m_RawCompressType = 0;
     OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
@@ -563,7 +567,7 @@ public:
     size_t ComponentBlockHeader(const CAudioTempFile& source, BYTE* header) const;
     int CopySelectionToClipboard();
     HRESULT StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
-                                int status);
+                               int status);
     HRESULT AppendStreamBlock(SAFEARRAY* block);
     void FollowStreamEnd();
     void WriteStreamHeader(int channels, BYTE* header) const;
@@ -601,10 +605,12 @@ public:
     HRESULT Vibrato(float SweepDepth, float SweepFrequency, float SweepPhase);
     HRESULT Delay(float DelayTime, float MixDepth, float FeedBackGain);
     HRESULT Phaser(float DelayTime, float MixDepth, float FeedBackGain);
-    HRESULT Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
-    HRESULT Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase);
-    HRESULT Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain, float ReverbrationFrequency,
-                   LONG nTapDelay);
+    HRESULT Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate,
+                    float SweepPhase);
+    HRESULT Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate,
+                   float SweepPhase);
+    HRESULT Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain,
+                   float ReverbrationFrequency, LONG nTapDelay);
     HRESULT WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency, SHORT LFOStartPhase, float Resonance,
                    BYTE WahFreqOffset);
     // Silence, Reverse and Invert (AudioEditor3Silence.cpp).
@@ -614,12 +620,12 @@ public:
     // The generators (AudioEditor3Generators.cpp).
     HRESULT GenerateSilence(LONG msDuration);
     HRESULT GenerateNoise(LONG msDuration, float dbLevel, LONG Type);
-    HRESULT GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading, float dbFadeLevel,
-                           LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth,
-                           LONG Type);
-    HRESULT GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd, LONGLONG ChirpTime,
-                          VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
-                          float ModulationFrequency, BYTE ModulationDepth);
+    HRESULT GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading,
+                           float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
+                           float ModulationFrequency, BYTE ModulationDepth, LONG Type);
+    HRESULT GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd,
+                          LONGLONG ChirpTime, VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime,
+                          VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth);
     HRESULT GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter,
                                LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals);
     // Trim, silence deletion and channel mixing (AudioEditor3Trim.cpp).
@@ -705,13 +711,13 @@ public:
     COutputSelector* Output() const;
     CInputSelector* Input() const;
 
-    int m_PlaySampleRate = 44100;   // the format the player was last opened with
+    int m_PlaySampleRate = 44100;  // the format the player was last opened with
     int m_PlaySampleSize = 16;
     int m_PlayChannels = 2;
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
-    uint64_t m_BlocksSent = 0;          // blocks the player took since the control was made
-    LONG m_SavedDirection = 1;          // Direction when Play started
-    int m_PlayCursorX = -1;             // pixel column of the play cursor (-1: none), drawn by the view
+    uint64_t m_BlocksSent = 0;  // blocks the player took since the control was made
+    LONG m_SavedDirection = 1;  // Direction when Play started
+    int m_PlayCursorX = -1;  // pixel column of the play cursor (-1: none), drawn by the view
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
     uint32_t m_PreviewBufferSize = 0;
     // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.

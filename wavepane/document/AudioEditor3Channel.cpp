@@ -8,9 +8,15 @@ extern const char kRgs_AudioEditor3Channel[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Channel, CAudioEditor3Channel)
 
-HRESULT CAudioEditor3Channel::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Channel, bRegister); }
+HRESULT CAudioEditor3Channel::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Channel, bRegister);
+}
 
-int CAudioEditor3Channel::DocumentChannels() const { return m_pOwner ? std::clamp(m_pOwner->m_Channels, 0, kMaxChannels) : 0; }
+int CAudioEditor3Channel::DocumentChannels() const
+{
+    return m_pOwner ? std::clamp(m_pOwner->m_Channels, 0, kMaxChannels) : 0;
+}
 
 int CAudioEditor3Channel::Index() const { return std::clamp(m_ChannelNum, 1, kMaxChannels) - 1; }
 
@@ -24,7 +30,8 @@ void CAudioEditor3Channel::SelectAll(int channels)
 void CAudioEditor3Channel::CountOperationChannels(int channels)
 {
     channels = std::clamp(channels, 0, kMaxChannels);
-    m_OperationCount = int(std::count_if(m_OperationFlags, m_OperationFlags + channels, [](SHORT f) { return f != 0; }));
+    m_OperationCount =
+        int(std::count_if(m_OperationFlags, m_OperationFlags + channels, [](SHORT f) { return f != 0; }));
 }
 
 void CAudioEditor3Channel::UpdateVisibleChannels(int channels)

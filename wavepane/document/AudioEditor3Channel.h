@@ -3,8 +3,8 @@
 
 #include "wavepane/document/SubObject.h"
 
-class CAudioEditor3Channel
-    : public CSubObject<CAudioEditor3Channel, IAudioEditor3Channel, &CLSID_AudioEditor3Channel, IAudioEditor3ChannelPending> {
+class CAudioEditor3Channel : public CSubObject<CAudioEditor3Channel, IAudioEditor3Channel, &CLSID_AudioEditor3Channel,
+                                               IAudioEditor3ChannelPending> {
 public:
     static constexpr int kMaxChannels = 18;
     static HRESULT UpdateRegistry(bool bRegister);

@@ -23,7 +23,8 @@ const std::vector<std::string> kWaveTypes = {"audio/wav", "audio/x-wav"};
 // A RIFF WAVE file whose chunks lie within its bytes, with a format chunk before its data chunk.
 bool WellFormedWave(const std::vector<uint8_t>& b)
 {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+        return false;
     bool format = false;
     for (size_t at = 12; at + 8 <= b.size();) {
         const uint64_t size = GetLE32(b.data() + at + 4);
@@ -97,8 +98,10 @@ int CAudioEditor3::CopySelectionToClipboard()
     const size_t h = ComponentBlockHeader(source, header);
     if (code == 0) {
         array = SafeArrayCreateVector(VT_UI1, 0, ULONG(h + uint64_t(block)));
-        if (!array) code = kErrMemory;
-        else std::memcpy(array->pvData, header, h);
+        if (!array)
+            code = kErrMemory;
+        else
+            std::memcpy(array->pvData, header, h);
     }
     uint64_t copied = 0;
     while (code == 0 && m_Status != 0) {
@@ -116,7 +119,8 @@ int CAudioEditor3::CopySelectionToClipboard()
         }
         if (FAILED(m_pAudioFile->WriteArray(&array))) code = kErrMemory;
         copied += uint64_t(got);
-        Fire_BlockOperation(LONG(std::trunc(100.0 * std::min(1.0, double(copied) / double(std::max<uint64_t>(length, 1))))));
+        Fire_BlockOperation(
+            LONG(std::trunc(100.0 * std::min(1.0, double(copied) / double(std::max<uint64_t>(length, 1))))));
     }
     const bool cancelled = m_Status == 0 && copied < length;
     if (array) SafeArrayDestroy(array);

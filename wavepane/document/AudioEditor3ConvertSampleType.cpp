@@ -6,29 +6,34 @@ extern const char kRgs_AudioEditor3ConvertSampleType[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3ConvertSampleType, CAudioEditor3ConvertSampleType)
 
-HRESULT CAudioEditor3ConvertSampleType::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3ConvertSampleType, bRegister); }
+HRESULT CAudioEditor3ConvertSampleType::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3ConvertSampleType, bRegister);
+}
 
 // The requested format is checked before the document is touched.
 STDMETHODIMP CAudioEditor3ConvertSampleType::Process(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask)
 {
     if (!m_pOwner) return S_OK;
     if (!m_pOwner->HasDocument() || m_pOwner->m_Status != 0) return S_OK;
-    if (!CAudioEditor3::ValidFormat(SampleRate, Channels, SampleSize)) return ReportEditorError(wavepane::kErrInvalidArgument);
-    return ComBoundary([&] { return ReportEditorError(m_pOwner->ConvertSampleType(SampleRate, Channels, SampleSize, ChannelsMask)); });
+    if (!CAudioEditor3::ValidFormat(SampleRate, Channels, SampleSize))
+        return ReportEditorError(wavepane::kErrInvalidArgument);
+    return ComBoundary(
+        [&] { return ReportEditorError(m_pOwner->ConvertSampleType(SampleRate, Channels, SampleSize, ChannelsMask)); });
 }
 
 // A flag is 1 for any non-zero VARIANT_BOOL; numbers are kept as given (the converter limits them).
-#define STORE_FLAG(member, field)                                        \
-    STDMETHODIMP CAudioEditor3ConvertSampleType::member(VARIANT_BOOL v)  \
-    {                                                                    \
-        field = v ? 1 : 0;                                               \
-        return S_OK;                                                     \
+#define STORE_FLAG(member, field)                                       \
+    STDMETHODIMP CAudioEditor3ConvertSampleType::member(VARIANT_BOOL v) \
+    {                                                                   \
+        field = v ? 1 : 0;                                              \
+        return S_OK;                                                    \
     }
-#define STORE_NUMBER(member, field)                              \
-    STDMETHODIMP CAudioEditor3ConvertSampleType::member(LONG v)  \
-    {                                                            \
-        field = v;                                               \
-        return S_OK;                                             \
+#define STORE_NUMBER(member, field)                             \
+    STDMETHODIMP CAudioEditor3ConvertSampleType::member(LONG v) \
+    {                                                           \
+        field = v;                                              \
+        return S_OK;                                            \
     }
 STORE_FLAG(SetHighQualityResampling, m_HighQualityResampling)
 STORE_FLAG(SetMixerAsIsEnabled, m_MixerAsIsEnabled)

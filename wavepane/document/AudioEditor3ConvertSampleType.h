@@ -4,7 +4,9 @@
 
 #include "wavepane/document/SubObject.h"
 
-class CAudioEditor3ConvertSampleType : public CSubObject<CAudioEditor3ConvertSampleType, IAudioEditor3ConvertSampleType, &CLSID_AudioEditor3ConvertSampleType, IDispatchImpl<IAudioEditor3ConvertSampleType>> {
+class CAudioEditor3ConvertSampleType
+    : public CSubObject<CAudioEditor3ConvertSampleType, IAudioEditor3ConvertSampleType,
+                        &CLSID_AudioEditor3ConvertSampleType, IDispatchImpl<IAudioEditor3ConvertSampleType>> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

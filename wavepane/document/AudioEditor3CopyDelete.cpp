@@ -118,8 +118,9 @@ STDMETHODIMP CAudioEditor3::GetAudioArray(LONG nSamples, SAFEARRAY** Buffer)
     if (!Buffer) return E_POINTER;
     // While playing or recording: the frames the device played or recorded last.
     if (m_Status == kStatusPlaying || m_Status == kStatusRecording) {
-        const HRESULT hr = m_Status == kStatusPlaying ? (Output() ? Output()->GetRecentArray(nSamples, Buffer) : E_POINTER)
-                                         : (Input() ? Input()->GetRecentArray(nSamples, Buffer) : E_POINTER);
+        const HRESULT hr = m_Status == kStatusPlaying
+                               ? (Output() ? Output()->GetRecentArray(nSamples, Buffer) : E_POINTER)
+                               : (Input() ? Input()->GetRecentArray(nSamples, Buffer) : E_POINTER);
         return FAILED(hr) ? hr : S_OK;
     }
     if ((m_Status != kStatusIdle && m_Status != kStatusPaused) || !HasDocument()) return S_OK;

@@ -4,7 +4,10 @@ extern const char kRgs_AudioEditor3Device[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Device, CAudioEditor3Device)
 
-HRESULT CAudioEditor3Device::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Device, bRegister); }
+HRESULT CAudioEditor3Device::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Device, bRegister);
+}
 
 HRESULT CAudioEditor3Device::FinalConstruct()
 {
@@ -49,22 +52,23 @@ void CAudioEditor3Device::SendTimerInterval()
 }
 
 // Calls the output side's standard or DirectX member, or the input side's, as kind and type say.
-#define DEVICE_FORWARD(stdOut, dxOut, stdIn, dxIn)                                                       \
-    do {                                                                                                 \
-        if (m_DeviceKind == 1 && m_pOutput) {                                                            \
-            if (m_pOutput->m_Type == 1 && m_pOutput->m_pStandard) m_pOutput->m_pStandard->stdOut;        \
-            if (m_pOutput->m_Type == 2 && m_pOutput->m_pDirectX) m_pOutput->m_pDirectX->dxOut;           \
-        } else if (m_DeviceKind == 2 && m_pInput) {                                                      \
-            if (m_pInput->m_Type == 1 && m_pInput->m_pStandard) m_pInput->m_pStandard->stdIn;            \
-            if (m_pInput->m_Type == 2 && m_pInput->m_pDirectX) m_pInput->m_pDirectX->dxIn;               \
-        }                                                                                                \
+#define DEVICE_FORWARD(stdOut, dxOut, stdIn, dxIn)                                                \
+    do {                                                                                          \
+        if (m_DeviceKind == 1 && m_pOutput) {                                                     \
+            if (m_pOutput->m_Type == 1 && m_pOutput->m_pStandard) m_pOutput->m_pStandard->stdOut; \
+            if (m_pOutput->m_Type == 2 && m_pOutput->m_pDirectX) m_pOutput->m_pDirectX->dxOut;    \
+        } else if (m_DeviceKind == 2 && m_pInput) {                                               \
+            if (m_pInput->m_Type == 1 && m_pInput->m_pStandard) m_pInput->m_pStandard->stdIn;     \
+            if (m_pInput->m_Type == 2 && m_pInput->m_pDirectX) m_pInput->m_pDirectX->dxIn;        \
+        }                                                                                         \
     } while (0)
 
 STDMETHODIMP CAudioEditor3Device::get_Count(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = 0;
-    DEVICE_FORWARD(get_devOutputCount(pVal), get_devOutputCount(pVal), get_devInputCount(pVal), get_devInputCount(pVal));
+    DEVICE_FORWARD(get_devOutputCount(pVal), get_devOutputCount(pVal), get_devInputCount(pVal),
+                   get_devInputCount(pVal));
     return S_OK;
 }
 
@@ -142,13 +146,15 @@ STDMETHODIMP CAudioEditor3Device::get_LevelDynamicRange(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = 0;
-    DEVICE_FORWARD(get_LevelDynamicRange(pVal), get_LevelDynamicRange(pVal), get_LevelDynamicRange(pVal), get_LevelDynamicRange(pVal));
+    DEVICE_FORWARD(get_LevelDynamicRange(pVal), get_LevelDynamicRange(pVal), get_LevelDynamicRange(pVal),
+                   get_LevelDynamicRange(pVal));
     return S_OK;
 }
 
 STDMETHODIMP CAudioEditor3Device::put_LevelDynamicRange(LONG v)
 {
-    DEVICE_FORWARD(put_LevelDynamicRange(v), put_LevelDynamicRange(v), put_LevelDynamicRange(v), put_LevelDynamicRange(v));
+    DEVICE_FORWARD(put_LevelDynamicRange(v), put_LevelDynamicRange(v), put_LevelDynamicRange(v),
+                   put_LevelDynamicRange(v));
     return S_OK;
 }
 
@@ -156,7 +162,8 @@ STDMETHODIMP CAudioEditor3Device::get_LevelTimeRange(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = 0;
-    DEVICE_FORWARD(get_LevelTimeRange(pVal), get_LevelTimeRange(pVal), get_LevelTimeRange(pVal), get_LevelTimeRange(pVal));
+    DEVICE_FORWARD(get_LevelTimeRange(pVal), get_LevelTimeRange(pVal), get_LevelTimeRange(pVal),
+                   get_LevelTimeRange(pVal));
     return S_OK;
 }
 

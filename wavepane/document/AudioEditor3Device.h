@@ -4,8 +4,8 @@
 
 #include "wavepane/document/AudioEditor3DeviceLine.h"
 
-class CAudioEditor3Device
-    : public CSubObject<CAudioEditor3Device, IAudioEditor3Device, &CLSID_AudioEditor3Device, IAudioEditor3DevicePending> {
+class CAudioEditor3Device : public CSubObject<CAudioEditor3Device, IAudioEditor3Device, &CLSID_AudioEditor3Device,
+                                              IAudioEditor3DevicePending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
     HRESULT FinalConstruct();

@@ -23,8 +23,10 @@ STDMETHODIMP CAudioEditor3DeviceLine::get_Count(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = 0;
-    if (auto* p = StandardPlayer()) p->get_lineCount(pVal);
-    else if (auto* r = StandardRecorder()) r->get_srcInputCount(pVal);
+    if (auto* p = StandardPlayer())
+        p->get_lineCount(pVal);
+    else if (auto* r = StandardRecorder())
+        r->get_srcInputCount(pVal);
     return S_OK;
 }
 
@@ -43,24 +45,30 @@ STDMETHODIMP CAudioEditor3DeviceLine::get_Num(LONG* pVal)
 
 STDMETHODIMP CAudioEditor3DeviceLine::put_Num(LONG newVal)
 {
-    if (auto* p = StandardPlayer()) p->put_lineNum(SHORT(newVal));
-    else if (auto* r = StandardRecorder()) r->put_srcInputNum(newVal);
+    if (auto* p = StandardPlayer())
+        p->put_lineNum(SHORT(newVal));
+    else if (auto* r = StandardRecorder())
+        r->put_srcInputNum(newVal);
     return S_OK;
 }
 
 STDMETHODIMP CAudioEditor3DeviceLine::get_Name(BSTR* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (auto* p = StandardPlayer()) p->get_lineName(pVal);
-    else if (auto* r = StandardRecorder()) r->get_srcInputName(pVal);
+    if (auto* p = StandardPlayer())
+        p->get_lineName(pVal);
+    else if (auto* r = StandardRecorder())
+        r->get_srcInputName(pVal);
     return S_OK;
 }
 
 STDMETHODIMP CAudioEditor3DeviceLine::get_AdvancedName(LONG Index, BSTR* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (auto* p = StandardPlayer()) p->get_lineAdvancedName(SHORT(Index), pVal);
-    else if (auto* r = StandardRecorder()) r->get_srcAdvancedName(Index, pVal);
+    if (auto* p = StandardPlayer())
+        p->get_lineAdvancedName(SHORT(Index), pVal);
+    else if (auto* r = StandardRecorder())
+        r->get_srcAdvancedName(Index, pVal);
     return S_OK;
 }
 
@@ -68,8 +76,10 @@ STDMETHODIMP CAudioEditor3DeviceLine::get_AdvancedCount(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
     *pVal = 0;
-    if (auto* p = StandardPlayer()) p->get_lineAdvancedCount(pVal);
-    else if (auto* r = StandardRecorder()) r->get_srcAdvancedCount(pVal);
+    if (auto* p = StandardPlayer())
+        p->get_lineAdvancedCount(pVal);
+    else if (auto* r = StandardRecorder())
+        r->get_srcAdvancedCount(pVal);
     return S_OK;
 }
 
@@ -79,8 +89,11 @@ STDMETHODIMP CAudioEditor3DeviceLine::get_VolumeBalance(LONG* pVal)
     *pVal = 0;
     SHORT v = 0;
     if (m_DeviceKind == 1 && m_pOutput) {
-        if (m_pOutput->m_Type == 1 && m_pOutput->m_pStandard && SUCCEEDED(m_pOutput->m_pStandard->get_lineVolumeBalance(&v))) *pVal = v;
-        if (m_pOutput->m_Type == 2 && m_pOutput->m_pDirectX && SUCCEEDED(m_pOutput->m_pDirectX->get_VolumeBalance(&v))) *pVal = v;
+        if (m_pOutput->m_Type == 1 && m_pOutput->m_pStandard &&
+            SUCCEEDED(m_pOutput->m_pStandard->get_lineVolumeBalance(&v)))
+            *pVal = v;
+        if (m_pOutput->m_Type == 2 && m_pOutput->m_pDirectX && SUCCEEDED(m_pOutput->m_pDirectX->get_VolumeBalance(&v)))
+            *pVal = v;
     } else if (auto* r = StandardRecorder()) {
         r->get_srcVolumeBalance(pVal);
     }
@@ -90,7 +103,8 @@ STDMETHODIMP CAudioEditor3DeviceLine::get_VolumeBalance(LONG* pVal)
 STDMETHODIMP CAudioEditor3DeviceLine::put_VolumeBalance(LONG newVal)
 {
     if (m_DeviceKind == 1 && m_pOutput) {
-        if (m_pOutput->m_Type == 1 && m_pOutput->m_pStandard) m_pOutput->m_pStandard->put_lineVolumeBalance(SHORT(newVal));
+        if (m_pOutput->m_Type == 1 && m_pOutput->m_pStandard)
+            m_pOutput->m_pStandard->put_lineVolumeBalance(SHORT(newVal));
         if (m_pOutput->m_Type == 2 && m_pOutput->m_pDirectX) m_pOutput->m_pDirectX->put_VolumeBalance(SHORT(newVal));
     } else if (auto* r = StandardRecorder()) {
         r->put_srcVolumeBalance(newVal);
@@ -125,15 +139,19 @@ STDMETHODIMP CAudioEditor3DeviceLine::put_Volume(LONG newVal)
 STDMETHODIMP CAudioEditor3DeviceLine::get_AdvancedValue(LONG Index, VARIANT* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (auto* p = StandardPlayer()) p->get_lineAdvancedValue(SHORT(Index), pVal);
-    else if (auto* r = StandardRecorder()) r->get_srcAdvancedValue(Index, pVal);
+    if (auto* p = StandardPlayer())
+        p->get_lineAdvancedValue(SHORT(Index), pVal);
+    else if (auto* r = StandardRecorder())
+        r->get_srcAdvancedValue(Index, pVal);
     return S_OK;
 }
 
 STDMETHODIMP CAudioEditor3DeviceLine::put_AdvancedValue(LONG Index, VARIANT newVal)
 {
-    if (auto* p = StandardPlayer()) p->put_lineAdvancedValue(SHORT(Index), newVal);
-    else if (auto* r = StandardRecorder()) r->put_srcAdvancedValue(Index, newVal);
+    if (auto* p = StandardPlayer())
+        p->put_lineAdvancedValue(SHORT(Index), newVal);
+    else if (auto* r = StandardRecorder())
+        r->put_srcAdvancedValue(Index, newVal);
     return S_OK;
 }
 
@@ -157,7 +175,9 @@ STDMETHODIMP CAudioEditor3DeviceLine::get_Select(VARIANT_BOOL* pVal)
 
 STDMETHODIMP CAudioEditor3DeviceLine::put_Select(VARIANT_BOOL newVal)
 {
-    if (auto* p = StandardPlayer()) p->put_lineMute(newVal == 0 ? 1 : 0);
-    else if (auto* r = StandardRecorder()) r->put_srcSelect(newVal);
+    if (auto* p = StandardPlayer())
+        p->put_lineMute(newVal == 0 ? 1 : 0);
+    else if (auto* r = StandardRecorder())
+        r->put_srcSelect(newVal);
     return S_OK;
 }

@@ -5,9 +5,8 @@
 #include "wavepane/document/DeviceSelectors.h"
 #include "wavepane/document/SubObject.h"
 
-class CAudioEditor3DeviceLine
-    : public CSubObject<CAudioEditor3DeviceLine, IAudioEditor3DeviceLine, &CLSID_AudioEditor3DeviceLine,
-                        IAudioEditor3DeviceLinePending> {
+class CAudioEditor3DeviceLine : public CSubObject<CAudioEditor3DeviceLine, IAudioEditor3DeviceLine,
+                                                  &CLSID_AudioEditor3DeviceLine, IAudioEditor3DeviceLinePending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

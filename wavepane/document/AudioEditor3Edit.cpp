@@ -194,7 +194,8 @@ void CAudioEditor3::AdjustMarkersAfterEdit()
     const int64_t W = int64_t(m_LastEditNewBytes) / curFrame;
     const int64_t L = b - a;
     const bool rateChanged = cur->m_Format[0] != prev->m_Format[0] && prev->m_Format[0] > 0;
-    const double r = rateChanged ? double(cur->m_Format[0]) / double(prev->m_Format[0]) : (L > 0 ? double(W) / double(L) : 0.0);
+    const double r =
+        rateChanged ? double(cur->m_Format[0]) / double(prev->m_Format[0]) : (L > 0 ? double(W) / double(L) : 0.0);
     auto round = [](double v) { return int64_t(std::trunc(v + 0.5)); };
     // Both ends of a marker move through the edit: before the range they stay, after it they
     // shift by W - L, inside it they scale onto the new material (to its start when it is empty).
@@ -259,12 +260,12 @@ int CAudioEditor3::StepHistory(bool back)
     if (back) {
         const int batch = from->m_BatchId;
         if (!list->StepBack()) return 0;
-        while (batch != 0 && list->m_pCurrent->m_BatchId == batch && list->StepBack()) {
-        }
+        while (batch != 0 && list->m_pCurrent->m_BatchId == batch && list->StepBack()) {}
     } else {
         if (!list->StepForward()) return 0;
         const int batch = list->m_pCurrent->m_BatchId;
-        while (batch != 0 && list->m_pCurrent->m_pNext && list->m_pCurrent->m_pNext->m_BatchId == batch) list->StepForward();
+        while (batch != 0 && list->m_pCurrent->m_pNext && list->m_pCurrent->m_pNext->m_BatchId == batch)
+            list->StepForward();
     }
     return 1;
 }
@@ -325,7 +326,7 @@ CComBSTR CAudioEditor3::FormatText(int channels, int rate, int bits)
 // A new empty document in that format (New and the streams), its one record pushed; `status` is
 // the state it runs in. S_OK, or error 9 when the effect objects cannot be made (the document stays).
 HRESULT CAudioEditor3::StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize,
-                                           LONG ChannelsMask, int status)
+                                          LONG ChannelsMask, int status)
 {
     m_SampleRate = m_OpenedSampleRate = SampleRate;
     m_Channels = m_OpenedChannels = nChannels;
@@ -373,7 +374,8 @@ STDMETHODIMP CAudioEditor3::New(LONG SampleRate, LONG Channels, LONG SampleSize,
     });
 }
 
-STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask)
+STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount,
+                                            LONG ChannelsMask)
 {
     if (Busy()) return ReportEditorError(kErrBusy);
     CEndOperationGuard<CAudioEditor3> end(this);

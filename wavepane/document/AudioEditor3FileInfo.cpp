@@ -6,7 +6,10 @@ extern const char kRgs_AudioEditor3FileInfo[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3FileInfo, CAudioEditor3FileInfo)
 
-HRESULT CAudioEditor3FileInfo::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3FileInfo, bRegister); }
+HRESULT CAudioEditor3FileInfo::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3FileInfo, bRegister);
+}
 
 void CAudioEditor3FileInfo::FinalRelease()
 {
@@ -19,7 +22,7 @@ bool CAudioEditor3FileInfo::CreateAudioInformation()
     return SUCCEEDED(AtlCreateRunning(CLSID_AudioInformation, m_pInformation, IID_IAudioInformation)) && m_pInformation;
 }
 
-#define FORMAT_PROPERTY(name, field)                          \
+#define FORMAT_PROPERTY(name, field)                           \
     STDMETHODIMP CAudioEditor3FileInfo::get_##name(LONG* pVal) \
     {                                                          \
         if (!pVal) return E_POINTER;                           \
@@ -53,18 +56,18 @@ STDMETHODIMP CAudioEditor3FileInfo::put_SaveExtraInfoEnabled(VARIANT_BOOL newVal
 }
 
 // Tags go straight to the component; its result is not used.
-#define TAG_PROPERTY(name, type)                                    \
-    STDMETHODIMP CAudioEditor3FileInfo::get_##name(type* pVal)      \
-    {                                                               \
-        if (!m_pInformation) return E_POINTER;                      \
-        m_pInformation->get_##name(pVal);                           \
-        return S_OK;                                                \
-    }                                                               \
-    STDMETHODIMP CAudioEditor3FileInfo::put_##name(type newVal)     \
-    {                                                               \
-        if (!m_pInformation) return E_POINTER;                      \
-        m_pInformation->put_##name(newVal);                         \
-        return S_OK;                                                \
+#define TAG_PROPERTY(name, type)                                \
+    STDMETHODIMP CAudioEditor3FileInfo::get_##name(type* pVal)  \
+    {                                                           \
+        if (!m_pInformation) return E_POINTER;                  \
+        m_pInformation->get_##name(pVal);                       \
+        return S_OK;                                            \
+    }                                                           \
+    STDMETHODIMP CAudioEditor3FileInfo::put_##name(type newVal) \
+    {                                                           \
+        if (!m_pInformation) return E_POINTER;                  \
+        m_pInformation->put_##name(newVal);                     \
+        return S_OK;                                            \
     }
 TAG_PROPERTY(Title, BSTR)
 TAG_PROPERTY(Artist, BSTR)

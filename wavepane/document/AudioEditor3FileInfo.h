@@ -5,8 +5,8 @@
 #include "interfaces/suite_files.h"
 #include "wavepane/document/SubObject.h"
 
-class CAudioEditor3FileInfo
-    : public CSubObject<CAudioEditor3FileInfo, IAudioEditor3FileInfo, &CLSID_AudioEditor3FileInfo, IAudioEditor3FileInfoPending> {
+class CAudioEditor3FileInfo : public CSubObject<CAudioEditor3FileInfo, IAudioEditor3FileInfo,
+                                                &CLSID_AudioEditor3FileInfo, IAudioEditor3FileInfoPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
     void FinalRelease();

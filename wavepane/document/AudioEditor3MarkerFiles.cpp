@@ -45,7 +45,8 @@ void CAudioEditor3::ReadMarkersFromFile(BSTR FileName, double ratio)
         // Markers of the file are moved into the document (and rescaled when it was converted).
         int64_t p = position, l = length;
         CMarkerList::FitToDocument(p, l, ratio, int64_t(m_TotalSamples));
-        list.AddFromText(p, l, label, note, text.vt == VT_BSTR ? text.bstrVal : nullptr, uint32_t(History()->m_DefaultMarkerColor));
+        list.AddFromText(p, l, label, note, text.vt == VT_BSTR ? text.bstrVal : nullptr,
+                         uint32_t(History()->m_DefaultMarkerColor));
     }
     RebuildMarkerCache();
 }
@@ -78,7 +79,8 @@ void CAudioEditor3::WriteMarkersToFile(BSTR FileName, VARIANT_BOOL SelectedOnly,
             if (e.number < 1 || e.number > int32_t(r->m_Markers.size())) continue;
             const CMarkerRecord& m = r->m_Markers[size_t(e.number - 1)];
             int32_t p = 0, l = 0;
-            if (CMarkerList::FitToRange(m.Position, m.Length, from, to, ratio, p, l) != CMarkerList::SaveFit::Write) continue;
+            if (CMarkerList::FitToRange(m.Position, m.Length, from, to, ratio, p, l) != CMarkerList::SaveFit::Write)
+                continue;
             info->AddMarker(p, l);
             info->put_MarkerLabel(m.m_Label);
             info->put_MarkerNote(m.m_Note);

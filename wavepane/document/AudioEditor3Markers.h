@@ -11,7 +11,8 @@ class CAudioEditor3Position;
 class CMarkerList;
 class CUndoRecord;
 
-class CAudioEditor3Markers : public CSubObject<CAudioEditor3Markers, IAudioEditor3Markers, &CLSID_AudioEditor3Markers, IAudioEditor3MarkersPending> {
+class CAudioEditor3Markers : public CSubObject<CAudioEditor3Markers, IAudioEditor3Markers, &CLSID_AudioEditor3Markers,
+                                               IAudioEditor3MarkersPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

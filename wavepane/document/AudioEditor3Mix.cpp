@@ -17,7 +17,8 @@ namespace {
 
 // old = g_paste x added + g_sel x old, truncated toward zero and limited to the sample range (8-bit
 // around 128, 24-bit as the top of a 32-bit value). Stops at once when `running` drops to 0.
-void MixSamples(BYTE* old, const BYTE* added, uint64_t bytes, int bits, double gainSelect, double gainPaste, const int& running)
+void MixSamples(BYTE* old, const BYTE* added, uint64_t bytes, int bits, double gainSelect, double gainPaste,
+                const int& running)
 {
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
     const int size = bits / 8;
@@ -69,8 +70,10 @@ int CAudioEditor3::MixFrom(CPasteSource& added, double gainSelect, double gainPa
         if (!target.Write(old.data(), uint64_t(got))) fault = kErrMemory;
         taken += size_t(got);
         position += uint64_t(got);
-        const double part = code == kStatusMix ? std::min(1.0, double(source.m_Position) / double(std::max<uint64_t>(source.m_DataSize, 1)))
-                                               : added.Progress();
+        const double part =
+            code == kStatusMix
+                ? std::min(1.0, double(source.m_Position) / double(std::max<uint64_t>(source.m_DataSize, 1)))
+                : added.Progress();
         Fire_BlockOperation(LONG(std::trunc(part * m_ProgressScale)));
         if (m_Status == 0) break;
         m_Status = code;
@@ -89,7 +92,9 @@ int CAudioEditor3::MixFrom(CPasteSource& added, double gainSelect, double gainPa
     r->m_SelEnd[z] = selEnd;
     if (!done) return LastEditFailed() ? kErrMemory : 0;
     CUndoRecord* cur = CurrentRecord();
-    if (selected && cur->m_Selected) cur->m_SelEnd[cur->m_ZoomLevel] = std::max(cur->m_SelStart[cur->m_ZoomLevel], std::min(selEnd, cur->m_DataBytes));
+    if (selected && cur->m_Selected)
+        cur->m_SelEnd[cur->m_ZoomLevel] =
+            std::max(cur->m_SelStart[cur->m_ZoomLevel], std::min(selEnd, cur->m_DataBytes));
     return 0;
 }
 
@@ -102,7 +107,8 @@ HRESULT CAudioEditor3::MixClipboardFile(double gainSelect, double gainPaste)
     int code = clip.Open(BstrToUtf8(m_ClipboardFile));
     if (code != 0) return ReportEditorError(code);
     const uint64_t B = uint64_t(m_BlockAlign) * uint64_t(m_SampleRate);
-    if (!clip.SetTarget(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask, B)) return ReportEditorError(kErrMemory);
+    if (!clip.SetTarget(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask, B))
+        return ReportEditorError(kErrMemory);
     return ReportEditorError(MixFrom(clip, gainSelect, gainPaste, end, kStatusMix));
 }
 
@@ -136,5 +142,6 @@ STDMETHODIMP CAudioEditor3::Mix(float AmplifySelect, float AmplifyPaste)
 STDMETHODIMP CAudioEditor3::MixFromFile(float AmplifySelect, BSTR fileNamePaste, float AmplifyPaste)
 {
     if (Busy() || !HasDocument()) return S_OK;
-    return ComBoundary([&] { return MixDecodedFile(double(AmplifySelect) / 100.0, fileNamePaste, double(AmplifyPaste) / 100.0); });
+    return ComBoundary(
+        [&] { return MixDecodedFile(double(AmplifySelect) / 100.0, fileNamePaste, double(AmplifyPaste) / 100.0); });
 }

@@ -93,7 +93,8 @@ HRESULT CAudioEditor3::ReadFormatFromInfo(IAudioInfo* info)
 
 HRESULT CAudioEditor3::OpenFileToTemp(BSTR FileName) { return DecodeToTemp(FileName, nullptr, nullptr); }
 
-HRESULT CAudioEditor3::OpenFileToTempAs(BSTR FileName, LONG rate, LONG bits, LONG channels, LONG mask, double* markerRatio)
+HRESULT CAudioEditor3::OpenFileToTempAs(BSTR FileName, LONG rate, LONG bits, LONG channels, LONG mask,
+                                        double* markerRatio)
 {
     const LONG target[4] = {rate, bits, channels, mask};
     return DecodeToTemp(FileName, target, markerRatio);
@@ -117,129 +118,143 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
     const CComBSTR savedText = m_FormatString;
 
     HRESULT hr = m_pAudioFileReader ? m_pAudioFileReader->OpenRead(FileName) : E_POINTER;
-    if (hr == S_OK) hr = ComBoundary([&]() -> HRESULT {
-        if (FAILED(m_pAudioFileReader->get_AudioInfo(&info)) || !info) return ReportEditorError(kErrFileFormat);
-        HRESULT r = ReadFormatFromInfo(info);
-        if (FAILED(r)) return r;
-        const int fileRate = m_SampleRate, fileChannels = m_Channels, fileBits = m_SampleSize;
-        const int fileFrame = m_BlockAlign;
-        const uint64_t fileBytes = m_DataBytes;
-        announced = m_TotalSamples;
-
-        std::unique_ptr<PCM_CODEC::CPcmConvert> convert;
-        int docRate = fileRate, docChannels = fileChannels, docBits = fileBits, docMask = m_ChannelsMask;
-        if (target) {
-            docRate = target[0];
-            docBits = target[1];
-            docChannels = target[2];
-            docMask = docChannels == 1 ? 1 : target[3];
-            convert = std::make_unique<PCM_CODEC::CPcmConvert>();
-            convert->SetInputFormat(fileRate, fileChannels, fileBits, UsableMask(fileChannels, m_ChannelsMask));
-            convert->SetOutputFormat(docRate, docChannels, docBits, UsableMask(docChannels, docMask));
-            convert->Prepare();
-            m_Channels = docChannels;
-            if (markerRatio) *markerRatio = double(docRate) / double(fileRate);
-        }
-        const int docFrame = docChannels * (docBits / 8);
-
-        if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
-        created = true;
-        if (!temp.Create(record.m_FileName, docRate, docChannels, docBits, docMask)) return ReportEditorError(kErrMemory);
-        if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
-        UpdateChannelCounts();
-        UpdateScales();
-
-        // The whole-document overview is built while decoding when the document is long. Its
-        // tables grow with the decoded data: a file's claimed length never sizes them.
-        const uint64_t frames = target ? uint64_t(docRate) * uint64_t(m_DurationMs) / 1000 + 1 : announced;
-        const uint64_t F = std::max<uint64_t>(1, (frames + kOverviewFramesPerPass - 1) / kOverviewFramesPerPass);
-        const bool overview = F > 1;
-        COverviewBuilder builder(m_OverviewMin, m_OverviewMax, m_OverviewFilled);
-        if (overview) {
-            // The width of the waveform area; the peak capacity until the view has one.
-            const uint64_t W = uint64_t(m_WaveWidth > 0 ? m_WaveWidth : std::max(m_PeakCapacity, 1));
-            const uint64_t entries = F * W;
-            const uint64_t K = std::max<uint64_t>(1, ((frames + 1) * docFrame / entries) / (uint64_t(docFrame) * 500));
-            builder.Start(docChannels, docBits, entries, double(entries) / (double(docFrame) * double(std::max<uint64_t>(frames, 1))), K);
-            m_OverviewActive = true;
-            m_OverviewCount = 0;
-        }
-
-        r = m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
-        if (FAILED(r)) return ReportEditorError(kErrNotInstalled);
-        for (;;) {
-            SAFEARRAY* array = nullptr;
-            r = m_pAudioFileReader->ReadArray(LONG(std::min<int64_t>(4LL * fileRate, INT32_MAX)), &array);
+    if (hr == S_OK)
+        hr = ComBoundary([&]() -> HRESULT {
+            if (FAILED(m_pAudioFileReader->get_AudioInfo(&info)) || !info) return ReportEditorError(kErrFileFormat);
+            HRESULT r = ReadFormatFromInfo(info);
             if (FAILED(r)) return r;
-            struct Destroy {
-                SAFEARRAY* a;
-                ~Destroy() { if (a) SafeArrayDestroy(a); }
-            } destroy{array};
-            const ULONGLONG length = array ? SafeArrayElementCount(array) : 0;
-            if (length < 2 || m_Status == 0) break;
-            const BYTE* data = static_cast<const BYTE*>(array->pvData);
-            WAVEFORMATEX wf{};
-            if (!ReadWaveFormatEx(data, size_t(length), &wf) || length < 18u + wf.cbSize) return ReportEditorError(kErrFileFormat);
-            const size_t header = 18u + wf.cbSize;
-            // Every block must carry the format the file announced.
-            if (wf.nChannels != fileChannels || int(wf.nSamplesPerSec) != fileRate || wf.wBitsPerSample != fileBits)
-                return ReportEditorError(kErrFileFormat);
-            if (wf.wFormatTag == WAVE_FORMAT_EXTENSIBLE && wf.cbSize >= 22 && !target) {
-                WAVEFORMATEXTENSIBLE ext{};
-                if (ReadWaveFormatExtensible(data, size_t(length), &ext)) m_ChannelsMask = fileChannels == 1 ? 1 : int(ext.dwChannelMask);
-            }
-            const uint64_t n = length - header;
-            if (n == 0) break;
-            if (n % uint64_t(fileFrame) != 0) return ReportEditorError(kErrFileFormat);
-            const BYTE* pcm = data + header;
-            BYTE* out = const_cast<BYTE*>(pcm);
-            int64_t outBytes = int64_t(n);
-            if (convert && convert->Convert(pcm, &out, int64_t(n), &outBytes) < 0) return ReportEditorError(kErrMemory);
-            struct Free {
-                BYTE* p;
-                const BYTE* in;
-                ~Free() { if (p && p != in) PCM_CODEC::CPcmConvert::FreeBlock(p); }
-            } freeOut{out, pcm};
-            const uint64_t at = temp.m_DataSize;
-            if (outBytes > 0 && !temp.Write(out, uint64_t(outBytes))) return ReportEditorError(kErrMemory);
-            const uint64_t blockFrames = uint64_t(outBytes) / uint64_t(docFrame);
-            if (overview) builder.Add(out, blockFrames * uint64_t(docFrame), at);
-            framesWritten += blockFrames;
-            CComVariant decoded;
-            info->get_BytesDecoded(&decoded);
-            const double part = fileBytes ? std::min(double(VariantInt64(decoded)) / double(fileBytes), 0.999) : 0.0;
-            m_OverviewPercent = int(std::trunc(part * 100));
-            Fire_BlockOperation(m_OverviewPercent);
-            Redraw();
-            if (m_Status == 0) break;
-        }
-        cancelled = m_Status == 0;
-        BuildSpeakerListFor(docMask);
-        if (overview) m_OverviewCount = builder.Count();
-        m_OverviewPercent = 100;
-        Fire_BlockOperation(100);
+            const int fileRate = m_SampleRate, fileChannels = m_Channels, fileBits = m_SampleSize;
+            const int fileFrame = m_BlockAlign;
+            const uint64_t fileBytes = m_DataBytes;
+            announced = m_TotalSamples;
 
-        m_SampleRate = docRate;
-        m_SampleSize = docBits;
-        m_Channels = docChannels;
-        m_ChannelsMask = docMask;
-        m_BlockAlign = docFrame;
-        m_OpenedSampleRate = docRate;
-        m_OpenedChannels = docChannels;
-        m_OpenedSampleSize = docBits;
-        m_OpenedChannelsMask = docMask;
-        record.m_Format[0] = docRate;
-        record.m_Format[1] = docChannels;
-        record.m_Format[2] = docBits;
-        record.m_Format[3] = docMask;
-        record.m_DataBytes = temp.m_DataSize;
-        temp.Close();
-        History()->Push(record);
-        pushed = true;
-        m_DataBytes = record.m_DataBytes;
-        m_SelectionZoomLevel = 0;
-        return S_OK;
-    });
+            std::unique_ptr<PCM_CODEC::CPcmConvert> convert;
+            int docRate = fileRate, docChannels = fileChannels, docBits = fileBits, docMask = m_ChannelsMask;
+            if (target) {
+                docRate = target[0];
+                docBits = target[1];
+                docChannels = target[2];
+                docMask = docChannels == 1 ? 1 : target[3];
+                convert = std::make_unique<PCM_CODEC::CPcmConvert>();
+                convert->SetInputFormat(fileRate, fileChannels, fileBits, UsableMask(fileChannels, m_ChannelsMask));
+                convert->SetOutputFormat(docRate, docChannels, docBits, UsableMask(docChannels, docMask));
+                convert->Prepare();
+                m_Channels = docChannels;
+                if (markerRatio) *markerRatio = double(docRate) / double(fileRate);
+            }
+            const int docFrame = docChannels * (docBits / 8);
+
+            if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
+            created = true;
+            if (!temp.Create(record.m_FileName, docRate, docChannels, docBits, docMask))
+                return ReportEditorError(kErrMemory);
+            if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
+            UpdateChannelCounts();
+            UpdateScales();
+
+            // The whole-document overview is built while decoding when the document is long. Its
+            // tables grow with the decoded data: a file's claimed length never sizes them.
+            const uint64_t frames = target ? uint64_t(docRate) * uint64_t(m_DurationMs) / 1000 + 1 : announced;
+            const uint64_t F = std::max<uint64_t>(1, (frames + kOverviewFramesPerPass - 1) / kOverviewFramesPerPass);
+            const bool overview = F > 1;
+            COverviewBuilder builder(m_OverviewMin, m_OverviewMax, m_OverviewFilled);
+            if (overview) {
+                // The width of the waveform area; the peak capacity until the view has one.
+                const uint64_t W = uint64_t(m_WaveWidth > 0 ? m_WaveWidth : std::max(m_PeakCapacity, 1));
+                const uint64_t entries = F * W;
+                const uint64_t K =
+                    std::max<uint64_t>(1, ((frames + 1) * docFrame / entries) / (uint64_t(docFrame) * 500));
+                builder.Start(docChannels, docBits, entries,
+                              double(entries) / (double(docFrame) * double(std::max<uint64_t>(frames, 1))), K);
+                m_OverviewActive = true;
+                m_OverviewCount = 0;
+            }
+
+            r = m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
+            if (FAILED(r)) return ReportEditorError(kErrNotInstalled);
+            for (;;) {
+                SAFEARRAY* array = nullptr;
+                r = m_pAudioFileReader->ReadArray(LONG(std::min<int64_t>(4LL * fileRate, INT32_MAX)), &array);
+                if (FAILED(r)) return r;
+                struct Destroy {
+                    SAFEARRAY* a;
+                    ~Destroy()
+                    {
+                        if (a) SafeArrayDestroy(a);
+                    }
+                } destroy{array};
+                const ULONGLONG length = array ? SafeArrayElementCount(array) : 0;
+                if (length < 2 || m_Status == 0) break;
+                const BYTE* data = static_cast<const BYTE*>(array->pvData);
+                WAVEFORMATEX wf{};
+                if (!ReadWaveFormatEx(data, size_t(length), &wf) || length < 18u + wf.cbSize)
+                    return ReportEditorError(kErrFileFormat);
+                const size_t header = 18u + wf.cbSize;
+                // Every block must carry the format the file announced.
+                if (wf.nChannels != fileChannels || int(wf.nSamplesPerSec) != fileRate || wf.wBitsPerSample != fileBits)
+                    return ReportEditorError(kErrFileFormat);
+                if (wf.wFormatTag == WAVE_FORMAT_EXTENSIBLE && wf.cbSize >= 22 && !target) {
+                    WAVEFORMATEXTENSIBLE ext{};
+                    if (ReadWaveFormatExtensible(data, size_t(length), &ext))
+                        m_ChannelsMask = fileChannels == 1 ? 1 : int(ext.dwChannelMask);
+                }
+                const uint64_t n = length - header;
+                if (n == 0) break;
+                if (n % uint64_t(fileFrame) != 0) return ReportEditorError(kErrFileFormat);
+                const BYTE* pcm = data + header;
+                BYTE* out = const_cast<BYTE*>(pcm);
+                int64_t outBytes = int64_t(n);
+                if (convert && convert->Convert(pcm, &out, int64_t(n), &outBytes) < 0)
+                    return ReportEditorError(kErrMemory);
+                struct Free {
+                    BYTE* p;
+                    const BYTE* in;
+                    ~Free()
+                    {
+                        if (p && p != in) PCM_CODEC::CPcmConvert::FreeBlock(p);
+                    }
+                } freeOut{out, pcm};
+                const uint64_t at = temp.m_DataSize;
+                if (outBytes > 0 && !temp.Write(out, uint64_t(outBytes))) return ReportEditorError(kErrMemory);
+                const uint64_t blockFrames = uint64_t(outBytes) / uint64_t(docFrame);
+                if (overview) builder.Add(out, blockFrames * uint64_t(docFrame), at);
+                framesWritten += blockFrames;
+                CComVariant decoded;
+                info->get_BytesDecoded(&decoded);
+                const double part =
+                    fileBytes ? std::min(double(VariantInt64(decoded)) / double(fileBytes), 0.999) : 0.0;
+                m_OverviewPercent = int(std::trunc(part * 100));
+                Fire_BlockOperation(m_OverviewPercent);
+                Redraw();
+                if (m_Status == 0) break;
+            }
+            cancelled = m_Status == 0;
+            BuildSpeakerListFor(docMask);
+            if (overview) m_OverviewCount = builder.Count();
+            m_OverviewPercent = 100;
+            Fire_BlockOperation(100);
+
+            m_SampleRate = docRate;
+            m_SampleSize = docBits;
+            m_Channels = docChannels;
+            m_ChannelsMask = docMask;
+            m_BlockAlign = docFrame;
+            m_OpenedSampleRate = docRate;
+            m_OpenedChannels = docChannels;
+            m_OpenedSampleSize = docBits;
+            m_OpenedChannelsMask = docMask;
+            record.m_Format[0] = docRate;
+            record.m_Format[1] = docChannels;
+            record.m_Format[2] = docBits;
+            record.m_Format[3] = docMask;
+            record.m_DataBytes = temp.m_DataSize;
+            temp.Close();
+            History()->Push(record);
+            pushed = true;
+            m_DataBytes = record.m_DataBytes;
+            m_SelectionZoomLevel = 0;
+            return S_OK;
+        });
 
     info.Release();
     temp.Close();
@@ -294,12 +309,15 @@ HRESULT CAudioEditor3::OpenFileKind(BSTR FileName, const LONG* target)
     if (kind == 2) {
         // Raw data has no header: only OpenFileAs, which gives its format, can open it.
         if (!target) return ReportEditorError(kErrAudioFormat);
-        if (m_RawCompressType != 0) m_pAudioFileReader->SetRawFormat(m_RawCompressType, target[0], target[2]);
-        else m_pAudioFileReader->SetRawPCM(target[0], target[2], target[1], target[3], 1);
+        if (m_RawCompressType != 0)
+            m_pAudioFileReader->SetRawFormat(m_RawCompressType, target[0], target[2]);
+        else
+            m_pAudioFileReader->SetRawPCM(target[0], target[2], target[1], target[3], 1);
         hr = OpenFileToTemp(FileName);
     } else {
         if (kind == 1 && !PrepareWma(m_pAudioFileReader)) return kHrFileFormat;
-        hr = target ? OpenFileToTempAs(FileName, target[0], target[1], target[2], target[3], &ratio) : OpenFileToTemp(FileName);
+        hr = target ? OpenFileToTempAs(FileName, target[0], target[1], target[2], target[3], &ratio)
+                    : OpenFileToTemp(FileName);
     }
     if (FAILED(hr)) return hr;
     ReadMarkersFromFile(FileName, ratio);
@@ -315,7 +333,8 @@ STDMETHODIMP CAudioEditor3::OpenFile(BSTR FileName)
     return ComBoundary([&] { return OpenFileKind(FileName, nullptr); });
 }
 
-STDMETHODIMP CAudioEditor3::OpenFileAs(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount, LONG ChannelsMask)
+STDMETHODIMP CAudioEditor3::OpenFileAs(BSTR FileName, LONG SampleRate, LONG SampleSize, LONG ChannelsCount,
+                                       LONG ChannelsMask)
 {
     if (Busy()) return ReportEditorError(kErrBusy);
     CEndOperationGuard<CAudioEditor3> end(this);

@@ -84,7 +84,8 @@ int CAudioEditor3::PasteClipboardFile()
             EditFailed(target, source);
             return kErrMemory;
         }
-        const double part = double(source.m_Position + clip.Position()) / double(std::max<uint64_t>(source.m_DataSize + clip.Size(), 1));
+        const double part = double(source.m_Position + clip.Position()) /
+                            double(std::max<uint64_t>(source.m_DataSize + clip.Size(), 1));
         Fire_BlockOperation(LONG(Percent(part, m_ProgressScale)));
         if (m_Status == 0) break;
         m_Status = kStatusPaste;
@@ -119,8 +120,10 @@ HRESULT CAudioEditor3::OpenPasteFile(BSTR FileName, bool rawSettings, CComPtr<IA
         return kHrFileFormat;
     }
     if (kind == 2 && rawSettings) {
-        if (m_RawCompressType != 0) m_pAudioFile->SetRawFormat(m_RawCompressType, m_SampleRate, m_Channels);
-        else m_pAudioFile->SetRawPCM(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask, 1);
+        if (m_RawCompressType != 0)
+            m_pAudioFile->SetRawFormat(m_RawCompressType, m_SampleRate, m_Channels);
+        else
+            m_pAudioFile->SetRawPCM(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask, 1);
     }
     hr = m_pAudioFile->OpenRead(FileName);
     if (FAILED(hr)) return hr;
@@ -134,7 +137,8 @@ HRESULT CAudioEditor3::OpenPasteFile(BSTR FileName, bool rawSettings, CComPtr<IA
     info->get_Channels(&channels);
     info->get_ChannelsMask(&mask);
     const bool same = rate == m_SampleRate && channels == m_Channels && bits == m_SampleSize &&
-                      CClipboardFileSource::EffectiveMask(channels, mask) == CClipboardFileSource::EffectiveMask(m_Channels, m_ChannelsMask);
+                      CClipboardFileSource::EffectiveMask(channels, mask) ==
+                          CClipboardFileSource::EffectiveMask(m_Channels, m_ChannelsMask);
     if (!same) {
         m_pAudioFile->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
         m_pAudioFile->SetAdditionalParam(CComBSTR("AudioArrayChannels"), CComVariant(LONG(m_Channels)));

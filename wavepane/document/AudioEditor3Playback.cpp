@@ -9,7 +9,10 @@ extern const char kRgs_AudioEditor3Playback[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Playback, CAudioEditor3Playback)
 
-HRESULT CAudioEditor3Playback::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Playback, bRegister); }
+HRESULT CAudioEditor3Playback::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Playback, bRegister);
+}
 
 HRESULT CAudioEditor3Playback::FinalConstruct()
 {

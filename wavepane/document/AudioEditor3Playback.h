@@ -5,8 +5,8 @@
 
 class CAudioPlayerCallback;
 
-class CAudioEditor3Playback
-    : public CSubObject<CAudioEditor3Playback, IAudioEditor3Playback, &CLSID_AudioEditor3Playback, IAudioEditor3PlaybackPending> {
+class CAudioEditor3Playback : public CSubObject<CAudioEditor3Playback, IAudioEditor3Playback,
+                                                &CLSID_AudioEditor3Playback, IAudioEditor3PlaybackPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
     HRESULT FinalConstruct();

@@ -9,7 +9,10 @@ extern const char kRgs_AudioEditor3Position[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Position, CAudioEditor3Position)
 
-HRESULT CAudioEditor3Position::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Position, bRegister); }
+HRESULT CAudioEditor3Position::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Position, bRegister);
+}
 
 int64_t CAudioEditor3Position::FrameBytes() const
 {
@@ -93,15 +96,30 @@ HRESULT CAudioEditor3Position::GetZoomedFrames(LONGLONG* pVal,
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Position::get_StartSelect(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_SelStart); }
+STDMETHODIMP CAudioEditor3Position::get_StartSelect(LONGLONG* pVal)
+{
+    return GetZoomedFrames(pVal, &CUndoRecord::m_SelStart);
+}
 
-STDMETHODIMP CAudioEditor3Position::get_EndSelect(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_SelEnd); }
+STDMETHODIMP CAudioEditor3Position::get_EndSelect(LONGLONG* pVal)
+{
+    return GetZoomedFrames(pVal, &CUndoRecord::m_SelEnd);
+}
 
-STDMETHODIMP CAudioEditor3Position::get_StartView(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_ViewStart); }
+STDMETHODIMP CAudioEditor3Position::get_StartView(LONGLONG* pVal)
+{
+    return GetZoomedFrames(pVal, &CUndoRecord::m_ViewStart);
+}
 
-STDMETHODIMP CAudioEditor3Position::get_EndView(LONGLONG* pVal) { return GetZoomedFrames(pVal, &CUndoRecord::m_ViewEnd); }
+STDMETHODIMP CAudioEditor3Position::get_EndView(LONGLONG* pVal)
+{
+    return GetZoomedFrames(pVal, &CUndoRecord::m_ViewEnd);
+}
 
-STDMETHODIMP CAudioEditor3Position::get_TotalSamples(LONGLONG* pVal) { return GetFrames(pVal, &CUndoRecord::m_DataBytes); }
+STDMETHODIMP CAudioEditor3Position::get_TotalSamples(LONGLONG* pVal)
+{
+    return GetFrames(pVal, &CUndoRecord::m_DataBytes);
+}
 
 STDMETHODIMP CAudioEditor3Position::get_Current(LONGLONG* pVal)
 {
@@ -142,8 +160,10 @@ STDMETHODIMP CAudioEditor3Position::put_StartSelect(LONGLONG newVal)
     const uint64_t u = ToBytes(newVal, *r);
     uint64_t& S = At(*r, &CUndoRecord::m_SelStart);
     uint64_t& E = At(*r, &CUndoRecord::m_SelEnd);
-    if (!r->m_Selected || u >= E) S = E = u;
-    else S = u;
+    if (!r->m_Selected || u >= E)
+        S = E = u;
+    else
+        S = u;
     ApplyPositionChange(0);
     return S_OK;
 }
@@ -155,8 +175,10 @@ STDMETHODIMP CAudioEditor3Position::put_EndSelect(LONGLONG newVal)
     const uint64_t u = ToBytes(newVal, *r);
     uint64_t& S = At(*r, &CUndoRecord::m_SelStart);
     uint64_t& E = At(*r, &CUndoRecord::m_SelEnd);
-    if (!r->m_Selected) S = E = u;
-    else MoveEnd(S, E, u);
+    if (!r->m_Selected)
+        S = E = u;
+    else
+        MoveEnd(S, E, u);
     ApplyPositionChange(0);
     return S_OK;
 }
@@ -206,12 +228,16 @@ STDMETHODIMP CAudioEditor3Position::put_Current(LONGLONG newVal)
     const uint64_t u = ToBytes(newVal, *r);
     uint64_t& S = At(*r, &CUndoRecord::m_SelStart);
     uint64_t& E = At(*r, &CUndoRecord::m_SelEnd);
-    if (!r->m_Selected) S = E = u;
-    else MoveStart(S, E, u);
+    if (!r->m_Selected)
+        S = E = u;
+    else
+        MoveStart(S, E, u);
     if (!m_pOwner) return S_OK;
     m_pOwner->Fire_ChangePosition();
-    if (m_pOwner->m_Status != 0) m_pOwner->Stop();
-    else m_pOwner->Redraw();
+    if (m_pOwner->m_Status != 0)
+        m_pOwner->Stop();
+    else
+        m_pOwner->Redraw();
     return S_OK;
 }
 

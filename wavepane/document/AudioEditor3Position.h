@@ -5,8 +5,8 @@
 #include "wavepane/document/SubObject.h"
 #include "wavepane/document/UndoList.h"
 
-class CAudioEditor3Position
-    : public CSubObject<CAudioEditor3Position, IAudioEditor3Position, &CLSID_AudioEditor3Position, IAudioEditor3PositionPending> {
+class CAudioEditor3Position : public CSubObject<CAudioEditor3Position, IAudioEditor3Position,
+                                                &CLSID_AudioEditor3Position, IAudioEditor3PositionPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

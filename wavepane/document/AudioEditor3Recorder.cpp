@@ -9,7 +9,10 @@ extern const char kRgs_AudioEditor3Recorder[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Recorder, CAudioEditor3Recorder)
 
-HRESULT CAudioEditor3Recorder::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Recorder, bRegister); }
+HRESULT CAudioEditor3Recorder::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Recorder, bRegister);
+}
 
 HRESULT CAudioEditor3Recorder::FinalConstruct()
 {
@@ -71,37 +74,37 @@ STDMETHODIMP CAudioEditor3Recorder::get_Device(IAudioEditor3Device** pVal)
 }
 
 // Accu settings follow the type; the AGC settings belong to the standard recorder only.
-#define ACCU_GET(name)                                                                                 \
-    STDMETHODIMP CAudioEditor3Recorder::get_##name(LONG* pVal)                                         \
-    {                                                                                                  \
-        if (!pVal) return E_POINTER;                                                                   \
-        if (m_Input.m_Type == 1) {                                                                     \
-            if (m_Input.m_pStandard) m_Input.m_pStandard->get_##name(pVal);                            \
-        } else if (m_Input.m_pDirectX) {                                                               \
-            m_Input.m_pDirectX->get_##name(pVal);                                                      \
-        }                                                                                              \
-        return S_OK;                                                                                   \
-    }                                                                                                  \
-    STDMETHODIMP CAudioEditor3Recorder::put_##name(LONG v)                                             \
-    {                                                                                                  \
-        if (m_Input.m_Type == 1) {                                                                     \
-            if (m_Input.m_pStandard) m_Input.m_pStandard->put_##name(v);                               \
-        } else if (m_Input.m_pDirectX) {                                                               \
-            m_Input.m_pDirectX->put_##name(v);                                                         \
-        }                                                                                              \
-        return S_OK;                                                                                   \
+#define ACCU_GET(name)                                                      \
+    STDMETHODIMP CAudioEditor3Recorder::get_##name(LONG* pVal)              \
+    {                                                                       \
+        if (!pVal) return E_POINTER;                                        \
+        if (m_Input.m_Type == 1) {                                          \
+            if (m_Input.m_pStandard) m_Input.m_pStandard->get_##name(pVal); \
+        } else if (m_Input.m_pDirectX) {                                    \
+            m_Input.m_pDirectX->get_##name(pVal);                           \
+        }                                                                   \
+        return S_OK;                                                        \
+    }                                                                       \
+    STDMETHODIMP CAudioEditor3Recorder::put_##name(LONG v)                  \
+    {                                                                       \
+        if (m_Input.m_Type == 1) {                                          \
+            if (m_Input.m_pStandard) m_Input.m_pStandard->put_##name(v);    \
+        } else if (m_Input.m_pDirectX) {                                    \
+            m_Input.m_pDirectX->put_##name(v);                              \
+        }                                                                   \
+        return S_OK;                                                        \
     }
-#define AGC(name)                                                                                      \
-    STDMETHODIMP CAudioEditor3Recorder::get_##name(LONG* pVal)                                         \
-    {                                                                                                  \
-        if (!pVal) return E_POINTER;                                                                   \
-        if (m_Input.m_pStandard) m_Input.m_pStandard->get_##name(pVal);                                \
-        return S_OK;                                                                                   \
-    }                                                                                                  \
-    STDMETHODIMP CAudioEditor3Recorder::put_##name(LONG v)                                             \
-    {                                                                                                  \
-        if (m_Input.m_pStandard) m_Input.m_pStandard->put_##name(v);                                   \
-        return S_OK;                                                                                   \
+#define AGC(name)                                                       \
+    STDMETHODIMP CAudioEditor3Recorder::get_##name(LONG* pVal)          \
+    {                                                                   \
+        if (!pVal) return E_POINTER;                                    \
+        if (m_Input.m_pStandard) m_Input.m_pStandard->get_##name(pVal); \
+        return S_OK;                                                    \
+    }                                                                   \
+    STDMETHODIMP CAudioEditor3Recorder::put_##name(LONG v)              \
+    {                                                                   \
+        if (m_Input.m_pStandard) m_Input.m_pStandard->put_##name(v);    \
+        return S_OK;                                                    \
     }
 
 ACCU_GET(AccuAttackTime)

@@ -5,9 +5,8 @@
 
 class CAudioRecordCallback;
 
-class CAudioEditor3Recorder
-    : public CPlainSubObject<CAudioEditor3Recorder, IAudioEditor3Recorder, &CLSID_AudioEditor3Recorder,
-                             IAudioEditor3RecorderPending> {
+class CAudioEditor3Recorder : public CPlainSubObject<CAudioEditor3Recorder, IAudioEditor3Recorder,
+                                                     &CLSID_AudioEditor3Recorder, IAudioEditor3RecorderPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
     HRESULT FinalConstruct();

@@ -38,7 +38,8 @@ std::string SiblingName(const std::string& path)
     for (int attempt = 0; attempt < 100; ++attempt) {
         char tag[20];
         std::snprintf(tag, sizeof(tag), "%08llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFull));
-        const std::filesystem::path s = p.parent_path() / ("." + p.stem().string() + "-" + tag + p.extension().string());
+        const std::filesystem::path s =
+            p.parent_path() / ("." + p.stem().string() + "-" + tag + p.extension().string());
         struct stat st;
         if (::lstat(s.c_str(), &st) != 0) return s.string();
     }
@@ -113,7 +114,8 @@ HRESULT CAudioEditor3::SaveTempToFile(IAudioFile3* file, BSTR FileName, VARIANT_
         if (!source.Seek(start)) return ReportEditorError(kErrMemory);
 
         CMarkerCache regions;
-        if (MarkersSaveList > 0) regions.Rebuild(record->m_Markers, record->m_MarkerCount, int64_t(m_SampleSize / 8) * m_Channels);
+        if (MarkersSaveList > 0)
+            regions.Rebuild(record->m_Markers, record->m_MarkerCount, int64_t(m_SampleSize / 8) * m_Channels);
         uint64_t position = start;
         while (m_Status != 0) {
             int64_t n = int64_t(std::min<uint64_t>(block, end - std::min(end, position)));

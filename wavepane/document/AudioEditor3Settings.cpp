@@ -91,11 +91,26 @@ HRESULT CAudioEditor3::EnableComponent(VARIANT_BOOL& flag, VARIANT_BOOL value, i
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3::put_DXTransformEnabled(VARIANT_BOOL v) { return ComBoundary([&] { return EnableComponent(m_DXTransformEnabled, v, 0); }); }
-STDMETHODIMP CAudioEditor3::put_VSTTransformEnabled(VARIANT_BOOL v) { return ComBoundary([&] { return EnableComponent(m_VSTTransformEnabled, v, 1); }); }
-STDMETHODIMP CAudioEditor3::put_DXRecordEnabled(VARIANT_BOOL v) { return ComBoundary([&] { return EnableComponent(m_DXRecordEnabled, v, 2); }); }
-STDMETHODIMP CAudioEditor3::put_PlayerEnabled(VARIANT_BOOL v) { return ComBoundary([&] { return EnableComponent(m_PlayerEnabled, v, 3); }); }
-STDMETHODIMP CAudioEditor3::put_DTMFEnabled(VARIANT_BOOL v) { return ComBoundary([&] { return EnableComponent(m_DTMFEnabled, v, 4); }); }
+STDMETHODIMP CAudioEditor3::put_DXTransformEnabled(VARIANT_BOOL v)
+{
+    return ComBoundary([&] { return EnableComponent(m_DXTransformEnabled, v, 0); });
+}
+STDMETHODIMP CAudioEditor3::put_VSTTransformEnabled(VARIANT_BOOL v)
+{
+    return ComBoundary([&] { return EnableComponent(m_VSTTransformEnabled, v, 1); });
+}
+STDMETHODIMP CAudioEditor3::put_DXRecordEnabled(VARIANT_BOOL v)
+{
+    return ComBoundary([&] { return EnableComponent(m_DXRecordEnabled, v, 2); });
+}
+STDMETHODIMP CAudioEditor3::put_PlayerEnabled(VARIANT_BOOL v)
+{
+    return ComBoundary([&] { return EnableComponent(m_PlayerEnabled, v, 3); });
+}
+STDMETHODIMP CAudioEditor3::put_DTMFEnabled(VARIANT_BOOL v)
+{
+    return ComBoundary([&] { return EnableComponent(m_DTMFEnabled, v, 4); });
+}
 
 HRESULT CAudioEditor3::EnsureAudioFile()
 {
@@ -162,11 +177,16 @@ STDMETHODIMP CAudioEditor3::SetAdditionalParam(BSTR ParamName, VARIANT ParamValu
         // The plug-in hosts take their keys through interfaces of their own (view Parts).
         if (name == u"DXFileNameXMLStore" && m_DXTransformEnabled) return S_OK;
         if (name == u"VSTFileNameXMLStore" && m_VSTTransformEnabled) return S_OK;
-        if (name == u"Smpl") label(1);
-        else if (name == u"Hz") label(0);
-        else if (name == u"Hms") label(2);
-        else if (name == u"Frm") label(3);
-        else if (name == u"dB") label(4);
+        if (name == u"Smpl")
+            label(1);
+        else if (name == u"Hz")
+            label(0);
+        else if (name == u"Hms")
+            label(2);
+        else if (name == u"Frm")
+            label(3);
+        else if (name == u"dB")
+            label(4);
         else if (name == u"RAWCompressType") {
             CComVariant v;
             if (SUCCEEDED(VariantChangeType(&v, &ParamValue, 0, VT_I4))) m_RawCompressType = v.lVal;

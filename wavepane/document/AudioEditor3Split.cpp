@@ -34,7 +34,8 @@ int CAudioEditor3::ExportRangeToTemp(CAudioTempFile& source, CAudioTempFile& tar
             break;
         }
         written += uint64_t(got);
-        const double part = source.m_DataSize ? std::min(1.0, double(source.m_Position) / double(source.m_DataSize)) : 1.0;
+        const double part =
+            source.m_DataSize ? std::min(1.0, double(source.m_Position) / double(source.m_DataSize)) : 1.0;
         Fire_BlockOperation(LONG(std::trunc(100 * part)));
         if (m_Status == 0) {
             cancelled = true;

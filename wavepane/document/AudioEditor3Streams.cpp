@@ -28,7 +28,7 @@ constexpr int kRecordDisplayFollow = 3;
 // User plus kernel time of the process, in 100-nanosecond units.
 uint64_t ProcessTimes()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     auto ticks = [](const timeval& t) { return uint64_t(t.tv_sec) * 10000000u + uint64_t(t.tv_usec) * 10u; };
     return ticks(u.ru_utime) + ticks(u.ru_stime);
@@ -61,7 +61,8 @@ HRESULT AppendBytes(SAFEARRAY** array, SAFEARRAY* tail)
 
 // ---- Documents of a stream --------------------------------------------------------------------
 
-STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask, BSTR* TmpFileName)
+STDMETHODIMP CAudioEditor3::GetReadStreamName(LONG SampleRate, LONG nChannels, LONG SampleSize, LONG ChannelsMask,
+                                              BSTR* TmpFileName)
 {
     if (!TmpFileName) return E_POINTER;
     *TmpFileName = nullptr;
@@ -123,7 +124,8 @@ HRESULT CAudioEditor3::AppendStreamBlock(SAFEARRAY* block)
         return ReportEditorError(kErrFileFormat);
     CUndoRecord* r = CurrentRecord();
     CAudioTempFile file;
-    if (!file.Open(r->m_FileName, CAudioTempFile::kReadWrite) || !file.Seek(r->m_StreamPos) || !file.Write(data + header, n))
+    if (!file.Open(r->m_FileName, CAudioTempFile::kReadWrite) || !file.Seek(r->m_StreamPos) ||
+        !file.Write(data + header, n))
         return ReportEditorError(kErrMemory);
     r->m_DataBytes = file.m_DataSize;
     r->m_StreamPos += n;
@@ -190,7 +192,8 @@ STDMETHODIMP CAudioEditor3::OpenWriteStream(LONG Mode, LONG msBlockSize)
         hr = codec->OpenStream(Mode);
         if (FAILED(hr)) return hr;
         const uint64_t frame = uint64_t(m_SampleSize / 8) * uint64_t(m_Channels);
-        uint64_t frames = msBlockSize < 1 ? uint64_t(m_SampleRate) : uint64_t(std::trunc(double(m_SampleRate) * double(msBlockSize) / 1000.0));
+        uint64_t frames = msBlockSize < 1 ? uint64_t(m_SampleRate)
+                                          : uint64_t(std::trunc(double(m_SampleRate) * double(msBlockSize) / 1000.0));
         frames = std::clamp<uint64_t>(frames, 1, kMaxStreamBlockBytes / std::max<uint64_t>(frame, 1));
         m_StreamBlockBytes = uint32_t(frames * frame);
         const int z = r->m_ZoomLevel;
@@ -239,7 +242,8 @@ STDMETHODIMP CAudioEditor3::WriteStream(SAFEARRAY** Array)
         };
         if (b == 0) return done();
         CAudioTempFile file;
-        if (!file.Open(r->m_FileName, CAudioTempFile::kRead) || !file.Seek(r->m_StreamPos)) return ReportEditorError(kErrMemory);
+        if (!file.Open(r->m_FileName, CAudioTempFile::kRead) || !file.Seek(r->m_StreamPos))
+            return ReportEditorError(kErrMemory);
 
         // Only the operation channels go out, in channel order.
         const int bytes = m_SampleSize / 8;
@@ -335,7 +339,8 @@ void CAudioEditor3::AdoptHostFile()
     CAudioTempFile file;
     if (!file.Open(r->m_FileName, CAudioTempFile::kRead)) return;
     // The file must hold the format the host announced; only whole frames are taken.
-    const bool same = file.Channels() == m_Channels && int(file.SampleRate()) == m_SampleRate && file.BitsPerSample() == m_SampleSize;
+    const bool same =
+        file.Channels() == m_Channels && int(file.SampleRate()) == m_SampleRate && file.BitsPerSample() == m_SampleSize;
     const uint64_t size = m_BlockAlign > 0 ? file.m_DataSize - file.m_DataSize % uint64_t(m_BlockAlign) : 0;
     file.Close();
     if (!same) return;

@@ -35,14 +35,29 @@ struct ColorMember {
     HRESULT (STDMETHODCALLTYPE IAudioEditor3Colors::*get)(OLE_COLOR*);
     HRESULT (STDMETHODCALLTYPE IAudioEditor3Colors::*put)(OLE_COLOR);
 };
-#define COLOR_MEMBER(name) {&IAudioEditor3Colors::get_##name, &IAudioEditor3Colors::put_##name}
+#define COLOR_MEMBER(name)                                                 \
+    {                                                                      \
+        &IAudioEditor3Colors::get_##name, &IAudioEditor3Colors::put_##name \
+    }
 const ColorMember kColorMembers[] = {
-    COLOR_MEMBER(Select),          COLOR_MEMBER(FontMarker),       COLOR_MEMBER(Font),
-    COLOR_MEMBER(Scales),          COLOR_MEMBER(PlayCursor),       COLOR_MEMBER(Grid),
-    COLOR_MEMBER(DigitalWaveform), COLOR_MEMBER(Cursor),           COLOR_MEMBER(CenterLine),
-    COLOR_MEMBER(Boundary),        COLOR_MEMBER(Background),       COLOR_MEMBER(AnalogWaveform),
-    COLOR_MEMBER(CueMarker),       COLOR_MEMBER(RangeMarker),      COLOR_MEMBER(RangeMarkerBackground),
-    COLOR_MEMBER(EnvelopeWaveform), COLOR_MEMBER(EnvelopeBorder),  COLOR_MEMBER(Slider),
+    COLOR_MEMBER(Select),
+    COLOR_MEMBER(FontMarker),
+    COLOR_MEMBER(Font),
+    COLOR_MEMBER(Scales),
+    COLOR_MEMBER(PlayCursor),
+    COLOR_MEMBER(Grid),
+    COLOR_MEMBER(DigitalWaveform),
+    COLOR_MEMBER(Cursor),
+    COLOR_MEMBER(CenterLine),
+    COLOR_MEMBER(Boundary),
+    COLOR_MEMBER(Background),
+    COLOR_MEMBER(AnalogWaveform),
+    COLOR_MEMBER(CueMarker),
+    COLOR_MEMBER(RangeMarker),
+    COLOR_MEMBER(RangeMarkerBackground),
+    COLOR_MEMBER(EnvelopeWaveform),
+    COLOR_MEMBER(EnvelopeBorder),
+    COLOR_MEMBER(Slider),
     COLOR_MEMBER(UnSelectedChannel),
 };
 #undef COLOR_MEMBER
@@ -93,7 +108,8 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
     m_ChannelsInterval = src.m_ChannelsInterval;
     m_FastChannelResize = src.m_FastChannelResize;
     m_MouseEventsEnabled = src.m_MouseEventsEnabled;
-    if (m_FftSize != src.m_FftSize || !std::equal(std::begin(m_SpectrumWindow), std::end(m_SpectrumWindow), src.m_SpectrumWindow)) {
+    if (m_FftSize != src.m_FftSize ||
+        !std::equal(std::begin(m_SpectrumWindow), std::end(m_SpectrumWindow), src.m_SpectrumWindow)) {
         m_FftSize = src.m_FftSize;
         std::copy(std::begin(src.m_SpectrumWindow), std::end(src.m_SpectrumWindow), m_SpectrumWindow);
     }
@@ -121,7 +137,7 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
         to.put_RecorderType(from.m_Input.m_Type);
         LONG v = 0;
 #define COPY_RECORDER(name) \
-        if (SUCCEEDED(from.get_##name(&v))) to.put_##name(v);
+    if (SUCCEEDED(from.get_##name(&v))) to.put_##name(v);
         COPY_RECORDER(AccuAttackTime)
         COPY_RECORDER(AccuAttackLevel)
         COPY_RECORDER(AccuReleaseTime)
@@ -137,7 +153,8 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
     if (src.m_DXTransformEnabled) put_DXTransformEnabled(VARIANT_TRUE);
     if (src.m_VSTTransformEnabled) put_VSTTransformEnabled(VARIANT_TRUE);
     if (src.m_DTMFEnabled) put_DTMFEnabled(VARIANT_TRUE);
-    if (src.m_ConvertSampleTypeObj && m_ConvertSampleTypeObj) m_ConvertSampleTypeObj->CopySettingsFrom(*src.m_ConvertSampleTypeObj);
+    if (src.m_ConvertSampleTypeObj && m_ConvertSampleTypeObj)
+        m_ConvertSampleTypeObj->CopySettingsFrom(*src.m_ConvertSampleTypeObj);
 }
 
 HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
@@ -204,9 +221,12 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         record.m_SelEnd[0] = std::min(from->m_SelEnd[z], size);
         record.m_Selected = from->m_Selected;
         if (m_ChannelsObj && src.m_ChannelsObj) {
-            std::copy(std::begin(src.m_ChannelsObj->m_VisibleFlags), std::end(src.m_ChannelsObj->m_VisibleFlags), m_ChannelsObj->m_VisibleFlags);
-            std::copy(std::begin(src.m_ChannelsObj->m_OperationFlags), std::end(src.m_ChannelsObj->m_OperationFlags), m_ChannelsObj->m_OperationFlags);
-            std::copy(std::begin(src.m_ChannelsObj->m_Heights), std::end(src.m_ChannelsObj->m_Heights), m_ChannelsObj->m_Heights);
+            std::copy(std::begin(src.m_ChannelsObj->m_VisibleFlags), std::end(src.m_ChannelsObj->m_VisibleFlags),
+                      m_ChannelsObj->m_VisibleFlags);
+            std::copy(std::begin(src.m_ChannelsObj->m_OperationFlags), std::end(src.m_ChannelsObj->m_OperationFlags),
+                      m_ChannelsObj->m_OperationFlags);
+            std::copy(std::begin(src.m_ChannelsObj->m_Heights), std::end(src.m_ChannelsObj->m_Heights),
+                      m_ChannelsObj->m_Heights);
         }
     }
     History()->Push(record);
@@ -227,11 +247,11 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
     IAudioInformation* fromInfo = src.m_FileInfoObj ? src.m_FileInfoObj->m_pInformation.p : nullptr;
     IAudioInformation* toInfo = m_FileInfoObj ? m_FileInfoObj->m_pInformation.p : nullptr;
     if (fromInfo && toInfo) {
-#define COPY_TEXT(name)                                            \
-        {                                                          \
-            CComBSTR s;                                            \
-            if (SUCCEEDED(fromInfo->get_##name(&s))) toInfo->put_##name(s); \
-        }
+#define COPY_TEXT(name)                                                 \
+    {                                                                   \
+        CComBSTR s;                                                     \
+        if (SUCCEEDED(fromInfo->get_##name(&s))) toInfo->put_##name(s); \
+    }
         COPY_TEXT(Title)
         COPY_TEXT(Artist)
         COPY_TEXT(OriginalArtist)
@@ -247,7 +267,8 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         if (SUCCEEDED(fromInfo->get_Year(&n))) toInfo->put_Year(n);
         if (SUCCEEDED(fromInfo->get_Track(&n))) toInfo->put_Track(n);
     }
-    if (m_FileInfoObj && src.m_FileInfoObj) m_FileInfoObj->m_SaveExtraInfoEnabled = src.m_FileInfoObj->m_SaveExtraInfoEnabled;
+    if (m_FileInfoObj && src.m_FileInfoObj)
+        m_FileInfoObj->m_SaveExtraInfoEnabled = src.m_FileInfoObj->m_SaveExtraInfoEnabled;
     return S_OK;
 }
 
@@ -257,7 +278,8 @@ STDMETHODIMP CAudioEditor3::SynchronizeProperties(IUnknown* Copy, LONG Type, LON
     m_ProgressScale = 70;
     CComPtr<IAudioEditor3Internal> internal;
     CAudioEditor3* src = nullptr;
-    if (Copy && SUCCEEDED(Copy->QueryInterface(IID_IAudioEditor3Internal, reinterpret_cast<void**>(&internal))) && internal)
+    if (Copy && SUCCEEDED(Copy->QueryInterface(IID_IAudioEditor3Internal, reinterpret_cast<void**>(&internal))) &&
+        internal)
         src = internal->Editor();
     HRESULT hr = S_OK;
     if (src && src != this) {

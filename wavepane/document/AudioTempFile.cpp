@@ -116,8 +116,10 @@ bool CAudioTempFile::ReadHeader()
         int size = 18;
         if (FormatTag() == WAVE_FORMAT_EXTENSIBLE) {
             const int extra = CbSize();
-            if (extra <= 22 && ReadFully(fd, m_Header + 18, size_t(extra)) == extra) size += extra;
-            else size = -1;
+            if (extra <= 22 && ReadFully(fd, m_Header + 18, size_t(extra)) == extra)
+                size += extra;
+            else
+                size = -1;
         }
         if (size > 0 && uint64_t(st.st_size) >= uint64_t(size)) {
             m_HeaderSize = size;

@@ -29,7 +29,9 @@ bool CClipboardFileSource::SetTarget(int rate, int channels, int bits, int mask,
 {
     const int inRate = int(m_File.SampleRate()), inChannels = m_File.Channels(), inBits = m_File.BitsPerSample();
     int inMask = 0;
-    if (m_File.m_HeaderSize >= 24) inMask = int(m_File.m_Header[20] | m_File.m_Header[21] << 8 | m_File.m_Header[22] << 16 | m_File.m_Header[23] << 24);
+    if (m_File.m_HeaderSize >= 24)
+        inMask =
+            int(m_File.m_Header[20] | m_File.m_Header[21] << 8 | m_File.m_Header[22] << 16 | m_File.m_Header[23] << 24);
     inMask = EffectiveMask(inChannels, inMask);
     const int outMask = EffectiveMask(channels, mask);
     m_SourceFrame = inChannels * (inBits / 8);
@@ -51,7 +53,8 @@ bool CClipboardFileSource::SetTarget(int rate, int channels, int bits, int mask,
         m_Period = uint64_t(inRate / std::gcd(inRate, rate));
     }
     try {
-        m_Read.resize(size_t(std::ceil(m_FramesPerBlock)) * size_t(m_SourceFrame) + size_t(m_Period) * size_t(m_SourceFrame) + 1024);
+        m_Read.resize(size_t(std::ceil(m_FramesPerBlock)) * size_t(m_SourceFrame) +
+                      size_t(m_Period) * size_t(m_SourceFrame) + 1024);
     } catch (const std::bad_alloc&) {
         return false;
     }

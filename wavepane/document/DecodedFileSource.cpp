@@ -13,7 +13,8 @@ uint64_t InfoCount(IAudioInfo* info, HRESULT (STDMETHODCALLTYPE IAudioInfo::*get
 
 }  // namespace
 
-CDecodedFileSource::CDecodedFileSource(IAudioFile3* file, IAudioInfo* info, int fileRate, int rate, int channels, int bits)
+CDecodedFileSource::CDecodedFileSource(IAudioFile3* file, IAudioInfo* info, int fileRate, int rate, int channels,
+                                       int bits)
     : m_File(file), m_Info(info), m_FileRate(fileRate), m_Rate(rate), m_Channels(channels), m_Bits(bits)
 {
     m_Total = InfoCount(m_Info, &IAudioInfo::get_DataBytes);
@@ -25,7 +26,10 @@ int64_t CDecodedFileSource::Next(std::vector<BYTE>& out)
     const HRESULT hr = m_File->ReadArray(std::max(m_FileRate, 1), &array);
     struct Destroy {
         SAFEARRAY* a;
-        ~Destroy() { if (a) SafeArrayDestroy(a); }
+        ~Destroy()
+        {
+            if (a) SafeArrayDestroy(a);
+        }
     } destroy{array};
     if (FAILED(hr)) {
         m_Error = 4;
@@ -44,7 +48,8 @@ int64_t CDecodedFileSource::Next(std::vector<BYTE>& out)
     const uint64_t n = length - header;
     if (n == 0) return 0;
     // Blocks in another format than asked for, or not in whole frames, would corrupt the document.
-    if (wf.nChannels != m_Channels || int(wf.nSamplesPerSec) != m_Rate || wf.wBitsPerSample != m_Bits || n % frame != 0) {
+    if (wf.nChannels != m_Channels || int(wf.nSamplesPerSec) != m_Rate || wf.wBitsPerSample != m_Bits ||
+        n % frame != 0) {
         m_Error = 4;
         return -1;
     }

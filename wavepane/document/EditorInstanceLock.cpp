@@ -32,8 +32,7 @@ int CreateLocked(int dfd, const std::string& folder, const std::string& leaf)
     if (fd >= 0) {
         char proc[64];
         std::snprintf(proc, sizeof(proc), "/proc/self/fd/%d", fd);
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::linkat(AT_FDCWD, proc, dfd, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::linkat(AT_FDCWD, proc, dfd, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return fd;
         ::close(fd);
         return -1;

@@ -39,8 +39,8 @@ void CMarkerCache::HitTest(int64_t position, int32_t& index, int32_t& number) co
     int64_t best = 0;
     for (int32_t i = 0; i <= last; ++i) {
         const CMarkerCacheEntry& e = m_Cache[static_cast<size_t>(i)];
-        const int64_t d = std::min({Distance(position, e.start), Distance(position, e.End()),
-                                    Distance(position, e.start + e.inner)});
+        const int64_t d =
+            std::min({Distance(position, e.start), Distance(position, e.End()), Distance(position, e.start + e.inner)});
         if (index < 0 || d < best) {
             best = d;
             index = i;

@@ -13,7 +13,11 @@ public:
     // Fills one entry per marker (the first `count` of the array) and sorts them by start; ties
     // keep the array order.
     void Rebuild(const CMarkerArray& markers, int32_t count, int64_t frameBytes);
-    void Clear() { m_Cache.clear(); m_CacheCount = 0; }
+    void Clear()
+    {
+        m_Cache.clear();
+        m_CacheCount = 0;
+    }
 
     int32_t Count() const { return m_CacheCount; }
     const CMarkerCacheEntry& operator[](int32_t i) const { return m_Cache[static_cast<size_t>(i)]; }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct CMarkerCacheEntry {
-    int32_t number = 0;    // 1-based index into the current record's marker array
+    int32_t number = 0;  // 1-based index into the current record's marker array
     int64_t start = 0;
     int64_t length = 0;
     int64_t inner = 0;

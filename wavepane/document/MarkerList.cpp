@@ -67,7 +67,8 @@ void CMarkerList::SetPosition(int32_t value, uint64_t dataBytes, int64_t frameBy
 {
     CMarkerRecord* m = Current();
     if (!m || frameBytes <= 0) return;
-    const int64_t bytes = std::clamp<int64_t>(static_cast<int64_t>(value) * frameBytes, 0, static_cast<int64_t>(dataBytes));
+    const int64_t bytes =
+        std::clamp<int64_t>(static_cast<int64_t>(value) * frameBytes, 0, static_cast<int64_t>(dataBytes));
     m->Position = bytes / frameBytes;
 }
 
@@ -118,8 +119,8 @@ void CMarkerList::FitToDocument(int64_t& position, int64_t& length, double ratio
     length = std::clamp<int64_t>(length, 0, totalFrames - position);
 }
 
-CMarkerList::SaveFit CMarkerList::FitToRange(int64_t position, int64_t length, int64_t from, int64_t to,
-                                             double ratio, int32_t& outPosition, int32_t& outLength)
+CMarkerList::SaveFit CMarkerList::FitToRange(int64_t position, int64_t length, int64_t from, int64_t to, double ratio,
+                                             int32_t& outPosition, int32_t& outLength)
 {
     int64_t end = position + length;
     if (position > to || end < from) return SaveFit::Skip;

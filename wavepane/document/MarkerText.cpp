@@ -34,8 +34,7 @@ void CMarkerText::Parse(std::string_view text, uint32_t defaultColour, uint32_t&
 {
     // A colour is a 32-bit value written whole: up to 11 characters with its sign.
     const size_t c = text.find("Color:");
-    colour = c == std::string_view::npos ? defaultColour
-                                          : static_cast<uint32_t>(ParseNumber(text.substr(c + 6), 11));
+    colour = c == std::string_view::npos ? defaultColour : static_cast<uint32_t>(ParseNumber(text.substr(c + 6), 11));
     const size_t p = text.find("Play:");
     playList = p == std::string_view::npos ? 0 : static_cast<int32_t>(ParseNumber(text.substr(p + 5), 8));
 }

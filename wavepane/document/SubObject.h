@@ -16,9 +16,9 @@ class CSubObject : public CComObjectRootEx,
                    public IObjectWithSiteImpl<T> {
 public:
     BEGIN_COM_MAP(CSubObject)
-        COM_INTERFACE_ENTRY(Itf)
-        COM_INTERFACE_ENTRY2(IDispatch, Itf)
-        COM_INTERFACE_ENTRY(IObjectWithSite)
+    COM_INTERFACE_ENTRY(Itf)
+    COM_INTERFACE_ENTRY2(IDispatch, Itf)
+    COM_INTERFACE_ENTRY(IObjectWithSite)
     END_COM_MAP()
 
     HRESULT FinalConstruct()
@@ -70,8 +70,8 @@ protected:
 
 public:
     BEGIN_COM_MAP(CPlainSubObject)
-        COM_INTERFACE_ENTRY(Itf)
-        COM_INTERFACE_ENTRY2(IDispatch, Itf)
+    COM_INTERFACE_ENTRY(Itf)
+    COM_INTERFACE_ENTRY2(IDispatch, Itf)
     END_COM_MAP()
 };
 

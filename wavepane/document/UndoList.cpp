@@ -117,7 +117,8 @@ void CUndoList::DeleteMadeFiles()
         const size_t n = name.size();
         // The extension is compared without case; the path is deleted as it is.
         if (n >= 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 't' &&
-            std::tolower(static_cast<unsigned char>(name[n - 2])) == 'm' && std::tolower(static_cast<unsigned char>(name[n - 1])) == 'p')
+            std::tolower(static_cast<unsigned char>(name[n - 2])) == 'm' &&
+            std::tolower(static_cast<unsigned char>(name[n - 1])) == 'p')
             wavepane::DeleteOwnFile(name.c_str());
     }
     m_FileNames.clear();

@@ -29,9 +29,9 @@ public:
     int m_MarkerCount = 0;
     int m_MarkerNum = 0;
     CMarkerArray m_Markers;
-    int m_OwnsFile = 0;      // made by opening a file: deleted when the history is freed
-    int m_MadeHere = 1;      // the control created the file (an adopted host file is never deleted)
-    int m_BatchId = 0;       // edits of one BeginOperations batch share a non-zero id
+    int m_OwnsFile = 0;  // made by opening a file: deleted when the history is freed
+    int m_MadeHere = 1;  // the control created the file (an adopted host file is never deleted)
+    int m_BatchId = 0;  // edits of one BeginOperations batch share a non-zero id
 
     void SetFileName(const char* name);
 };

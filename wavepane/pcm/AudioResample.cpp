@@ -31,8 +31,10 @@ void CAudioResample::TrackPeak(const double* samples, int64_t count, double mini
     double p = m_Peak;
     for (int64_t i = 0; i < count; ++i) {
         const double v = samples[i];
-        if (v > maximum && v > p) p = v;
-        else if (v < minimum && v < -p) p = -v;
+        if (v > maximum && v > p)
+            p = v;
+        else if (v < minimum && v < -p)
+            p = -v;
     }
     if (p > m_Peak) {
         m_Peak = p;
@@ -62,8 +64,9 @@ int64_t CAudioResample::Process(const uint8_t* input, uint8_t* output, int64_t c
         case 16: x[i] = static_cast<float>(static_cast<int16_t>(input[2 * i] | (input[2 * i + 1] << 8))); break;
         case 24: {
             const uint8_t* p = input + 3 * i;
-            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                                   static_cast<uint32_t>(p[2]) << 24);
+            const int32_t v =
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                     static_cast<uint32_t>(p[2]) << 24);
             x[i] = static_cast<float>(v);
             break;
         }
@@ -87,7 +90,8 @@ int64_t CAudioResample::Process(const uint8_t* input, uint8_t* output, int64_t c
     while (used < total) {
         int usedNow = 0;
         const int inLen = static_cast<int>(std::min<int64_t>(total - used, 1 << 24));
-        const int outLen = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(m_Output.size()) - produced, 1 << 30));
+        const int outLen =
+            static_cast<int>(std::min<int64_t>(static_cast<int64_t>(m_Output.size()) - produced, 1 << 30));
         if (outLen <= 0) break;
         const int t = resample_process(m_Handle, f, m_Input.data() + used, inLen, 0, &usedNow,
                                        m_Output.data() + produced, outLen);

@@ -13,7 +13,7 @@
 namespace PCM_CODEC {
 
 const double CDitherProcessor::kTableA[9] = {2.412, -3.37, 3.937, -4.174, 3.353, -2.205, 1.281, -0.569, 0.0847};
-const double CDitherProcessor::kTableB[9] = {0.14406479065657, -0.57757701897693, 1.26274452380826,
+const double CDitherProcessor::kTableB[9] = {0.14406479065657,  -0.57757701897693, 1.26274452380826,
                                              -1.91943925162854, 2.19234882985939,  -1.91943925162854,
                                              1.26274452380826,  -0.57757701897693, 0.14406479065657};
 
@@ -30,8 +30,10 @@ void CDitherProcessor::Reset()
     if (m_Errors.empty()) m_Errors.assign(static_cast<size_t>(9 * m_Channels), 0.0);
     FillNoiseTable();
     m_NoisePosition = 0;
-    if (m_ShapingType == 1) m_Table = kTableA;
-    else if (m_ShapingType == 2) m_Table = kTableB;
+    if (m_ShapingType == 1)
+        m_Table = kTableA;
+    else if (m_ShapingType == 2)
+        m_Table = kTableB;
 }
 
 void CDitherProcessor::FillNoiseTable()
@@ -74,11 +76,19 @@ int64_t CDitherProcessor::Process(const uint8_t* input, uint8_t** output, int64_
         for (int c = 0; c < channels; ++c) {
             double x = 0;
             switch (I) {
-            case 8: x = (static_cast<int>(in[0]) - 128) / 128.0; in += 1; break;
-            case 16: x = static_cast<int16_t>(in[0] | (in[1] << 8)) / 32768.0; in += 2; break;
+            case 8:
+                x = (static_cast<int>(in[0]) - 128) / 128.0;
+                in += 1;
+                break;
+            case 16:
+                x = static_cast<int16_t>(in[0] | (in[1] << 8)) / 32768.0;
+                in += 2;
+                break;
             case 24: {
-                int32_t v = static_cast<int32_t>(static_cast<uint32_t>(in[0]) << 8 | static_cast<uint32_t>(in[1]) << 16 |
-                                                 static_cast<uint32_t>(in[2]) << 24) >> 8;
+                int32_t v =
+                    static_cast<int32_t>(static_cast<uint32_t>(in[0]) << 8 | static_cast<uint32_t>(in[1]) << 16 |
+                                         static_cast<uint32_t>(in[2]) << 24) >>
+                    8;
                 x = v / 8388608.0;
                 in += 3;
                 break;

@@ -24,10 +24,10 @@ bool Has(uint32_t mask, int s) { return (mask >> s) & 1u; }
 const int kLevelSpeakers[9] = {CMixer::FL, CMixer::FR, CMixer::FC, CMixer::LFE, CMixer::BL,
                                CMixer::BR, CMixer::BC, CMixer::SL, CMixer::SR};
 const double kLevelPresets[13][9] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},        {2, 2, 4, -10, 0, 0, 0, 0, 0},     {-1, -1, -1, -6, 6, 6, 6, 4, 4},
-    {-3, -3, -1, -6, 6, 6, 6, 4, 4},    {-3, -3, -2, -6, 8, 8, 8, 4, 4},   {-3, -3, 1, -8, 3, 3, 3, 3, 3},
-    {-3, -3, -3, -8, 3, 3, 3, 3, 3},    {-3, -3, -3, -8, 5, 5, 5, 5, 5},   {-3, -3, -3, -8, 7, 7, 7, 7, 7},
-    {0, 0, 0, -4, 2, 2, 2, 2, 2},       {0, 0, 0, 0, 3, 3, 3, 2, 2},       {-1, -1, -1, 5, 2, 2, 2, 2, 2},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0},      {2, 2, 4, -10, 0, 0, 0, 0, 0},   {-1, -1, -1, -6, 6, 6, 6, 4, 4},
+    {-3, -3, -1, -6, 6, 6, 6, 4, 4},  {-3, -3, -2, -6, 8, 8, 8, 4, 4}, {-3, -3, 1, -8, 3, 3, 3, 3, 3},
+    {-3, -3, -3, -8, 3, 3, 3, 3, 3},  {-3, -3, -3, -8, 5, 5, 5, 5, 5}, {-3, -3, -3, -8, 7, 7, 7, 7, 7},
+    {0, 0, 0, -4, 2, 2, 2, 2, 2},     {0, 0, 0, 0, 3, 3, 3, 2, 2},     {-1, -1, -1, 5, 2, 2, 2, 2, 2},
     {-1, -1, -1, -15, 3, 3, 3, 2, 2},
 };
 
@@ -39,7 +39,7 @@ struct Point {
     int speaker;
     double x, y;
 };
-const Point kRoom[] = {{CMixer::FL, -100, 100}, {CMixer::FR, 100, 100}, {CMixer::FC, 0, 100},
+const Point kRoom[] = {{CMixer::FL, -100, 100}, {CMixer::FR, 100, 100},  {CMixer::FC, 0, 100},
                        {CMixer::LFE, 50, 100},  {CMixer::BL, -50, -100}, {CMixer::BR, 50, -100},
                        {CMixer::BC, 0, -100},   {CMixer::SL, -100, 0},   {CMixer::SR, 100, 0}};
 
@@ -175,14 +175,18 @@ bool CMixer::UpmixAsIs(uint32_t in, uint32_t out)
     }
     if ((Has(out, BL) && !Has(in, BL)) || (Has(out, BR) && !Has(in, BR))) {
         m[BL][FL] = 1.0;
-        if (pair) m[BR][FR] = 1.0;
-        else m[BR][FL] = 1.0;
+        if (pair)
+            m[BR][FR] = 1.0;
+        else
+            m[BR][FL] = 1.0;
         routed = true;
     }
     if ((Has(out, SL) && !Has(in, SL)) || (Has(out, SR) && !Has(in, SR))) {
         m[SL][FL] = 1.0;
-        if (pair) m[SR][FR] = 1.0;
-        else m[SR][FL] = 1.0;
+        if (pair)
+            m[SR][FR] = 1.0;
+        else
+            m[SR][FL] = 1.0;
         routed = true;
     }
     return routed;
@@ -214,8 +218,10 @@ bool CMixer::BuildMatrix(uint32_t inMask, uint32_t outMask)
     } else {
         bool rules = true;
         if (m_AsIs) {
-            if (UpmixAsIs(in, out)) rules = false;
-            else routed = false;
+            if (UpmixAsIs(in, out))
+                rules = false;
+            else
+                routed = false;
         }
         if (rules) {
             auto set = [&](int o, int i, double v) {
@@ -225,17 +231,24 @@ bool CMixer::BuildMatrix(uint32_t inMask, uint32_t outMask)
             if (Has(out, FL) && !Has(out, FR) && !Has(out, FC)) {
                 if (Has(in, FL) && Has(in, FR)) set(FL, FL, k7071), set(FL, FR, k7071);
                 if (Has(in, FC)) set(FL, FC, k14142);
-                if (Has(in, BC)) set(FL, BC, k7071);
-                else if (Has(in, BL) && Has(in, BR)) set(FL, BL, k7071), set(FL, BR, k7071);
-                else if (Has(in, SL) && Has(in, SR)) set(FL, SL, k7071), set(FL, SR, k7071);
+                if (Has(in, BC))
+                    set(FL, BC, k7071);
+                else if (Has(in, BL) && Has(in, BR))
+                    set(FL, BL, k7071), set(FL, BR, k7071);
+                else if (Has(in, SL) && Has(in, SR))
+                    set(FL, SL, k7071), set(FL, SR, k7071);
             } else {
                 if (Has(out, FL) && Has(out, FR)) {
-                    if (Has(in, FL) && !Has(in, FR)) set(FL, FL, k7071), set(FR, FL, k7071);
-                    else if (Has(in, FC) && !Has(out, FC)) set(FL, FC, k7071), set(FR, FC, k7071);
+                    if (Has(in, FL) && !Has(in, FR))
+                        set(FL, FL, k7071), set(FR, FL, k7071);
+                    else if (Has(in, FC) && !Has(out, FC))
+                        set(FL, FC, k7071), set(FR, FC, k7071);
                 }
                 if (Has(out, FC)) {
-                    if (Has(in, FL) && !Has(in, FR)) set(FC, FL, k7071);
-                    else if (Has(in, FL) && Has(in, FR) && !Has(in, FC)) set(FC, FL, k7071), set(FC, FR, k7071);
+                    if (Has(in, FL) && !Has(in, FR))
+                        set(FC, FL, k7071);
+                    else if (Has(in, FL) && Has(in, FR) && !Has(in, FC))
+                        set(FC, FL, k7071), set(FC, FR, k7071);
                 }
                 if (Has(in, BC) && !Has(in, BL) && !Has(in, BR)) {
                     if (!Has(out, BL) && !Has(out, BR) && !Has(out, BC)) {
@@ -245,16 +258,21 @@ bool CMixer::BuildMatrix(uint32_t inMask, uint32_t outMask)
                         if (Has(out, SL) && Has(out, SR) && !Has(out, BC)) set(SL, BC, k7071), set(SR, BC, k7071);
                     }
                 } else if (Has(in, BL) && Has(in, BR) && !Has(in, BC)) {
-                    if (!Has(out, BC) && !Has(out, BL) && !Has(out, BR)) set(FL, BL, 1.0), set(FR, BR, 1.0);
-                    else if (Has(out, BC) && !Has(out, BL) && !Has(out, BR)) set(BC, BL, k7071), set(BC, BR, k7071);
-                    else if (Has(out, SL) && Has(out, SR)) set(SL, BL, 1.0), set(SR, BR, 1.0);
+                    if (!Has(out, BC) && !Has(out, BL) && !Has(out, BR))
+                        set(FL, BL, 1.0), set(FR, BR, 1.0);
+                    else if (Has(out, BC) && !Has(out, BL) && !Has(out, BR))
+                        set(BC, BL, k7071), set(BC, BR, k7071);
+                    else if (Has(out, SL) && Has(out, SR))
+                        set(SL, BL, 1.0), set(SR, BR, 1.0);
                 }
                 if (!Has(in, BC) && !Has(in, BL) && !Has(in, BR)) {
                     const bool pair = Has(in, FL) && Has(in, FR);
                     const bool single = Has(in, FL) && !Has(in, FR);
                     if (Has(out, BC)) {
-                        if (pair) set(BC, FL, k12589), set(BC, FR, -k12589);
-                        else if (single) set(BC, FL, 1.0);
+                        if (pair)
+                            set(BC, FL, k12589), set(BC, FR, -k12589);
+                        else if (single)
+                            set(BC, FL, 1.0);
                     } else if (Has(out, BL) && Has(out, BR)) {
                         const bool sides = Has(out, SL) && Has(out, SR);
                         if (pair) {
@@ -339,13 +357,15 @@ int64_t CMixer::Mix(const uint8_t* input, uint8_t** output, int64_t bytes, int b
         const int64_t frames = bytes / bps / n;
         for (int k = 0; k < n; ++k) {
             m_OutPlane[k].resize(static_cast<size_t>(frames));
-            for (int64_t f = 0; f < frames; ++f) m_OutPlane[k][static_cast<size_t>(f)] = CSampleIo::Read(input + (f * n + k) * bps, bits);
+            for (int64_t f = 0; f < frames; ++f)
+                m_OutPlane[k][static_cast<size_t>(f)] = CSampleIo::Read(input + (f * n + k) * bps, bits);
         }
         Reverberate(m_OutPlane, m_Out, frames);
         uint8_t* out = OutputBlock(output, frames * n * bps);
         if (!out) return 0;
         for (int k = 0; k < n; ++k)
-            for (int64_t f = 0; f < frames; ++f) CSampleIo::Write(out + (f * n + k) * bps, bits, m_OutPlane[k][static_cast<size_t>(f)]);
+            for (int64_t f = 0; f < frames; ++f)
+                CSampleIo::Write(out + (f * n + k) * bps, bits, m_OutPlane[k][static_cast<size_t>(f)]);
         result = frames * n * bps;
     } else {
         result = bytes;
@@ -377,8 +397,10 @@ void CMixer::ApplyDelays(uint8_t* block, int64_t bytes, int bits)
             m_DelaySamples[k] = std::max<int64_t>(static_cast<int64_t>(std::trunc(t / 1000.0 * m_Rate)), 0);
             line.assign(static_cast<size_t>(m_DelaySamples[k]), 0);
         }
-        for (int64_t f = 0; f < frames; ++f) line.push_back(static_cast<int32_t>(CSampleIo::Read(block + (f * n + k) * bps, bits)));
-        for (int64_t f = 0; f < frames; ++f) CSampleIo::Write(block + (f * n + k) * bps, bits, line[static_cast<size_t>(f)]);
+        for (int64_t f = 0; f < frames; ++f)
+            line.push_back(static_cast<int32_t>(CSampleIo::Read(block + (f * n + k) * bps, bits)));
+        for (int64_t f = 0; f < frames; ++f)
+            CSampleIo::Write(block + (f * n + k) * bps, bits, line[static_cast<size_t>(f)]);
         line.erase(line.begin(), line.begin() + frames);
     }
 }
@@ -400,7 +422,8 @@ int64_t CMixer::MakeLfe(int64_t frames, int bits, double maximum)
     int k = 0;
     m_Lfe.Process(m_LfeSource.data(), static_cast<int>(frames), m_LfeOutput.data(), &k);
     const double gain = m_RoomGain[LFE] * m_LevelGain[LFE];
-    for (int i = 0; i < k; ++i) m_LfeOutput[static_cast<size_t>(i)] = std::clamp(m_LfeOutput[static_cast<size_t>(i)] * gain, -maximum, maximum);
+    for (int i = 0; i < k; ++i)
+        m_LfeOutput[static_cast<size_t>(i)] = std::clamp(m_LfeOutput[static_cast<size_t>(i)] * gain, -maximum, maximum);
     return k;
 }
 
@@ -422,7 +445,8 @@ int64_t CMixer::MixLayouts(const uint8_t* input, uint8_t** output, int64_t bytes
 
     for (int j = 0; j < inCh; ++j) {
         m_InPlane[j].resize(static_cast<size_t>(frames));
-        for (int64_t f = 0; f < frames; ++f) m_InPlane[j][static_cast<size_t>(f)] = CSampleIo::Read(input + (f * inCh + j) * bps, bits);
+        for (int64_t f = 0; f < frames; ++f)
+            m_InPlane[j][static_cast<size_t>(f)] = CSampleIo::Read(input + (f * inCh + j) * bps, bits);
     }
     const bool lfe = m_LfeEnabled && m_Out.Has(LFE) && !m_In.Has(LFE) && m_In.Has(FL);
     int64_t lfeCount = 0;
@@ -461,7 +485,8 @@ int64_t CMixer::MixLayouts(const uint8_t* input, uint8_t** output, int64_t bytes
 
     uint8_t* body = out + tailBytes;
     for (int k = 0; k < outCh; ++k)
-        for (int64_t f = 0; f < frames; ++f) CSampleIo::Write(body + (f * outCh + k) * bps, bits, m_OutPlane[k][static_cast<size_t>(f)]);
+        for (int64_t f = 0; f < frames; ++f)
+            CSampleIo::Write(body + (f * outCh + k) * bps, bits, m_OutPlane[k][static_cast<size_t>(f)]);
 
     if (!lfe) {
         m_Tail.clear();
@@ -473,7 +498,8 @@ int64_t CMixer::MixLayouts(const uint8_t* input, uint8_t** output, int64_t bytes
     int pos = 0;
     for (int k = 0; k < outCh; ++k)
         if (m_Out.speakers[k] == LFE) pos = k;
-    for (int64_t f = 0; f < lfeCount; ++f) CSampleIo::Write(out + f * frameBytes + pos * bps, bits, m_LfeOutput[static_cast<size_t>(f)]);
+    for (int64_t f = 0; f < lfeCount; ++f)
+        CSampleIo::Write(out + f * frameBytes + pos * bps, bits, m_LfeOutput[static_cast<size_t>(f)]);
     m_Tail.assign(out + lfeCount * frameBytes, out + total * frameBytes);
     return lfeCount * frameBytes;
 }

@@ -45,9 +45,23 @@ public:
     void SetLfeEnabled(bool on) { m_LfeEnabled = on; }
     void SetAsIsEnabled(bool on) { m_AsIs = on; }
     void SetReverbEnabled(bool on) { m_ReverbEnabled = on; }
-    void SetDelayEnabled(bool on) { m_DelayEnabled = on; m_DelayLinesDirty = true; }
-    void SetListener(double x, double y) { m_ListenerX = x; m_ListenerY = y; m_RoomDirty = true; }
-    void SetRoom(double ratio, double diagonal) { m_RoomRatio = ratio; m_RoomDiagonal = diagonal; m_RoomDirty = true; }
+    void SetDelayEnabled(bool on)
+    {
+        m_DelayEnabled = on;
+        m_DelayLinesDirty = true;
+    }
+    void SetListener(double x, double y)
+    {
+        m_ListenerX = x;
+        m_ListenerY = y;
+        m_RoomDirty = true;
+    }
+    void SetRoom(double ratio, double diagonal)
+    {
+        m_RoomRatio = ratio;
+        m_RoomDiagonal = diagonal;
+        m_RoomDirty = true;
+    }
     double ListenerX() const { return m_ListenerX; }
     double ListenerY() const { return m_ListenerY; }
 

@@ -52,8 +52,8 @@ void CPcmConvert::MakeFormat(WAVEFORMATEX& wf, int rate, int channels, int bits)
 void CPcmConvert::DeriveChannelLayout(int& channels, int& mask)
 {
     if (mask != 0) return;
-    static const int kLayouts[10][2] = {{3, 0xB},  {3, 0x7},   {4, 0xF},   {4, 0x33},  {5, 0x37},
-                                        {5, 0x3B}, {6, 0x3F},  {6, 0x633}, {7, 0x637}, {8, 0x63F}};
+    static const int kLayouts[10][2] = {{3, 0xB},  {3, 0x7},  {4, 0xF},   {4, 0x33},  {5, 0x37},
+                                        {5, 0x3B}, {6, 0x3F}, {6, 0x633}, {7, 0x637}, {8, 0x63F}};
     mask = 3;
     if (channels >= 3 && channels <= 12) {
         mask = kLayouts[channels - 3][1];
@@ -73,8 +73,10 @@ void CPcmConvert::SetInputFormat(int rate, int channels, int bits, int mask)
     if (rate < 1) rate = 44100;
     if (channels < 1) channels = 2;
     if (bits < 8) bits = 16;
-    if (channels > 2) DeriveChannelLayout(channels, mask);
-    else mask = 3;
+    if (channels > 2)
+        DeriveChannelLayout(channels, mask);
+    else
+        mask = 3;
     MakeFormat(m_InputFormat, rate, channels, bits);
     m_InputMask = mask;
 }
@@ -303,15 +305,18 @@ int64_t CPcmConvert::Resample(const uint8_t* block, uint8_t** output, int64_t by
     const int64_t perChannel = bytes / channels;
     const int64_t frames = perChannel / bps;
     std::vector<uint8_t> gathered(static_cast<size_t>(perChannel) + 16);
-    std::vector<uint8_t> converted(static_cast<size_t>(std::trunc(std::trunc(outRate / inRate * bytes + 0.5) / channels)) + 1024);
+    std::vector<uint8_t> converted(
+        static_cast<size_t>(std::trunc(std::trunc(outRate / inRate * bytes + 0.5) / channels)) + 1024);
     int64_t produced = 0;
     for (int c = 0; c < channels; ++c) {
         for (int64_t f = 0; f < frames; ++f)
-            std::memcpy(&gathered[static_cast<size_t>(f * bps)], block + (f * channels + c) * bps, static_cast<size_t>(bps));
+            std::memcpy(&gathered[static_cast<size_t>(f * bps)], block + (f * channels + c) * bps,
+                        static_cast<size_t>(bps));
         produced = ResampleChannel(gathered.data(), converted.data(), frames * bps, c, bits);
         const int64_t outFrames = std::min<int64_t>(produced / bps, (capacity / bps) / channels);
         for (int64_t f = 0; f < outFrames; ++f)
-            std::memcpy(out + (f * channels + c) * bps, &converted[static_cast<size_t>(f * bps)], static_cast<size_t>(bps));
+            std::memcpy(out + (f * channels + c) * bps, &converted[static_cast<size_t>(f * bps)],
+                        static_cast<size_t>(bps));
     }
     return channels * produced;
 }
@@ -375,8 +380,10 @@ int64_t CPcmConvert::Interpolate16(const int16_t* in, int16_t* out, int64_t n, i
         while (k < n && (k + g) * Tin + kTimeSlack * Tin < E) ++k;
         if (k >= n) break;
         double v;
-        if (k > 0) v = in[k - 1] + (E - (k + g - 1) * Tin) * (in[k] - in[k - 1]) / Tin;
-        else v = L + (E - (g - 1) * Tin) * (in[0] - L) / Tin;
+        if (k > 0)
+            v = in[k - 1] + (E - (k + g - 1) * Tin) * (in[k] - in[k - 1]) / Tin;
+        else
+            v = L + (E - (g - 1) * Tin) * (in[0] - L) / Tin;
         out[j] = Limit<int16_t>(v * 0.999, -32767.0, 32767.0);
     }
     L = in[n - 1];
@@ -430,8 +437,8 @@ int64_t CPcmConvert::Interpolate24(const uint8_t* in, uint8_t* out, int64_t n, i
     std::vector<int32_t> wide(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
         const uint8_t* p = in + 3 * i;
-        wide[static_cast<size_t>(i)] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                                            static_cast<uint32_t>(p[2]) << 24);
+        wide[static_cast<size_t>(i)] = static_cast<int32_t>(
+            static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 24);
     }
     const double ratio = static_cast<double>(m_OutputFormat.nSamplesPerSec) / m_InputFormat.nSamplesPerSec;
     std::vector<int32_t> result(static_cast<size_t>(std::trunc(n * ratio + 0.5)) + 4);

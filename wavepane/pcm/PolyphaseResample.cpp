@@ -78,7 +78,7 @@ int64_t CPolyphaseResample::Produce(uint8_t* output, int bits, bool flushing)
     for (;;) {
         if (m_Outputs >= due) break;
         const uint64_t num = m_Outputs * m_Down;
-        const uint64_t i = num / m_Up;               // input index at or before the output
+        const uint64_t i = num / m_Up;  // input index at or before the output
         const uint64_t rem = num % m_Up;
         // The window reaches input i + m_Half; at the end of the stream zeros stand there.
         if (i + uint64_t(m_Half) >= m_Base + m_History.size() - uint64_t(m_Half - 1)) {

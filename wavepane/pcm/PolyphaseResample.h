@@ -30,13 +30,13 @@ private:
     int64_t Produce(uint8_t* output, int bits, bool flushing);
     void BuildTable();
 
-    uint64_t m_Up = 1, m_Down = 1;   // output rate / input rate = m_Up / m_Down (reduced)
-    int m_Half = kZeroCrossings;     // taps each side
-    double m_Cutoff = 0.5;           // cycles per input sample
-    uint64_t m_Phases = 1;           // phases in the table (m_Up, or kMaxPhases interpolated)
-    std::vector<float> m_Table;      // (m_Phases + 1) rows of 2 m_Half taps
-    std::vector<float> m_History;    // input samples; m_History[m_Half - 1] is input 0 at the start
-    uint64_t m_Base = 0;             // input index of m_History[0] + m_Half - 1
+    uint64_t m_Up = 1, m_Down = 1;  // output rate / input rate = m_Up / m_Down (reduced)
+    int m_Half = kZeroCrossings;  // taps each side
+    double m_Cutoff = 0.5;  // cycles per input sample
+    uint64_t m_Phases = 1;  // phases in the table (m_Up, or kMaxPhases interpolated)
+    std::vector<float> m_Table;  // (m_Phases + 1) rows of 2 m_Half taps
+    std::vector<float> m_History;  // input samples; m_History[m_Half - 1] is input 0 at the start
+    uint64_t m_Base = 0;  // input index of m_History[0] + m_Half - 1
     uint64_t m_Inputs = 0, m_Outputs = 0;
 };
 

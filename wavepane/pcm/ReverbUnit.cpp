@@ -60,10 +60,12 @@ void CReverbUnit::Process(const double* input, int64_t count, double* output, do
         m_Allpass1.assign(static_cast<size_t>(std::max<int64_t>(L, 0)), 0.0);
         m_Allpass2.assign(static_cast<size_t>(std::max<int64_t>(L, 0)), 0.0);
         m_Pos1 = m_Pos2 = 0;
-        m_Combs.assign(static_cast<size_t>(m_CombCount), std::vector<double>(static_cast<size_t>(std::max<int64_t>(L, 0)), 0.0));
+        m_Combs.assign(static_cast<size_t>(m_CombCount),
+                       std::vector<double>(static_cast<size_t>(std::max<int64_t>(L, 0)), 0.0));
         m_CombPos.assign(static_cast<size_t>(m_CombCount), 0);
         for (int j = 0; j < m_CombCount; ++j) {
-            const int64_t offset = static_cast<int64_t>(std::trunc(rate * ((j + 1) * m_DelayMs / (m_CombCount + 1)) / 1000.0));
+            const int64_t offset =
+                static_cast<int64_t>(std::trunc(rate * ((j + 1) * m_DelayMs / (m_CombCount + 1)) / 1000.0));
             int64_t start = L > 0 ? (L - offset) % L : 0;
             if (start < 0) start += L;
             m_CombPos[static_cast<size_t>(j)] = start;
@@ -85,7 +87,8 @@ void CReverbUnit::Process(const double* input, int64_t count, double* output, do
             continue;
         }
         double s = 0;
-        for (int j = 0; j < N; ++j) s += m_Combs[static_cast<size_t>(j)][static_cast<size_t>(m_CombPos[static_cast<size_t>(j)])];
+        for (int j = 0; j < N; ++j)
+            s += m_Combs[static_cast<size_t>(j)][static_cast<size_t>(m_CombPos[static_cast<size_t>(j)])];
         if (N > 0) s /= N;
         const double y = b0 * s + b1 * m_X1 + b2 * m_X2 - a1 * m_Y1 - a2 * m_Y2;
         m_X2 = m_X1;

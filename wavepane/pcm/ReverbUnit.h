@@ -24,12 +24,30 @@ public:
     void Process(const double* input, int64_t count, double* output, double rate);
 
     // Setters ignore values outside their ranges.
-    void SetDelayTime(double ms) { if (ms >= 0) m_DelayMs = ms; }
-    void SetWetPercent(double pc) { if (pc >= 0 && pc <= 100) m_Wet = pc / 100.0; }
-    void SetAllpassPercent(double pc) { if (pc >= 0) m_Allpass = pc / 100.0; }
-    void SetCutoff(double hz) { if (hz >= 0) m_Cutoff = hz; }
-    void SetCombFeedbackPercent(double pc) { if (pc >= 0 && pc <= 100) m_Feedback = pc / 100.0; }
-    void SetCombCount(int n) { if (n >= 0) m_CombCount = n; }
+    void SetDelayTime(double ms)
+    {
+        if (ms >= 0) m_DelayMs = ms;
+    }
+    void SetWetPercent(double pc)
+    {
+        if (pc >= 0 && pc <= 100) m_Wet = pc / 100.0;
+    }
+    void SetAllpassPercent(double pc)
+    {
+        if (pc >= 0) m_Allpass = pc / 100.0;
+    }
+    void SetCutoff(double hz)
+    {
+        if (hz >= 0) m_Cutoff = hz;
+    }
+    void SetCombFeedbackPercent(double pc)
+    {
+        if (pc >= 0 && pc <= 100) m_Feedback = pc / 100.0;
+    }
+    void SetCombCount(int n)
+    {
+        if (n >= 0) m_CombCount = n;
+    }
 
     int64_t RingLength() const { return m_Length; }
     double Cutoff() const { return m_Cutoff; }

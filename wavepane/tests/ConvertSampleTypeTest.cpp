@@ -56,7 +56,9 @@ TEST_F(ConvertSampleType, ChannelLayoutsAreMixedAsTheMixerDoes)
         ASSERT_EQ(v.size(), 4410u * size_t(c.toChannels));
         // Past the mixer's first frames, every frame is the mix.
         for (size_t f : {size_t(1000), size_t(4000)})
-            for (int k = 0; k < c.toChannels; ++k) EXPECT_NEAR(Frame(v, f, c.toChannels)[size_t(k)], c.out[size_t(k)], 1) << "frame " << f << " channel " << k;
+            for (int k = 0; k < c.toChannels; ++k)
+                EXPECT_NEAR(Frame(v, f, c.toChannels)[size_t(k)], c.out[size_t(k)], 1)
+                    << "frame " << f << " channel " << k;
         LONG n = 0;
         CComPtr<IAudioEditor3FileInfo> info;
         e->get_FileInfo(&info);
@@ -146,8 +148,9 @@ TEST_F(ConvertSampleType, SixteenToEightBitsWithTriangularDither)
         o->SetDitheringType(1);
         ASSERT_EQ(o->Process(44100, 1, 8, 0), S_OK);
         const std::vector<uint8_t> v = DocumentBytes(e);
-        const std::vector<uint8_t> expected = dither ? std::vector<uint8_t>{128, 128, 128, 129, 128, 128, 128, 128, 132, 124, 255, 1}
-                                                     : std::vector<uint8_t>{128, 129, 128, 129, 128, 127, 128, 128, 132, 124, 255, 1};
+        const std::vector<uint8_t> expected =
+            dither ? std::vector<uint8_t>{128, 128, 128, 129, 128, 128, 128, 128, 132, 124, 255, 1}
+                   : std::vector<uint8_t>{128, 129, 128, 129, 128, 127, 128, 128, 132, 124, 255, 1};
         EXPECT_EQ(v, expected);
     }
     // Dithering on with the default type 0 is no dither.

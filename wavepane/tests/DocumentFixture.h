@@ -88,7 +88,6 @@ public:
     explicit FaultyAudioFile(IAudioFile3* inner) : m_Inner(inner) {}
     virtual ~FaultyAudioFile() = default;
 
-
     STDMETHOD(OpenWrite)(BSTR FileName, LONG FormatType) override
     {
         written = 0;
@@ -109,33 +108,75 @@ public:
     STDMETHOD(ReadArray)(LONG Size, SAFEARRAY** Array) override
     {
         const HRESULT hr = m_Inner->ReadArray(Size, Array);
-        if (SUCCEEDED(hr) && *Array && changeFormatAtBlock >= 0 && read++ >= changeFormatAtBlock && (*Array)->rgsabound[0].cElements > 18) {
+        if (SUCCEEDED(hr) && *Array && changeFormatAtBlock >= 0 && read++ >= changeFormatAtBlock &&
+            (*Array)->rgsabound[0].cElements > 18) {
             BYTE* p = static_cast<BYTE*>((*Array)->pvData);
             p[2] = BYTE(p[2] == 1 ? 2 : 1);  // nChannels
         }
         return hr;
     }
-    STDMETHOD(OpenRead)(BSTR FileName) override { read = 0; return m_Inner->OpenRead(FileName); }
+    STDMETHOD(OpenRead)(BSTR FileName) override
+    {
+        read = 0;
+        return m_Inner->OpenRead(FileName);
+    }
     STDMETHOD(get_AudioInfo)(IAudioInfo** pVal) override { return m_Inner->get_AudioInfo(pVal); }
-    STDMETHOD(SetFormatPCM)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask) override { return m_Inner->SetFormatPCM(SampleRate, Channels, BitsPerSample, ChannelsMask); }
+    STDMETHOD(SetFormatPCM)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask) override
+    {
+        return m_Inner->SetFormatPCM(SampleRate, Channels, BitsPerSample, ChannelsMask);
+    }
     STDMETHOD(SetFormatGSM610)(LONG SampleRate) override { return m_Inner->SetFormatGSM610(SampleRate); }
-    STDMETHOD(SetFormatMSADPCM)(LONG SampleRate, LONG Channels) override { return m_Inner->SetFormatMSADPCM(SampleRate, Channels); }
-    STDMETHOD(SetFormatIMAADPCM)(LONG SampleRate, LONG Channels, LONG Reserved) override { return m_Inner->SetFormatIMAADPCM(SampleRate, Channels, Reserved); }
-    STDMETHOD(SetFormatALaw)(LONG SampleRate, LONG Channels) override { return m_Inner->SetFormatALaw(SampleRate, Channels); }
-    STDMETHOD(SetFormatMuLaw)(LONG SampleRate, LONG Channels) override { return m_Inner->SetFormatMuLaw(SampleRate, Channels); }
-    STDMETHOD(SetFormatOGG)(LONG SampleRate, LONG Channels, LONG Bitrate, LONG MinBitrate, LONG MaxBitrate, LONG Quality) override { return m_Inner->SetFormatOGG(SampleRate, Channels, Bitrate, MinBitrate, MaxBitrate, Quality); }
+    STDMETHOD(SetFormatMSADPCM)(LONG SampleRate, LONG Channels) override
+    {
+        return m_Inner->SetFormatMSADPCM(SampleRate, Channels);
+    }
+    STDMETHOD(SetFormatIMAADPCM)(LONG SampleRate, LONG Channels, LONG Reserved) override
+    {
+        return m_Inner->SetFormatIMAADPCM(SampleRate, Channels, Reserved);
+    }
+    STDMETHOD(SetFormatALaw)(LONG SampleRate, LONG Channels) override
+    {
+        return m_Inner->SetFormatALaw(SampleRate, Channels);
+    }
+    STDMETHOD(SetFormatMuLaw)(LONG SampleRate, LONG Channels) override
+    {
+        return m_Inner->SetFormatMuLaw(SampleRate, Channels);
+    }
+    STDMETHOD(SetFormatOGG)
+    (LONG SampleRate, LONG Channels, LONG Bitrate, LONG MinBitrate, LONG MaxBitrate, LONG Quality) override
+    {
+        return m_Inner->SetFormatOGG(SampleRate, Channels, Bitrate, MinBitrate, MaxBitrate, Quality);
+    }
     STDMETHOD(SetFormatVOX)(LONG SampleRate) override { return m_Inner->SetFormatVOX(SampleRate); }
-    STDMETHOD(SetFormatMP2)(LONG SampleRate, LONG Bitrate, LONG Channels) override { return m_Inner->SetFormatMP2(SampleRate, Bitrate, Channels); }
+    STDMETHOD(SetFormatMP2)(LONG SampleRate, LONG Bitrate, LONG Channels) override
+    {
+        return m_Inner->SetFormatMP2(SampleRate, Bitrate, Channels);
+    }
     STDMETHOD(SetFormatMP3)(IDispatch* Format) override { return m_Inner->SetFormatMP3(Format); }
-    STDMETHOD(SetFormatMPC)(LONG SampleRate, LONG Version, float Quality) override { return m_Inner->SetFormatMPC(SampleRate, Version, Quality); }
-    STDMETHOD(SetRawFormat)(LONG CompressionType, LONG SampleRate, LONG Channels) override { return m_Inner->SetRawFormat(CompressionType, SampleRate, Channels); }
-    STDMETHOD(SetRawPCM)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask, LONG FormatTag) override { return m_Inner->SetRawPCM(SampleRate, Channels, BitsPerSample, ChannelsMask, FormatTag); }
+    STDMETHOD(SetFormatMPC)(LONG SampleRate, LONG Version, float Quality) override
+    {
+        return m_Inner->SetFormatMPC(SampleRate, Version, Quality);
+    }
+    STDMETHOD(SetRawFormat)(LONG CompressionType, LONG SampleRate, LONG Channels) override
+    {
+        return m_Inner->SetRawFormat(CompressionType, SampleRate, Channels);
+    }
+    STDMETHOD(SetRawPCM)(LONG SampleRate, LONG Channels, LONG BitsPerSample, LONG ChannelsMask, LONG FormatTag) override
+    {
+        return m_Inner->SetRawPCM(SampleRate, Channels, BitsPerSample, ChannelsMask, FormatTag);
+    }
     STDMETHOD(SetFormatAAC)(IDispatch* Format) override { return m_Inner->SetFormatAAC(Format); }
-    STDMETHOD(SetFormatAMR)(LONG SampleRate, LONG BitrateIndex) override { return m_Inner->SetFormatAMR(SampleRate, BitrateIndex); }
+    STDMETHOD(SetFormatAMR)(LONG SampleRate, LONG BitrateIndex) override
+    {
+        return m_Inner->SetFormatAMR(SampleRate, BitrateIndex);
+    }
     STDMETHOD(SetFormatWMA)(IDispatch* Format) override { return m_Inner->SetFormatWMA(Format); }
     STDMETHOD(get_wmaFormatEnabled)(VARIANT_BOOL* pVal) override { return m_Inner->get_wmaFormatEnabled(pVal); }
     STDMETHOD(put_wmaFormatEnabled)(VARIANT_BOOL newVal) override { return m_Inner->put_wmaFormatEnabled(newVal); }
-    STDMETHOD(SetAdditionalParam)(BSTR ParamName, VARIANT ParamValue) override { return m_Inner->SetAdditionalParam(ParamName, ParamValue); }
+    STDMETHOD(SetAdditionalParam)(BSTR ParamName, VARIANT ParamValue) override
+    {
+        return m_Inner->SetAdditionalParam(ParamName, ParamValue);
+    }
 
     int failWritesAfter = -1;
     int changeFormatAtBlock = -1;

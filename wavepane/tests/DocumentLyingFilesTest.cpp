@@ -34,7 +34,7 @@ protected:
 // Peak resident memory of the process so far, in bytes.
 int64_t PeakMemory()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return int64_t(u.ru_maxrss) * 1024;
 }
@@ -65,15 +65,25 @@ TEST_F(DocumentLyingFiles, AClaimedSizeNeverSizesTheDocumentOrItsOverview)
     const std::string wav = Tone("lying-src.wav", 22050, 2, 16, 1.0);
     const LONGLONG real = 22050;
     const std::vector<Lie> lies = {
-        {"FLAC of 2^36 - 1 frames", ".flac", {"-c:a", "flac"},
+        {"FLAC of 2^36 - 1 frames",
+         ".flac",
+         {"-c:a", "flac"},
          [](std::vector<uint8_t>& d) {
              d[21] |= 0x0F;  // the 36-bit sample count of STREAMINFO, all ones
              for (size_t i = 22; i < 26; ++i) d[i] = 0xFF;
          }},
-        {"WAV data chunk of 4 GB", ".wav", {}, [](std::vector<uint8_t>& d) { Put32(d, FindChunk(d, "data") + 4, 0xFFFFFFF0u, false); }},
+        {"WAV data chunk of 4 GB",
+         ".wav",
+         {},
+         [](std::vector<uint8_t>& d) { Put32(d, FindChunk(d, "data") + 4, 0xFFFFFFF0u, false); }},
         {"WAV of 18 channels claimed", ".wav", {}, [](std::vector<uint8_t>& d) { d[FindChunk(d, "fmt ") + 10] = 18; }},
-        {"WAV at 400 MHz", ".wav", {}, [](std::vector<uint8_t>& d) { Put32(d, FindChunk(d, "fmt ") + 12, 400000000u, false); }},
-        {"MP3 whose Xing header claims 2^31 frames", ".mp3", {"-c:a", "libmp3lame", "-b:a", "64k"},
+        {"WAV at 400 MHz",
+         ".wav",
+         {},
+         [](std::vector<uint8_t>& d) { Put32(d, FindChunk(d, "fmt ") + 12, 400000000u, false); }},
+        {"MP3 whose Xing header claims 2^31 frames",
+         ".mp3",
+         {"-c:a", "libmp3lame", "-b:a", "64k"},
          [](std::vector<uint8_t>& d) {
              for (size_t i = 0; i + 12 < d.size() && i < 4096; ++i)
                  if (std::memcmp(&d[i], "Xing", 4) == 0 || std::memcmp(&d[i], "Info", 4) == 0) {
@@ -81,7 +91,9 @@ TEST_F(DocumentLyingFiles, AClaimedSizeNeverSizesTheDocumentOrItsOverview)
                      break;
                  }
          }},
-        {"M4A whose header claims days", ".m4a", {"-c:a", "aac"},
+        {"M4A whose header claims days",
+         ".m4a",
+         {"-c:a", "aac"},
          [](std::vector<uint8_t>& d) {
              for (size_t i = 0; i + 28 < d.size(); ++i)
                  if (std::memcmp(&d[i], "mdhd", 4) == 0) {
@@ -89,7 +101,10 @@ TEST_F(DocumentLyingFiles, AClaimedSizeNeverSizesTheDocumentOrItsOverview)
                      break;
                  }
          }},
-        {"OGG cut after its headers", ".ogg", {"-c:a", "libvorbis"}, [](std::vector<uint8_t>& d) { d.resize(d.size() / 3); }},
+        {"OGG cut after its headers",
+         ".ogg",
+         {"-c:a", "libvorbis"},
+         [](std::vector<uint8_t>& d) { d.resize(d.size() / 3); }},
     };
     const int64_t before = PeakMemory();
     for (const Lie& lie : lies) {
@@ -120,8 +135,11 @@ TEST_F(DocumentLyingFiles, CorruptedFilesThroughOpenFileEndInAnErrorOrADocument)
 {
     const std::string wav = Tone("corrupt-src.wav", 8000, 1, 16, 0.5);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> sources = {{".wav", ReadAll(wav)}};
-    for (const auto& [ext, codec] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {".mp3", {"-c:a", "libmp3lame"}}, {".flac", {"-c:a", "flac"}}, {".m4a", {"-c:a", "aac"}}, {".ogg", {"-c:a", "libvorbis"}}})
+    for (const auto& [ext, codec] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{{".mp3", {"-c:a", "libmp3lame"}},
+                                                                       {".flac", {"-c:a", "flac"}},
+                                                                       {".m4a", {"-c:a", "aac"}},
+                                                                       {".ogg", {"-c:a", "libvorbis"}}})
         sources.emplace_back(ext, ReadAll(Ffmpeg(wav, "corrupt-src" + ext, codec)));
     std::mt19937 rng(19);
     auto e = NewEditor();
@@ -129,9 +147,11 @@ TEST_F(DocumentLyingFiles, CorruptedFilesThroughOpenFileEndInAnErrorOrADocument)
         const auto& [ext, original] = sources[size_t(i) % sources.size()];
         ASSERT_FALSE(original.empty()) << ext;
         std::vector<uint8_t> d = original;
-        if (i % 3 == 0) d.resize(std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng));
+        if (i % 3 == 0)
+            d.resize(std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng));
         else
-            for (int k = 0; k < 1 + i % 30; ++k) d[std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng)] ^= uint8_t(1u << (k % 8));
+            for (int k = 0; k < 1 + i % 30; ++k)
+                d[std::uniform_int_distribution<size_t>(0, d.size() - 1)(rng)] ^= uint8_t(1u << (k % 8));
         const std::string path = Path("corrupt" + std::to_string(i) + ext);
         Write(path, d);
         const HRESULT hr = e->OpenFile(B(path));

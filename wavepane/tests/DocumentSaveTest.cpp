@@ -69,9 +69,9 @@ TEST_F(DocumentSave, SaveFileWritesEveryOfferedFormat)
         const char* container;  // a part of ffprobe's format_name
         int rate, channels;
     } cases[] = {
-        {"out.wav", 1, "pcm_s16le", "wav", 44100, 2},   {"out.mp3", 2, "mp3", "mp3", 44100, 2},
-        {"out.wma", 40, "wmav2", "asf", 44100, 2},      {"out.aac", 22, "aac", "aac", 44100, 2},
-        {"out.m4a", 22, "aac", "mp4", 44100, 2},        {"out-nb.amr", 23, "amr_nb", "amr", 8000, 1},
+        {"out.wav", 1, "pcm_s16le", "wav", 44100, 2},  {"out.mp3", 2, "mp3", "mp3", 44100, 2},
+        {"out.wma", 40, "wmav2", "asf", 44100, 2},     {"out.aac", 22, "aac", "aac", 44100, 2},
+        {"out.m4a", 22, "aac", "mp4", 44100, 2},       {"out-nb.amr", 23, "amr_nb", "amr", 8000, 1},
         {"out-wb.amr", 23, "amr_wb", "amr", 16000, 1},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,8 @@ TEST_F(DocumentSave, SaveFileWritesEveryOfferedFormat)
         ASSERT_EQ(e->SaveFile(B(out), VARIANT_FALSE, 0, c.type), S_OK) << c.name;
         const auto probe = Probe(out);
         EXPECT_EQ(probe.count("codec_name") ? probe.at("codec_name") : "", c.codec) << c.name;
-        EXPECT_NE((probe.count("format_name") ? probe.at("format_name") : "").find(c.container), std::string::npos) << c.name;
+        EXPECT_NE((probe.count("format_name") ? probe.at("format_name") : "").find(c.container), std::string::npos)
+            << c.name;
         EXPECT_EQ(probe.count("sample_rate") ? probe.at("sample_rate") : "", std::to_string(c.rate)) << c.name;
         EXPECT_EQ(probe.count("channels") ? probe.at("channels") : "", std::to_string(c.channels)) << c.name;
     }
@@ -205,13 +206,16 @@ TEST_F(DocumentSave, FiveMarkersSurviveSaveAndReopen)
         CComPtr<IAudioEditor3Markers> m;
         e->get_Markers(&m);
         for (int i = 0; i < 5; ++i) {
-            ASSERT_EQ(m->Insert(44100 * i + 1000, i == 2 ? 0 : 22050, B("label " + std::to_string(i)), B("note " + std::to_string(i))), S_OK);
+            ASSERT_EQ(m->Insert(44100 * i + 1000, i == 2 ? 0 : 22050, B("label " + std::to_string(i)),
+                                B("note " + std::to_string(i))),
+                      S_OK);
             m->put_Num(i + 1);
             m->put_Color(OLE_COLOR(0x102030 * (i + 1)));
             m->put_PlayList(i);
         }
         const std::string out = Path(name);
-        ASSERT_EQ(e->SaveFile(B(out), VARIANT_FALSE, 0, std::string(name).find(".mp3") != std::string::npos ? 2 : 1), S_OK);
+        ASSERT_EQ(e->SaveFile(B(out), VARIANT_FALSE, 0, std::string(name).find(".mp3") != std::string::npos ? 2 : 1),
+                  S_OK);
         auto f = NewEditor();
         ASSERT_EQ(f->OpenFile(B(out)), S_OK);
         CComPtr<IAudioEditor3Markers> g;
@@ -365,7 +369,9 @@ TEST_F(DocumentSave, MarkersFollowTheOutputRate)
     CComPtr<IAudioFile3> file;
     unk->QueryInterface(IID_IAudioFile3, reinterpret_cast<void**>(&file));
     CComPtr<IAudioFormatMP3> mp3;
-    ASSERT_EQ(CoCreateInstance(CLSID_AudioFormatMP3, nullptr, CLSCTX_ALL, IID_IAudioFormatMP3, reinterpret_cast<void**>(&mp3)), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_AudioFormatMP3, nullptr, CLSCTX_ALL, IID_IAudioFormatMP3,
+                               reinterpret_cast<void**>(&mp3)),
+              S_OK);
     mp3->put_SampleRate(22050);
     ASSERT_EQ(file->SetFormatMP3(mp3), S_OK);
     const std::string out = Path("halfrate.mp3");

@@ -37,7 +37,9 @@ TEST_F(DtmfTest, GeneratedDialStringIsRecognised)
     CComPtr<IAudioEditor3> e = Document(8000, 1, 16, std::vector<BYTE>(16000, 0));
     Select(e, 0, 8000);
     ASSERT_EQ(e->put_DTMFEnabled(VARIANT_TRUE), S_OK);
-    ASSERT_EQ(Transform(e)->GenerateDTMFSignal(CComBSTR("0123456789*#abcd"), 50, 50, CComBSTR(","), 300, 70, 1, nullptr), S_OK);
+    ASSERT_EQ(
+        Transform(e)->GenerateDTMFSignal(CComBSTR("0123456789*#abcd"), 50, 50, CComBSTR(","), 300, 70, 1, nullptr),
+        S_OK);
     const CUndoRecord* r = Impl(e)->CurrentRecord();
     Select(e, 0, int64_t(r->m_DataBytes / 2));
     EXPECT_EQ(Recognize(e), "0123456789*#abcd");
@@ -53,15 +55,35 @@ TEST_F(DtmfTest, SoxTonesWithNoiseAreRecognised)
     std::vector<std::string> concat = {"sox"};
     for (int i = 0; i < 16; ++i) {
         const std::string tone = dir + "/key" + std::to_string(i) + ".wav";
-        ASSERT_EQ(testsupport::RunTool({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", tone, "synth", "0.07", "sine",
-                                        std::to_string(rows[i]), "sine", std::to_string(cols[i]), "vol", "0.4", "pad", "0", "0.05"}),
+        ASSERT_EQ(testsupport::RunTool({"sox",
+                                        "-n",
+                                        "-r",
+                                        "8000",
+                                        "-c",
+                                        "1",
+                                        "-b",
+                                        "16",
+                                        tone,
+                                        "synth",
+                                        "0.07",
+                                        "sine",
+                                        std::to_string(rows[i]),
+                                        "sine",
+                                        std::to_string(cols[i]),
+                                        "vol",
+                                        "0.4",
+                                        "pad",
+                                        "0",
+                                        "0.05"}),
                   0);
         concat.push_back(tone);
     }
     const std::string tones = dir + "/tones.wav", noise = dir + "/noise.wav", mixed = dir + "/mixed.wav";
     concat.push_back(tones);
     ASSERT_EQ(testsupport::RunTool(concat), 0);
-    ASSERT_EQ(testsupport::RunTool({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", noise, "synth", "1.92", "whitenoise", "vol", "0.1"}), 0);
+    ASSERT_EQ(testsupport::RunTool({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", noise, "synth", "1.92",
+                                    "whitenoise", "vol", "0.1"}),
+              0);
     ASSERT_EQ(testsupport::RunTool({"sox", "-m", "-v", "1", tones, "-v", "1", noise, mixed}), 0);
     EXPECT_EQ(Recognize(Opened(mixed)), keys);
 }
@@ -75,8 +97,10 @@ TEST_F(DtmfTest, SpeechAndASingleToneGiveNoSymbols)
     for (const char* speech : {"Front_Center", "Front_Left", "Rear_Right", "Side_Left"}) {
         SCOPED_TRACE(speech);
         const std::string path = std::string("/usr/share/sounds/alsa/") + speech + ".wav";
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) std::fclose(f);
-        else GTEST_SKIP() << "the ALSA sample sounds are needed";
+        if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+            std::fclose(f);
+        else
+            GTEST_SKIP() << "the ALSA sample sounds are needed";
         EXPECT_EQ(Recognize(Opened(path)), "");
     }
 }

@@ -30,10 +30,10 @@ struct Setter {
     bool CAudioEditor3::*otherFlag;
 };
 const Setter kSetters[] = {
-    {"SetSpectralBitmap", &IAudioEditor3::SetSpectralBitmap, &CAudioEditor3::m_SpectrumBitmap, &CAudioEditor3::m_HostSpectralBitmap,
-     &CAudioEditor3::m_HostDarkBitmap},
-    {"SetDarkBitmap", &IAudioEditor3::SetDarkBitmap, &CAudioEditor3::m_DarkSpectrumBitmap, &CAudioEditor3::m_HostDarkBitmap,
-     &CAudioEditor3::m_HostSpectralBitmap},
+    {"SetSpectralBitmap", &IAudioEditor3::SetSpectralBitmap, &CAudioEditor3::m_SpectrumBitmap,
+     &CAudioEditor3::m_HostSpectralBitmap, &CAudioEditor3::m_HostDarkBitmap},
+    {"SetDarkBitmap", &IAudioEditor3::SetDarkBitmap, &CAudioEditor3::m_DarkSpectrumBitmap,
+     &CAudioEditor3::m_HostDarkBitmap, &CAudioEditor3::m_HostSpectralBitmap},
 };
 
 TEST_F(EditorTest, TheBitmapSettersCopyTheHostsImage)
@@ -52,8 +52,10 @@ TEST_F(EditorTest, TheBitmapSettersCopyTheHostsImage)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 const BYTE* p = &original[8 + size_t(y * 3 + x) * 4];
-                const uint32_t want = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-                EXPECT_EQ(reinterpret_cast<const QRgb*>(img->constScanLine(y))[x], want) << s.name << " at " << x << "," << y;
+                const uint32_t want =
+                    uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+                EXPECT_EQ(reinterpret_cast<const QRgb*>(img->constScanLine(y))[x], want)
+                    << s.name << " at " << x << "," << y;
             }
         EXPECT_TRUE(ed->*s.flag) << s.name;
         EXPECT_FALSE(ed->*s.otherFlag) << s.name << " keeps the other image's flag";
@@ -84,7 +86,8 @@ TEST_F(EditorTest, TheBitmapSettersRefuseSizesOutsideTheLimits)
                 header[k] = BYTE(uint32_t(b.width) >> (8 * k));
                 header[4 + k] = BYTE(uint32_t(b.height) >> (8 * k));
             }
-            EXPECT_EQ((e.p->*s.set)(header.data()), wavepane::kHrInvalidArgument) << s.name << " " << b.width << "x" << b.height;
+            EXPECT_EQ((e.p->*s.set)(header.data()), wavepane::kHrInvalidArgument)
+                << s.name << " " << b.width << "x" << b.height;
             EXPECT_EQ((ed->*s.image)->size(), QSize(2, 2)) << "the image before stays";
             EXPECT_FALSE(ed->*s.flag);
         }

@@ -38,7 +38,8 @@ protected:
     static CComPtr<IAudioEditor3> NewEditor(HRESULT* result = nullptr)
     {
         CComPtr<IAudioEditor3> e;
-        HRESULT hr = CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&e));
+        HRESULT hr =
+            CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&e));
         if (result) *result = hr;
         return e;
     }

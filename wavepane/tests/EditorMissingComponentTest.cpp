@@ -41,7 +41,8 @@ TEST_F(EditorTest, EveryComponentMissingAtCreationFailsItWithItsBox)
     cases.push_back({silence.c_str(), "libsonoforge.so", "Sonoforge is not registered."});
     cases.push_back({trim.c_str(), "libsonoforge.so", "Sonoforge is not registered."});
     for (const Missing& m : cases) {
-        ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + m.clsid).c_str()), ERROR_SUCCESS) << m.clsid;
+        ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + m.clsid).c_str()), ERROR_SUCCESS)
+            << m.clsid;
         boxes.clear();
         HRESULT hr = S_OK;
         auto e = NewEditor(&hr);

@@ -95,14 +95,15 @@ TEST_F(EditorTest, NewWritesByteExactHeaders)
     CAudioEditor3* ed = Impl(e);
     ASSERT_EQ(e->New(44100, 4, 16, 0x33), S_OK);
     const std::vector<BYTE> ext = {0xfe, 0xff, 0x04, 0x00, 0x44, 0xac, 0x00, 0x00, 0x20, 0x62, 0x05, 0x00, 0x08, 0x00,
-                                   0x10, 0x00, 0x16, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0, 0, 0, 0};
+                                   0x10, 0x00, 0x16, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x00, 0,    0,    0,    0,
+                                   0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
     EXPECT_EQ(FileBytes(ed->CurrentRecord()->m_FileName), ext);
     BSTR fmt = nullptr;
     EXPECT_EQ(Str(ed->m_FormatString.Copy()), "PCM 4 Channels; 44100 Hz; 16 bit");
     (void)fmt;
     ASSERT_EQ(e->New(44100, 2, 16, 3), S_OK);
-    const std::vector<BYTE> pcm = {0x01, 0x00, 0x02, 0x00, 0x44, 0xac, 0x00, 0x00, 0x10, 0xb1, 0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00, 0x00};
+    const std::vector<BYTE> pcm = {0x01, 0x00, 0x02, 0x00, 0x44, 0xac, 0x00, 0x00, 0x10,
+                                   0xb1, 0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00, 0x00};
     EXPECT_EQ(FileBytes(ed->CurrentRecord()->m_FileName), pcm);
     VARIANT_BOOL changed = 1;
     e->get_SampleTypeChanged(&changed);
@@ -111,7 +112,8 @@ TEST_F(EditorTest, NewWritesByteExactHeaders)
 
     // Formats outside what the control holds are refused with error 8.
     const LONG bad[][3] = {{0, 2, 16}, {44100, 0, 16}, {44100, 19, 16}, {44100, 2, 12}, {-1, 1, 8}};
-    for (auto& f : bad) EXPECT_EQ(e->New(f[0], f[1], f[2], 0), wavepane::kHrInvalidArgument) << f[0] << " " << f[1] << " " << f[2];
+    for (auto& f : bad)
+        EXPECT_EQ(e->New(f[0], f[1], f[2], 0), wavepane::kHrInvalidArgument) << f[0] << " " << f[1] << " " << f[2];
 }
 
 TEST_F(EditorTest, UndoRedoCountBoundsAndDroppedFiles)
@@ -145,9 +147,9 @@ TEST_F(EditorTest, BatchUndoesAsOneAndTheNextUndoStepsOneEdit)
     ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
     ASSERT_EQ(Edit(ed, 0, 0, 10, 1), 1);  // 10 bytes
     ASSERT_EQ(e->BeginOperations(), S_OK);
-    ASSERT_EQ(Edit(ed, 0, 0, 2, 2), 1);   // 12
-    ASSERT_EQ(Edit(ed, 0, 0, 2, 3), 1);   // 14
-    ASSERT_EQ(Edit(ed, 0, 0, 2, 4), 1);   // 16
+    ASSERT_EQ(Edit(ed, 0, 0, 2, 2), 1);  // 12
+    ASSERT_EQ(Edit(ed, 0, 0, 2, 3), 1);  // 14
+    ASSERT_EQ(Edit(ed, 0, 0, 2, 4), 1);  // 16
     ASSERT_EQ(e->EndOperations(), S_OK);
     EXPECT_EQ(ed->m_DataBytes, 16u);
     ASSERT_EQ(e->Undo(), S_OK);
@@ -203,7 +205,8 @@ TEST_F(EditorTest, TemporaryFilesBelongToTheirControl)
     ASSERT_EQ(Edit(Impl(b), 0, 100, 10, 2), 1);
     const auto before = Folder(dir);
     std::set<std::string> bFiles;
-    for (CUndoRecord* r = Impl(b)->CurrentRecord(); r; r = r->m_pPrev) bFiles.insert(std::string(r->m_FileName).substr(dir.size() + 1));
+    for (CUndoRecord* r = Impl(b)->CurrentRecord(); r; r = r->m_pPrev)
+        bFiles.insert(std::string(r->m_FileName).substr(dir.size() + 1));
     ASSERT_EQ(bFiles.size(), 3u);
     a.Release();
     // A new control while b lives deletes none of b's files either.
@@ -244,21 +247,21 @@ TEST_F(EditorTest, MarkersFollowBothEndsThroughAnEdit)
     ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
     ASSERT_EQ(Edit(ed, 0, 0, 2000, 1), 1);  // 1000 frames
     struct Case {
-        int64_t P, N;        // marker before
-        int64_t a, b, w;     // selection [a, b) in frames replaced by w frames
+        int64_t P, N;  // marker before
+        int64_t a, b, w;  // selection [a, b) in frames replaced by w frames
         int64_t wantP, wantN;
     };
     const Case cases[] = {
-        {100, 50, 200, 300, 0, 100, 50},    // before the range
-        {400, 50, 200, 300, 0, 300, 50},    // after it: shifted
-        {150, 100, 200, 300, 0, 150, 50},   // ends inside a deleted range
-        {150, 150, 200, 300, 0, 150, 50},   // ends at its end
-        {200, 150, 200, 300, 0, 200, 50},   // starts at its start
-        {220, 50, 200, 300, 0, 200, 0},     // lies inside it
-        {250, 100, 200, 300, 0, 200, 50},   // starts inside, ends after
-        {150, 100, 200, 200, 40, 150, 140}, // spans an insertion point
-        {200, 10, 200, 200, 40, 240, 10},   // at the insertion point: moves right
-        {150, 100, 200, 300, 200, 150, 150}, // ends inside a range replaced by twice its length
+        {100, 50, 200, 300, 0, 100, 50},  // before the range
+        {400, 50, 200, 300, 0, 300, 50},  // after it: shifted
+        {150, 100, 200, 300, 0, 150, 50},  // ends inside a deleted range
+        {150, 150, 200, 300, 0, 150, 50},  // ends at its end
+        {200, 150, 200, 300, 0, 200, 50},  // starts at its start
+        {220, 50, 200, 300, 0, 200, 0},  // lies inside it
+        {250, 100, 200, 300, 0, 200, 50},  // starts inside, ends after
+        {150, 100, 200, 200, 40, 150, 140},  // spans an insertion point
+        {200, 10, 200, 200, 40, 240, 10},  // at the insertion point: moves right
+        {150, 100, 200, 300, 200, 150, 150},  // ends inside a range replaced by twice its length
     };
     for (const Case& c : cases) {
         CUndoRecord* r = ed->CurrentRecord();
@@ -336,7 +339,8 @@ TEST_F(EditorTest, ScaleAndColorsSettersTakeOnlyThisServersObjects)
         STDMETHODIMP_(ULONG) Release() override { return 1; }
     } fake;
     EXPECT_EQ(e->put_ScaleY(&fake), E_INVALIDARG);
-    EXPECT_EQ(e->put_Colors(reinterpret_cast<IAudioEditor3Colors*>(static_cast<IAudioEditor3Scale*>(&fake))), E_INVALIDARG);
+    EXPECT_EQ(e->put_Colors(reinterpret_cast<IAudioEditor3Colors*>(static_cast<IAudioEditor3Scale*>(&fake))),
+              E_INVALIDARG);
 }
 
 TEST_F(EditorTest, SettingsOfTheEnvironment)
@@ -355,7 +359,8 @@ TEST_F(EditorTest, SettingsOfTheEnvironment)
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
 
-    const std::pair<const char*, bool> names[] = {{"/x/a.WAV", false}, {"/x/b.tmp", true}, {"/x/nodot", false}, {"/x/c.", false}};
+    const std::pair<const char*, bool> names[] = {
+        {"/x/a.WAV", false}, {"/x/b.tmp", true}, {"/x/nodot", false}, {"/x/c.", false}};
     for (auto [name, stored] : names) {
         e->get_TempFileName(&s);
         const std::string before = Str(s);

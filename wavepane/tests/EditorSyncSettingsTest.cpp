@@ -123,8 +123,8 @@ struct Side {
 class FakeLine : public CComObjectRootEx, public IAudioEditor3DeviceLinePending {
 public:
     BEGIN_COM_MAP(FakeLine)
-        COM_INTERFACE_ENTRY(IAudioEditor3DeviceLine)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3DeviceLine)
+    COM_INTERFACE_ENTRY(IAudioEditor3DeviceLine)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3DeviceLine)
     END_COM_MAP()
     STDMETHOD(get_Count)(LONG* v) override { return *v = LONG(side->Cur().lines.size()), S_OK; }
     STDMETHOD(get_Num)(LONG* v) override { return *v = side->Cur().currentLine, S_OK; }
@@ -144,7 +144,10 @@ public:
         v->lVal = side->CurLine().advanced.at(size_t(k));
         return S_OK;
     }
-    STDMETHOD(put_AdvancedValue)(LONG k, VARIANT v) override { return side->CurLine().advanced.at(size_t(k)) = v.lVal, S_OK; }
+    STDMETHOD(put_AdvancedValue)(LONG k, VARIANT v) override
+    {
+        return side->CurLine().advanced.at(size_t(k)) = v.lVal, S_OK;
+    }
     STDMETHOD(get_Select)(VARIANT_BOOL* v) override { return *v = side->CurLine().select, S_OK; }
     STDMETHOD(put_Select)(VARIANT_BOOL v) override { return side->CurLine().select = v, S_OK; }
     Side* side = nullptr;
@@ -153,8 +156,8 @@ public:
 class FakeDevice : public CComObjectRootEx, public IAudioEditor3DevicePending {
 public:
     BEGIN_COM_MAP(FakeDevice)
-        COM_INTERFACE_ENTRY(IAudioEditor3Device)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3Device)
+    COM_INTERFACE_ENTRY(IAudioEditor3Device)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3Device)
     END_COM_MAP()
     STDMETHOD(get_Count)(LONG* v) override { return *v = LONG(side->devices.size()), S_OK; }
     STDMETHOD(get_Num)(LONG* v) override { return *v = side->current, S_OK; }

@@ -27,22 +27,34 @@ size_t VtableSlotOf(P pmf)
 template <class T>
 constexpr VARTYPE VtOf()
 {
-    if constexpr (std::is_same_v<T, LONG>) return VT_I4;
-    else if constexpr (std::is_same_v<T, SHORT>) return VT_I2;  // VARIANT_BOOL too: coerced
-    else if constexpr (std::is_same_v<T, BYTE>) return VT_UI1;
-    else if constexpr (std::is_same_v<T, ULONG>) return VT_UI4;
-    else if constexpr (std::is_same_v<T, float>) return VT_R4;
-    else if constexpr (std::is_same_v<T, double>) return VT_R8;
-    else if constexpr (std::is_same_v<T, LONGLONG>) return VT_I8;
-    else if constexpr (std::is_same_v<T, BSTR>) return VT_BSTR;
-    else if constexpr (std::is_same_v<T, VARIANT>) return VT_VARIANT;
-    else if constexpr (std::is_same_v<T, IDispatch*>) return VT_DISPATCH;
-    else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>) return VT_UNKNOWN;
-    else return VT_EMPTY;
+    if constexpr (std::is_same_v<T, LONG>)
+        return VT_I4;
+    else if constexpr (std::is_same_v<T, SHORT>)
+        return VT_I2;  // VARIANT_BOOL too: coerced
+    else if constexpr (std::is_same_v<T, BYTE>)
+        return VT_UI1;
+    else if constexpr (std::is_same_v<T, ULONG>)
+        return VT_UI4;
+    else if constexpr (std::is_same_v<T, float>)
+        return VT_R4;
+    else if constexpr (std::is_same_v<T, double>)
+        return VT_R8;
+    else if constexpr (std::is_same_v<T, LONGLONG>)
+        return VT_I8;
+    else if constexpr (std::is_same_v<T, BSTR>)
+        return VT_BSTR;
+    else if constexpr (std::is_same_v<T, VARIANT>)
+        return VT_VARIANT;
+    else if constexpr (std::is_same_v<T, IDispatch*>)
+        return VT_DISPATCH;
+    else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>)
+        return VT_UNKNOWN;
+    else
+        return VT_EMPTY;
 }
 
 template <class T>
-constexpr bool kIsInterface = std::is_pointer_v<T> && std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>;
+constexpr bool kIsInterface = std::is_pointer_v<T>&& std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>;
 
 // The element type of the array arguments of the call being tried (found by asking Invoke).
 VARTYPE g_arrayElement = VT_UI1;
@@ -62,21 +74,32 @@ bool SameObject(IUnknown* a, IUnknown* b)
 template <class T>
 bool SameValue(const T& a, const T& b)
 {
-    if constexpr (std::is_floating_point_v<T>) return a == b || (std::isnan(a) && std::isnan(b));
-    else if constexpr (std::is_same_v<T, BSTR>) return SysStringLen(a) == SysStringLen(b) && std::memcmp(a ? a : u"", b ? b : u"", SysStringLen(a) * 2) == 0;
-    else if constexpr (std::is_same_v<T, VARIANT>) return a.vt == b.vt;
-    else if constexpr (std::is_same_v<T, SAFEARRAY*>) return (a == nullptr) == (b == nullptr) && (!a || SafeArrayElementCount(a) == SafeArrayElementCount(b));
-    else if constexpr (kIsInterface<T>) return SameObject(a, b);
-    else return a == b;
+    if constexpr (std::is_floating_point_v<T>)
+        return a == b || (std::isnan(a) && std::isnan(b));
+    else if constexpr (std::is_same_v<T, BSTR>)
+        return SysStringLen(a) == SysStringLen(b) && std::memcmp(a ? a : u"", b ? b : u"", SysStringLen(a) * 2) == 0;
+    else if constexpr (std::is_same_v<T, VARIANT>)
+        return a.vt == b.vt;
+    else if constexpr (std::is_same_v<T, SAFEARRAY*>)
+        return (a == nullptr) == (b == nullptr) && (!a || SafeArrayElementCount(a) == SafeArrayElementCount(b));
+    else if constexpr (kIsInterface<T>)
+        return SameObject(a, b);
+    else
+        return a == b;
 }
 
 template <class T>
 void Free(T& v)
 {
-    if constexpr (std::is_same_v<T, BSTR>) SysFreeString(v);
-    else if constexpr (std::is_same_v<T, VARIANT>) VariantClear(&v);
-    else if constexpr (std::is_same_v<T, SAFEARRAY*>) { if (v) SafeArrayDestroy(v); }
-    else if constexpr (kIsInterface<T>) { if (v) v->Release(); }
+    if constexpr (std::is_same_v<T, BSTR>)
+        SysFreeString(v);
+    else if constexpr (std::is_same_v<T, VARIANT>)
+        VariantClear(&v);
+    else if constexpr (std::is_same_v<T, SAFEARRAY*>) {
+        if (v) SafeArrayDestroy(v);
+    } else if constexpr (kIsInterface<T>) {
+        if (v) v->Release();
+    }
     v = T{};
 }
 
@@ -124,8 +147,7 @@ struct Param<VARIANT> {
 
 // A pointer: an out value, or an [in] pointer to the first of some values (RectWindow, a bitmap).
 template <class T>
-    requires(!std::is_base_of_v<IUnknown, T>)
-struct Param<T*> {
+requires(!std::is_base_of_v<IUnknown, T>) struct Param<T*> {
     static constexpr bool kPointer = true;
     T viaSlot[16] = {};
     T viaInvoke[16] = {};
@@ -149,8 +171,10 @@ struct Param<T*> {
     void ToVariant(VARIANT& v)
     {
         VariantInit(&v);
-        if constexpr (std::is_same_v<T, SAFEARRAY*>) v.vt = VARTYPE(VT_BYREF | VT_ARRAY | g_arrayElement);
-        else v.vt = VARTYPE(VT_BYREF | VtOf<T>());
+        if constexpr (std::is_same_v<T, SAFEARRAY*>)
+            v.vt = VARTYPE(VT_BYREF | VT_ARRAY | g_arrayElement);
+        else
+            v.vt = VARTYPE(VT_BYREF | VtOf<T>());
         v.byref = viaInvoke;
     }
     bool SameAsRefs() const { return SameValue(viaSlot[0], viaInvoke[0]); }
@@ -168,7 +192,7 @@ struct Param<T*> {
 
 // An interface given to the member: none.
 template <class T>
-    requires std::is_base_of_v<IUnknown, T>
+requires std::is_base_of_v<IUnknown, T>
 struct Param<T*> {
     static constexpr bool kPointer = false;
     T* Vtbl() { return nullptr; }
@@ -262,15 +286,18 @@ std::string CheckCall(I* itf, const Row& row, std::index_sequence<K...>)
         }
     }
     std::string failure;
-    if (IsDispatchFailure(viaInvoke)) failure = "Invoke failed with " + Hex(viaInvoke);
-    else if (viaSlot != viaInvoke) failure = "slot gave " + Hex(viaSlot) + ", Invoke " + Hex(viaInvoke);
+    if (IsDispatchFailure(viaInvoke))
+        failure = "Invoke failed with " + Hex(viaInvoke);
+    else if (viaSlot != viaInvoke)
+        failure = "slot gave " + Hex(viaSlot) + ", Invoke " + Hex(viaInvoke);
     if (failure.empty() && SUCCEEDED(viaSlot)) {
         size_t i = 0;
         auto compare = [&](auto& p) {
             using P = std::remove_reference_t<decltype(p)>;
             if constexpr (P::kPointer) {
                 const bool isRetval = retval && i == N - 1;
-                if (isRetval ? !p.SameAsResult(result) : !p.SameAsRefs()) failure = "the values differ (argument " + std::to_string(i) + ")";
+                if (isRetval ? !p.SameAsResult(result) : !p.SameAsRefs())
+                    failure = "the values differ (argument " + std::to_string(i) + ")";
             }
             ++i;
         };
@@ -287,7 +314,8 @@ std::string Check(IUnknown* object, const Row& row)
     using Traits = MemberTraits<decltype(Pmf)>;
     using I = typename Traits::Itf;
     CComPtr<I> itf;
-    if (FAILED(object->QueryInterface(InterfaceId<I>::value, reinterpret_cast<void**>(&itf))) || !itf) return "no interface";
+    if (FAILED(object->QueryInterface(InterfaceId<I>::value, reinterpret_cast<void**>(&itf))) || !itf)
+        return "no interface";
     return [&]<class... A>(std::tuple<A...>*) {
         return CheckCall<I, A...>(itf.p, row, std::index_sequence_for<A...>{});
     }(static_cast<typename Traits::Args*>(nullptr));
@@ -299,19 +327,14 @@ constexpr WORD P = DISPATCH_PROPERTYPUT;
 constexpr WORD R = DISPATCH_PROPERTYPUTREF;
 
 #define ROW(Itf, member, slot, dispid, kind) \
-    Row{slot, dispid, kind, #member, VtableSlotOf(&Itf::member), &Check<&Itf::member>}
+    Row { slot, dispid, kind, #member, VtableSlotOf(&Itf::member), &Check<&Itf::member> }
 
 const Row kScaleRows[] = {
-    ROW(IAudioEditor3Scale, get_Font, 7, 1, G),
-    ROW(IAudioEditor3Scale, put_Font, 8, 1, P),
-    ROW(IAudioEditor3Scale, putref_Font, 9, 1, R),
-    ROW(IAudioEditor3Scale, get_Type, 10, 2, G),
-    ROW(IAudioEditor3Scale, put_Type, 11, 2, P),
-    ROW(IAudioEditor3Scale, get_Visible, 12, 3, G),
-    ROW(IAudioEditor3Scale, put_Visible, 13, 3, P),
-    ROW(IAudioEditor3Scale, get_Grid, 14, 4, G),
-    ROW(IAudioEditor3Scale, put_Grid, 15, 4, P),
-    ROW(IAudioEditor3Scale, get_Orientation, 16, 5, G),
+    ROW(IAudioEditor3Scale, get_Font, 7, 1, G),         ROW(IAudioEditor3Scale, put_Font, 8, 1, P),
+    ROW(IAudioEditor3Scale, putref_Font, 9, 1, R),      ROW(IAudioEditor3Scale, get_Type, 10, 2, G),
+    ROW(IAudioEditor3Scale, put_Type, 11, 2, P),        ROW(IAudioEditor3Scale, get_Visible, 12, 3, G),
+    ROW(IAudioEditor3Scale, put_Visible, 13, 3, P),     ROW(IAudioEditor3Scale, get_Grid, 14, 4, G),
+    ROW(IAudioEditor3Scale, put_Grid, 15, 4, P),        ROW(IAudioEditor3Scale, get_Orientation, 16, 5, G),
     ROW(IAudioEditor3Scale, put_Orientation, 17, 5, P),
 };
 
@@ -538,12 +561,9 @@ const Row kConvertSampleTypeRows[] = {
 };
 
 const Row kChannelRows[] = {
-    ROW(IAudioEditor3Channel, get_Count, 7, 1, G),
-    ROW(IAudioEditor3Channel, get_Num, 8, 2, G),
-    ROW(IAudioEditor3Channel, put_Num, 9, 2, P),
-    ROW(IAudioEditor3Channel, get_Visible, 10, 3, G),
-    ROW(IAudioEditor3Channel, put_Visible, 11, 3, P),
-    ROW(IAudioEditor3Channel, get_Operation, 12, 4, G),
+    ROW(IAudioEditor3Channel, get_Count, 7, 1, G),      ROW(IAudioEditor3Channel, get_Num, 8, 2, G),
+    ROW(IAudioEditor3Channel, put_Num, 9, 2, P),        ROW(IAudioEditor3Channel, get_Visible, 10, 3, G),
+    ROW(IAudioEditor3Channel, put_Visible, 11, 3, P),   ROW(IAudioEditor3Channel, get_Operation, 12, 4, G),
     ROW(IAudioEditor3Channel, put_Operation, 13, 4, P),
 };
 
@@ -609,35 +629,22 @@ const Row kMarkersRows[] = {
 };
 
 const Row kPositionRows[] = {
-    ROW(IAudioEditor3Position, SecToSamples, 7, 1, M),
-    ROW(IAudioEditor3Position, SamplesToSec, 8, 2, M),
-    ROW(IAudioEditor3Position, GoToMarker, 9, 3, M),
-    ROW(IAudioEditor3Position, get_StartSelect, 10, 5, G),
-    ROW(IAudioEditor3Position, put_StartSelect, 11, 5, P),
-    ROW(IAudioEditor3Position, get_EndSelect, 12, 6, G),
-    ROW(IAudioEditor3Position, put_EndSelect, 13, 6, P),
-    ROW(IAudioEditor3Position, get_StartView, 14, 7, G),
-    ROW(IAudioEditor3Position, put_StartView, 15, 7, P),
-    ROW(IAudioEditor3Position, get_EndView, 16, 8, G),
-    ROW(IAudioEditor3Position, put_EndView, 17, 8, P),
-    ROW(IAudioEditor3Position, get_Selected, 18, 9, G),
-    ROW(IAudioEditor3Position, put_Selected, 19, 9, P),
-    ROW(IAudioEditor3Position, get_TotalSamples, 20, 10, G),
-    ROW(IAudioEditor3Position, get_Current, 21, 11, G),
-    ROW(IAudioEditor3Position, put_Current, 22, 11, P),
+    ROW(IAudioEditor3Position, SecToSamples, 7, 1, M),     ROW(IAudioEditor3Position, SamplesToSec, 8, 2, M),
+    ROW(IAudioEditor3Position, GoToMarker, 9, 3, M),       ROW(IAudioEditor3Position, get_StartSelect, 10, 5, G),
+    ROW(IAudioEditor3Position, put_StartSelect, 11, 5, P), ROW(IAudioEditor3Position, get_EndSelect, 12, 6, G),
+    ROW(IAudioEditor3Position, put_EndSelect, 13, 6, P),   ROW(IAudioEditor3Position, get_StartView, 14, 7, G),
+    ROW(IAudioEditor3Position, put_StartView, 15, 7, P),   ROW(IAudioEditor3Position, get_EndView, 16, 8, G),
+    ROW(IAudioEditor3Position, put_EndView, 17, 8, P),     ROW(IAudioEditor3Position, get_Selected, 18, 9, G),
+    ROW(IAudioEditor3Position, put_Selected, 19, 9, P),    ROW(IAudioEditor3Position, get_TotalSamples, 20, 10, G),
+    ROW(IAudioEditor3Position, get_Current, 21, 11, G),    ROW(IAudioEditor3Position, put_Current, 22, 11, P),
 };
 
 const Row kPlaybackRows[] = {
-    ROW(IAudioEditor3Playback, get_Device, 7, 0, G),
-    ROW(IAudioEditor3Playback, get_SpeedEnabled, 8, 1, G),
-    ROW(IAudioEditor3Playback, put_SpeedEnabled, 9, 1, P),
-    ROW(IAudioEditor3Playback, get_SpeedPercent, 10, 2, G),
-    ROW(IAudioEditor3Playback, put_SpeedPercent, 11, 2, P),
-    ROW(IAudioEditor3Playback, get_Direction, 12, 3, G),
-    ROW(IAudioEditor3Playback, put_Direction, 13, 3, P),
-    ROW(IAudioEditor3Playback, get_PlayerType, 14, 4, G),
-    ROW(IAudioEditor3Playback, put_PlayerType, 15, 4, P),
-    ROW(IAudioEditor3Playback, get_StereoMode, 16, 5, G),
+    ROW(IAudioEditor3Playback, get_Device, 7, 0, G),        ROW(IAudioEditor3Playback, get_SpeedEnabled, 8, 1, G),
+    ROW(IAudioEditor3Playback, put_SpeedEnabled, 9, 1, P),  ROW(IAudioEditor3Playback, get_SpeedPercent, 10, 2, G),
+    ROW(IAudioEditor3Playback, put_SpeedPercent, 11, 2, P), ROW(IAudioEditor3Playback, get_Direction, 12, 3, G),
+    ROW(IAudioEditor3Playback, put_Direction, 13, 3, P),    ROW(IAudioEditor3Playback, get_PlayerType, 14, 4, G),
+    ROW(IAudioEditor3Playback, put_PlayerType, 15, 4, P),   ROW(IAudioEditor3Playback, get_StereoMode, 16, 5, G),
     ROW(IAudioEditor3Playback, put_StereoMode, 17, 5, P),
 };
 
@@ -798,7 +805,8 @@ TEST_F(EditorTest, EveryMemberAnswersAlikeThroughItsSlotAndItsDispid)
     const Target targets[] = {
         MakeTarget<IAudioEditor3Scale>("Scale", sub(&IAudioEditor3::get_ScaleX), kScaleRows),
         MakeTarget<IAudioEditor3Colors>("Colors", sub(&IAudioEditor3::get_Colors), kColorsRows),
-        MakeTarget<IAudioEditor3Visualization>("Visualization", sub(&IAudioEditor3::get_Visualization), kVisualizationRows),
+        MakeTarget<IAudioEditor3Visualization>("Visualization", sub(&IAudioEditor3::get_Visualization),
+                                               kVisualizationRows),
         MakeTarget<IAudioEditor3FileInfo>("FileInfo", sub(&IAudioEditor3::get_FileInfo), kFileInfoRows),
         MakeTarget<IAudioEditor3Transform>("Transform", sub(&IAudioEditor3::get_Transform), kTransformRows),
         MakeTarget<IAudioEditor3DXTransform>("DXTransform", sub(&IAudioEditor3::get_DXTransform), kDXTransformRows),
@@ -824,7 +832,8 @@ TEST_F(EditorTest, EveryMemberAnswersAlikeThroughItsSlotAndItsDispid)
             EXPECT_EQ(row.declaredSlot, row.slot) << what << " is declared at another slot";
             const DispMember* found = nullptr;
             for (size_t k = 0; k < t.info->count; ++k)
-                if (t.info->members[k].dispid == row.dispid && t.info->members[k].kind == row.kind) found = &t.info->members[k];
+                if (t.info->members[k].dispid == row.dispid && t.info->members[k].kind == row.kind)
+                    found = &t.info->members[k];
             ASSERT_NE(found, nullptr) << what << ": DISPID " << row.dispid << " not in the dispatch table";
             EXPECT_EQ(found->slot, row.slot) << what;
             EXPECT_EQ(DispName(row.member), found->name) << what;

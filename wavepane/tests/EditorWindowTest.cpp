@@ -72,14 +72,15 @@ TEST_F(EditorTest, AControlInAVirtualWindowIsSizedAndPaintedThroughItsMessages)
         UINT message;
         BOOL handled;
     } kMessages[] = {
-        {WM_SIZE, TRUE},        {WM_ERASEBKGND, TRUE},    {WM_KEYDOWN, TRUE},     {WM_TIMER, TRUE},
-        {WM_MOUSEMOVE, TRUE},   {WM_LBUTTONDOWN, TRUE},   {WM_LBUTTONUP, TRUE},   {WM_LBUTTONDBLCLK, TRUE},
-        {WM_RBUTTONDOWN, TRUE}, {WM_RBUTTONUP, TRUE},     {WM_RBUTTONDBLCLK, TRUE}, {WM_MOUSEWHEEL, TRUE},
-        {WM_KEYUP, FALSE},      {WM_MBUTTONDOWN, FALSE},  {WM_CHAR, FALSE},
+        {WM_SIZE, TRUE},        {WM_ERASEBKGND, TRUE},   {WM_KEYDOWN, TRUE},       {WM_TIMER, TRUE},
+        {WM_MOUSEMOVE, TRUE},   {WM_LBUTTONDOWN, TRUE},  {WM_LBUTTONUP, TRUE},     {WM_LBUTTONDBLCLK, TRUE},
+        {WM_RBUTTONDOWN, TRUE}, {WM_RBUTTONUP, TRUE},    {WM_RBUTTONDBLCLK, TRUE}, {WM_MOUSEWHEEL, TRUE},
+        {WM_KEYUP, FALSE},      {WM_MBUTTONDOWN, FALSE}, {WM_CHAR, FALSE},
     };
     for (const auto& m : kMessages) {
         LRESULT result = -1;
-        EXPECT_EQ(ed->ProcessWindowMessage(window->Handle(), m.message, 0, MAKELPARAM(5, 5), result), m.handled) << m.message;
+        EXPECT_EQ(ed->ProcessWindowMessage(window->Handle(), m.message, 0, MAKELPARAM(5, 5), result), m.handled)
+            << m.message;
         if (m.handled) {
             EXPECT_EQ(result, 0) << m.message;
         }

@@ -71,11 +71,20 @@ TEST(ConvertSamples, SingleValues)
         std::vector<BYTE> bytes;
     };
     const Case writes[] = {
-        {8, 127.9, 0, {255}},       {8, -0.9, 0, {127}},          {8, -200, 0, {0}},
-        {8, 1e300, 0, {255}},       {16, -32768, 0, {0x01, 0x80}}, {16, 1.9, 0, {1, 0}},
-        {16, -1.9, 0, {0xff, 0xff}}, {16, 1e9, 0, {0xff, 0x7f}},  {24, 256, 0, {1, 0, 0}},
-        {24, 1, 256, {1, 0, 0}},    {24, -8388608, 256, {0, 0, 0x80}}, {24, 8388607, 256, {0xff, 0xff, 0x7f}},
-        {32, 65537.0 / 65536, 65536, {0, 0, 1, 0}}, {32, -3e12, 0, {1, 0, 0, 0x80}},
+        {8, 127.9, 0, {255}},
+        {8, -0.9, 0, {127}},
+        {8, -200, 0, {0}},
+        {8, 1e300, 0, {255}},
+        {16, -32768, 0, {0x01, 0x80}},
+        {16, 1.9, 0, {1, 0}},
+        {16, -1.9, 0, {0xff, 0xff}},
+        {16, 1e9, 0, {0xff, 0x7f}},
+        {24, 256, 0, {1, 0, 0}},
+        {24, 1, 256, {1, 0, 0}},
+        {24, -8388608, 256, {0, 0, 0x80}},
+        {24, 8388607, 256, {0xff, 0xff, 0x7f}},
+        {32, 65537.0 / 65536, 65536, {0, 0, 1, 0}},
+        {32, -3e12, 0, {1, 0, 0, 0x80}},
         {16, std::nan(""), 0, {0, 0}},
     };
     for (const Case& c : writes) {
@@ -111,7 +120,8 @@ TEST(ConvertSamples, PreviewModeTwoPlacesChannels)
         }
         std::vector<BYTE> packed(size_t(3 * 2 * bps), 0x55);
         CEffectSampleConverter::ConvertSamples(Layout(2, bits, op, 2, true), packed.data(), 3, arr.a, 2, 0);
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(CEffectSampleConverter::LoadSample(&packed[size_t(j * bps)], bits, 0), 7.0);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(CEffectSampleConverter::LoadSample(&packed[size_t(j * bps)], bits, 0), 7.0);
         EXPECT_EQ(packed[size_t(3 * bps)], 0x55) << "a packed block is one channel wide";
 
         // Direction 1 leaves the arrays of other channels untouched.

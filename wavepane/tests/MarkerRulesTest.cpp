@@ -29,8 +29,8 @@ TEST(MarkerText, ParsesColourAndPlayList)
         {"Play:7", kDefaultColour, 7},
         {"", kDefaultColour, 0},
         {"Color:255      Play:2       ", 255, 2},
-        {"Color:123456789 Play:1", 123456789, 1},        // more than 8 digits
-        {"Color:-2147483648 Play:4", 0x80000000u, 4},   // 11 characters with the sign
+        {"Color:123456789 Play:1", 123456789, 1},  // more than 8 digits
+        {"Color:-2147483648 Play:4", 0x80000000u, 4},  // 11 characters with the sign
         {"Color:  +42", 42, 0},
         {"xx Color:12abc", 12, 0},
     };
@@ -70,11 +70,8 @@ TEST_F(MarkerListTest, InsertClampsToTheDocument)
         int32_t position, length;
         int64_t wantPosition, wantLength;
     } cases[] = {
-        {-5, 10, 0, 10},
-        {999, 50, 999, 1},
-        {2000, 10, 1000, 0},
-        {100, 200, 100, 200},
-        {100, -20, 100, -20},  // a negative length is kept
+        {-5, 10, 0, 10},      {999, 50, 999, 1},    {2000, 10, 1000, 0},
+        {100, 200, 100, 200}, {100, -20, 100, -20},  // a negative length is kept
     };
     for (const Case& c : cases) {
         list.Insert(c.position, c.length, nullptr, nullptr, kBytes, kFrame, kDefaultColour);
@@ -154,11 +151,10 @@ TEST(MarkerSaveRange, CutsMarkersToTheSavedRange)
         bool written;
         int32_t outPosition, outLength;
     } cases[] = {
-        {500, 800, true, 0, 300},      // starts before the range: only its part inside
+        {500, 800, true, 0, 300},  // starts before the range: only its part inside
         {1500, 1000, true, 500, 500},  // ends after the range
-        {1200, 100, true, 200, 100},
-        {100, 200, false, 0, 0},       // ends before the range
-        {2500, 10, false, 0, 0},       // starts after the range
+        {1200, 100, true, 200, 100},  {100, 200, false, 0, 0},  // ends before the range
+        {2500, 10, false, 0, 0},  // starts after the range
         {500, 2000, true, 0, 1000},
     };
     for (const Case& c : cases) {
@@ -183,7 +179,7 @@ TEST(MarkerFromFile, FitsTheDocument)
         double ratio;
         int64_t wantPosition, wantLength;
     } cases[] = {
-        {100, 50, 1.0, 100, 50}, {990, 50, 1.0, 990, 10}, {5000, 50, 1.0, 1000, 0},
+        {100, 50, 1.0, 100, 50}, {990, 50, 1.0, 990, 10},   {5000, 50, 1.0, 1000, 0},
         {-4, 10, 1.0, 0, 10},    {400, 200, 0.5, 200, 100}, {10, -5, 1.0, 10, 0},
     };
     for (const Case& c : cases) {
@@ -254,15 +250,12 @@ TEST_F(MarkerCacheTest, PlayListRegionsStayInsideTheirMarker)
         bool found;
         int64_t wantStart, wantLength;
     } cases[] = {
-        {3, 0, 1000, 10000, 1, true, 2000, 400},    // list 2 ignored, list 0 taken; cut at its end
-        {2, 0, 1000, 10000, 1, true, 1000, 500},
-        {2, 1200, 1000, 10000, 1, true, 1200, 300},
+        {3, 0, 1000, 10000, 1, true, 2000, 400},  // list 2 ignored, list 0 taken; cut at its end
+        {2, 0, 1000, 10000, 1, true, 1000, 500},    {2, 1200, 1000, 10000, 1, true, 1200, 300},
         {2, 1500, 1000, 10000, 1, true, 2000, 400},  // the first region is done
-        {3, 2100, 100, 10000, 1, true, 2100, 100},
-        {3, 0, 1000, 2200, 1, true, 2000, 200},      // cut at the limit
-        {1, 2500, 100, 10000, 1, false, 2500, 100},
-        {3, 0, 100, 10000, 7, false, 0, 100},
-        {3, 4000, 1000, 0, 2, true, 2400, 400},      // backward: the window ends at 2400
+        {3, 2100, 100, 10000, 1, true, 2100, 100},  {3, 0, 1000, 2200, 1, true, 2000, 200},  // cut at the limit
+        {1, 2500, 100, 10000, 1, false, 2500, 100}, {3, 0, 100, 10000, 7, false, 0, 100},
+        {3, 4000, 1000, 0, 2, true, 2400, 400},  // backward: the window ends at 2400
         {3, 2300, 100, 0, 2, true, 2300, 100},
     };
     for (const Case& c : cases) {

@@ -94,7 +94,7 @@ TEST_F(MarkersObject, SortAndCacheFollowPositions)
 TEST_F(MarkersObject, MarkersMoveAcrossAReplaceEdit)
 {
     Frames(8000, 1000);
-    mk->Insert(50, 20, nullptr, nullptr);    // before the edit
+    mk->Insert(50, 20, nullptr, nullptr);  // before the edit
     mk->Insert(600, 100, nullptr, nullptr);  // after it
     mk->Insert(150, 100, nullptr, nullptr);  // from before into it
     pos->put_Selected(VARIANT_TRUE);

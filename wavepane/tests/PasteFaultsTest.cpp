@@ -105,8 +105,8 @@ TEST_F(PasteFaults, FilesThatCannotBeReadLeaveTheDocument)
     Select(e, 100, 300);
     const std::vector<uint8_t> before = DocumentBytes(e);
     const HRESULT notFound = HRESULT(0x80070002), unreadable = HRESULT(0x80040602);
-    for (const auto& [f, code] : {std::pair{missing, notFound}, std::pair{truncated, unreadable}, std::pair{text, unreadable},
-                                  std::pair{folder, unreadable}}) {
+    for (const auto& [f, code] : {std::pair{missing, notFound}, std::pair{truncated, unreadable},
+                                  std::pair{text, unreadable}, std::pair{folder, unreadable}}) {
         SCOPED_TRACE(f);
         EXPECT_EQ(e->PasteFromFile(B(f)), code);
         EXPECT_EQ(e->MixFromFile(100, B(f), 100), code);
@@ -120,7 +120,9 @@ TEST_F(PasteFaults, FilesThatCannotBeReadLeaveTheDocument)
     ::unlink(clip.c_str());
     EXPECT_EQ(e->Paste(), HRESULT(0x80040303));
     EXPECT_EQ(e->Mix(100, 100), HRESULT(0x80040303));
-    { std::ofstream(clip, std::ios::binary) << "short"; }
+    {
+        std::ofstream(clip, std::ios::binary) << "short";
+    }
     EXPECT_EQ(e->Paste(), wavepane::kHrMemory);
     EXPECT_EQ(e->Mix(100, 100), wavepane::kHrMemory);
     EXPECT_EQ(DocumentBytes(e), before);

@@ -49,7 +49,8 @@ protected:
     static std::vector<uint8_t> DocumentBytes(IAudioEditor3* e)
     {
         CAudioTempFile t;
-        if (!Impl(e)->CurrentRecord() || !t.Open(Impl(e)->CurrentRecord()->m_FileName, CAudioTempFile::kRead)) return {};
+        if (!Impl(e)->CurrentRecord() || !t.Open(Impl(e)->CurrentRecord()->m_FileName, CAudioTempFile::kRead))
+            return {};
         std::vector<uint8_t> pcm(size_t(t.m_DataSize));
         if (!pcm.empty()) t.Read(pcm.data(), pcm.size());
         return pcm;
@@ -71,9 +72,12 @@ protected:
         for (size_t at = 0; at + size_t(n) <= b.size(); at += size_t(n)) {
             uint32_t u = 0;
             for (int i = 0; i < n; ++i) u |= uint32_t(b[at + size_t(i)]) << (8 * i);
-            if (bits == 16) v.push_back(int16_t(u));
-            else if (bits == 24) v.push_back(int32_t(u << 8) >> 8);
-            else v.push_back(int32_t(u));
+            if (bits == 16)
+                v.push_back(int16_t(u));
+            else if (bits == 24)
+                v.push_back(int32_t(u << 8) >> 8);
+            else
+                v.push_back(int32_t(u));
         }
         return v;
     }

@@ -10,7 +10,8 @@ class PasteMix : public PasteTest {};
 
 // The frequency of the strongest component between lo and hi Hz (1 Hz steps) over `n` samples
 // of one channel.
-double PeakFrequency(const std::vector<int32_t>& x, size_t first, size_t n, int stride, int channel, double rate, int lo, int hi)
+double PeakFrequency(const std::vector<int32_t>& x, size_t first, size_t n, int stride, int channel, double rate,
+                     int lo, int hi)
 {
     double best = 0, bestF = 0;
     for (int f = lo; f <= hi; ++f) {
@@ -47,7 +48,8 @@ TEST_F(PasteMix, PasteOverASelectionFadesInAndIsOneUndoStep)
     ASSERT_EQ(v.size(), 88200u - 10000u + 1000u);
     EXPECT_EQ(Frames(e), 79200);
     // w = sin(i pi / 882): the old 1000 fades into the pasted -1000 over 441 frames.
-    const std::pair<int, int> expected[] = {{0, 1000}, {1, 992}, {100, 302}, {220, -411}, {440, -999}, {441, -1000}, {999, -1000}};
+    const std::pair<int, int> expected[] = {{0, 1000},   {1, 992},     {100, 302},  {220, -411},
+                                            {440, -999}, {441, -1000}, {999, -1000}};
     for (auto [i, value] : expected) EXPECT_NEAR(v[size_t(10000 + i)], value, 1) << "frame " << i;
     EXPECT_EQ(v[9999], 1000);
     EXPECT_EQ(v[11000], 1000);
@@ -121,7 +123,8 @@ TEST_F(PasteMix, AHighRateClipboardIsConvertedWithoutSeamsAtTheBlockJoins)
         double worst = 0;
         // (Away from the tone's abrupt start and end, where a band-limited converter rings.)
         for (size_t f = 200; f + 200 < frames; ++f)
-            worst = std::max(worst, std::abs(v[f * 2 + size_t(c)] - (a * std::sin(w * double(f)) + b * std::cos(w * double(f)))));
+            worst = std::max(
+                worst, std::abs(v[f * 2 + size_t(c)] - (a * std::sin(w * double(f)) + b * std::cos(w * double(f)))));
         EXPECT_NEAR(std::hypot(a, b), 16383, 50);
         EXPECT_LT(worst, 40) << "channel " << c;
     }
@@ -148,7 +151,9 @@ TEST_F(PasteMix, MixAddsWithGainsAndSaturatesForEachSampleSize)
     const Case cases[] = {
         {16, {1000, -1000, 30000, -30000, 32767, -32768, 5, 7, 9, 11}, {2000, 2000, 8000, -8000, -2, 2, 3, -3}},
         {8, {128, 200, 10, 255, 0, 128, 129, 127, 140, 150}, {128, 60, 0, 255, 255, 1, 131, 125}},
-        {24, {1000, -1000, 8000000, -8000000, 8388607, -8388608, 6, 7, 8, 9}, {2000, 2000, 2000000, -2000000, -3, 3, 5, -5}},
+        {24,
+         {1000, -1000, 8000000, -8000000, 8388607, -8388608, 6, 7, 8, 9},
+         {2000, 2000, 2000000, -2000000, -3, 3, 5, -5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
@@ -158,15 +163,19 @@ TEST_F(PasteMix, MixAddsWithGainsAndSaturatesForEachSampleSize)
         Select(e, 1, 9);
         ASSERT_EQ(e->Mix(100, 50), S_OK);
         const std::vector<uint8_t> bytes = DocumentBytes(e);
-        const std::vector<int32_t> v = c.bits == 8 ? std::vector<int32_t>(bytes.begin(), bytes.end()) : Samples(bytes, c.bits);
+        const std::vector<int32_t> v =
+            c.bits == 8 ? std::vector<int32_t>(bytes.begin(), bytes.end()) : Samples(bytes, c.bits);
         ASSERT_EQ(v.size(), c.doc.size());
         for (size_t i = 0; i < v.size(); ++i) {
             double m = c.doc[i];
             if (i >= 1 && i < 9) {
                 const double a = c.clip[i - 1], o = c.doc[i];
-                if (c.bits == 8) m = std::clamp(std::trunc(128 + 0.5 * (a - 128) + (o - 128)), 0.0, 255.0);
-                else if (c.bits == 16) m = std::clamp(std::trunc(0.5 * a + o), -32768.0, 32767.0);
-                else m = std::floor(std::clamp(std::trunc(0.5 * a * 256 + o * 256), -2147483647.0, 2147483647.0) / 256);
+                if (c.bits == 8)
+                    m = std::clamp(std::trunc(128 + 0.5 * (a - 128) + (o - 128)), 0.0, 255.0);
+                else if (c.bits == 16)
+                    m = std::clamp(std::trunc(0.5 * a + o), -32768.0, 32767.0);
+                else
+                    m = std::floor(std::clamp(std::trunc(0.5 * a * 256 + o * 256), -2147483647.0, 2147483647.0) / 256);
             }
             EXPECT_EQ(v[i], int32_t(m)) << "sample " << i;
         }
@@ -220,7 +229,8 @@ TEST_F(PasteMix, MixFromAnMp3FileAddsWhatFfmpegDecodes)
     double bestError = 1e300;
     for (int shift = -1200; shift <= 1200; ++shift) {
         double error = 0;
-        for (size_t i = 20000; i < 21000; ++i) error += std::abs(double(v[i]) - std::min(32767.0, 20000.0 + decoded[size_t(int(i) + shift)]));
+        for (size_t i = 20000; i < 21000; ++i)
+            error += std::abs(double(v[i]) - std::min(32767.0, 20000.0 + decoded[size_t(int(i) + shift)]));
         if (error < bestError) bestError = error, bestShift = shift;
     }
     EXPECT_LE(std::abs(bestShift), 1105);
@@ -282,7 +292,8 @@ TEST_F(PasteMix, AClipboardAtACloseRateKeepsItsLevel)
 {
     // 44.1 kHz into 48 kHz: the tone's amplitude stays (within 0.1 dB) and so does its length.
     std::vector<int32_t> tone(44100);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int32_t(std::lrint(10000 * std::sin(2 * M_PI * 1000 * double(i) / 44100)));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int32_t(std::lrint(10000 * std::sin(2 * M_PI * 1000 * double(i) / 44100)));
     auto e = NewEditor();
     Clip(e, 44100, 1, 16, 0, tone);
     ASSERT_EQ(e->New(48000, 1, 16, 0), S_OK);

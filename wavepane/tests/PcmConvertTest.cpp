@@ -72,8 +72,11 @@ TEST(PcmConvert, InputFormatDefaultsAndLayouts)
         int rate, channels, bits, mask;
         int wantRate, wantChannels, wantBits, wantMask;
     } cases[] = {
-        {0, 0, 4, 0, 44100, 2, 16, 3},   {8000, 1, 8, 0x4, 8000, 1, 8, 3}, {44100, 4, 16, 0, 44100, 3, 16, 0x7},
-        {44100, 6, 16, 0, 44100, 4, 16, 0x33}, {44100, 6, 16, 0x3F, 44100, 6, 16, 0x3F},
+        {0, 0, 4, 0, 44100, 2, 16, 3},
+        {8000, 1, 8, 0x4, 8000, 1, 8, 3},
+        {44100, 4, 16, 0, 44100, 3, 16, 0x7},
+        {44100, 6, 16, 0, 44100, 4, 16, 0x33},
+        {44100, 6, 16, 0x3F, 44100, 6, 16, 0x3F},
         {44100, 13, 16, 0, 44100, 13, 16, 3},
     };
     for (const Case& c : cases) {
@@ -252,7 +255,7 @@ TEST(PcmConvert, StereoToFiveOneWithGeneratedLfeAndDelays)
         EXPECT_EQ(y[6 * f + 1], 3000);
         EXPECT_EQ(y[6 * f + 2], static_cast<int16_t>(0.7071067811865476 * 4000));
         EXPECT_NEAR(y[6 * f + 3], 2000, 60);  // the low-passed mean of the front pair
-        EXPECT_EQ(y[6 * f + 4], 1000);        // delayed, but long past the delay
+        EXPECT_EQ(y[6 * f + 4], 1000);  // delayed, but long past the delay
         EXPECT_EQ(y[6 * f + 5], 3000);
     }
 }

@@ -128,11 +128,29 @@ TEST(Mixer, MatrixRules)
         {3, 2, 3, 1, false, {{CMixer::FL, CMixer::FL, 0.5}, {CMixer::FL, CMixer::FR, 0.5}}},
         {3, 2, 1, 1, false, {{CMixer::FL, CMixer::FL, r}, {CMixer::FL, CMixer::FR, r}}},
         {3, 1, 3, 2, false, {{CMixer::FL, CMixer::FL, 1}, {CMixer::FR, CMixer::FL, 1}, {CMixer::FR, CMixer::FR, 0}}},
-        {0x3F, 6, 3, 2, false,
-         {{CMixer::FL, CMixer::FC, r}, {CMixer::FL, CMixer::BL, 1}, {CMixer::FR, CMixer::BR, 1}, {CMixer::FL, CMixer::LFE, 0}}},
-        {3, 2, 0x3F, 6, true,
-         {{CMixer::FC, CMixer::FL, r}, {CMixer::FC, CMixer::FR, r}, {CMixer::BL, CMixer::FL, 1}, {CMixer::BR, CMixer::FR, 1}}},
-        {3, 2, 0x33, 4, false,
+        {0x3F,
+         6,
+         3,
+         2,
+         false,
+         {{CMixer::FL, CMixer::FC, r},
+          {CMixer::FL, CMixer::BL, 1},
+          {CMixer::FR, CMixer::BR, 1},
+          {CMixer::FL, CMixer::LFE, 0}}},
+        {3,
+         2,
+         0x3F,
+         6,
+         true,
+         {{CMixer::FC, CMixer::FL, r},
+          {CMixer::FC, CMixer::FR, r},
+          {CMixer::BL, CMixer::FL, 1},
+          {CMixer::BR, CMixer::FR, 1}}},
+        {3,
+         2,
+         0x33,
+         4,
+         false,
          {{CMixer::BL, CMixer::FL, std::pow(10.0, 0.05)},
           {CMixer::BL, CMixer::FR, -std::pow(10.0, 0.05) / 2},
           {CMixer::BR, CMixer::FR, -std::pow(10.0, 0.05)}}},
@@ -144,7 +162,8 @@ TEST(Mixer, MatrixRules)
         m.SetInputLayout(c.inMask, c.inChannels);
         m.SetOutputLayout(c.outMask, c.outChannels);
         m.Setup(44100);
-        for (auto [o, i, g] : c.gains) EXPECT_NEAR(m.Gain(o, i), g, 1e-12) << c.inMask << "->" << c.outMask << " " << o << "," << i;
+        for (auto [o, i, g] : c.gains)
+            EXPECT_NEAR(m.Gain(o, i), g, 1e-12) << c.inMask << "->" << c.outMask << " " << o << "," << i;
     }
 }
 

@@ -32,7 +32,8 @@ int Sample16(const std::vector<BYTE>& pcm, size_t i) { return int16_t(pcm[2 * i]
 
 std::vector<BYTE> WithoutTrailingSilence(std::vector<BYTE> pcm, size_t frameBytes)
 {
-    while (pcm.size() >= frameBytes && std::all_of(pcm.end() - std::ptrdiff_t(frameBytes), pcm.end(), [](BYTE b) { return b == 0; }))
+    while (pcm.size() >= frameBytes &&
+           std::all_of(pcm.end() - std::ptrdiff_t(frameBytes), pcm.end(), [](BYTE b) { return b == 0; }))
         pcm.resize(pcm.size() - frameBytes);
     return pcm;
 }
@@ -136,7 +137,8 @@ protected:
     // What the device played, without the priming silence before and the silence after.
     std::vector<BYTE> Played(size_t frameBytes) const
     {
-        return WithoutTrailingSilence(devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), frameBytes), frameBytes);
+        return WithoutTrailingSilence(
+            devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), frameBytes), frameBytes);
     }
     std::vector<BYTE> DocumentBytes()
     {
@@ -211,7 +213,8 @@ TEST_F(PlaybackTest, APlayerRefusingTheDocumentsFormatIsReopenedAtTheFallbackAnd
     reinterpret_cast<void (*)()>(dlsym(lib, "FakePlayerReset"))();
 
     std::vector<BYTE> tone(22050);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = BYTE(std::lround(128 + 100 * std::sin(2 * M_PI * 441 * double(i) / 22050)));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = BYTE(std::lround(128 + 100 * std::sin(2 * M_PI * 441 * double(i) / 22050)));
     Open(22050, 1, 8, tone);
     ASSERT_EQ(editor->Play(1, 0), S_OK);
     EXPECT_EQ(log, (std::vector<std::string>{"Open 22050 1 8 0 refused", "Open 44100 1 16 0"}));
@@ -269,7 +272,9 @@ TEST_F(PlaybackTest, PlayWithNothingLeftToPlayEndsAtOnce)
 
 TEST_F(PlaybackTest, HalfSpeedPlaysTwiceAsManyFramesAtHalfTheFrequency)
 {
-    Open(44100, 1, 16, Mono16(44100, [](size_t i) { return int(std::lround(20000 * std::sin(2 * M_PI * 441 * double(i) / 44100))); }));
+    Open(44100, 1, 16, Mono16(44100, [](size_t i) {
+             return int(std::lround(20000 * std::sin(2 * M_PI * 441 * double(i) / 44100)));
+         }));
     Select(0, 44100);
     ASSERT_EQ(Playback()->put_SpeedEnabled(VARIANT_TRUE), S_OK);
     ASSERT_EQ(Playback()->put_SpeedPercent(50.0), S_OK);
@@ -531,7 +536,9 @@ TEST_F(PlaybackTest, DtmfPreviewPlaysWhatTheEditWouldWrite)
 TEST_F(PlaybackTest, DeleteSilencePreviewPlaysTheSoundWithoutTheSilence)
 {
     // One second of tone, one of silence, one of tone.
-    const auto value = [](size_t i) { return i / 8000 == 1 ? 0 : int(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000)); };
+    const auto value = [](size_t i) {
+        return i / 8000 == 1 ? 0 : int(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+    };
     Open(8000, 1, 16, Mono16(3 * 8000, value));
     Select(0, 3 * 8000);
     ASSERT_EQ(editor->put_PreviewMode(1), S_OK);

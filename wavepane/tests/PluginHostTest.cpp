@@ -273,7 +273,8 @@ TEST_F(Lv2HostTest, SimpleAmplifierParametersAndPresets)
         std::ofstream(bundle + "/manifest.ttl")
             << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-               "<urn:test:loud> a pset:Preset ; lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> ; rdfs:seeAlso <loud.ttl> .\n";
+               "<urn:test:loud> a pset:Preset ; lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> ; rdfs:seeAlso "
+               "<loud.ttl> .\n";
         std::ofstream(bundle + "/loud.ttl")
             << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"

@@ -180,7 +180,9 @@ TEST_F(Streams, AReadStreamOfMuLawDecodesAsFfmpegDoes)
     const std::string ulaw = Path("src.ul");
     ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-i", wav, "-f", "mulaw", "-ar", "8000", "-ac", "1", ulaw}), 0);
     const std::string ref = Path("ulaw-ref.raw");
-    ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-f", "mulaw", "-ar", "8000", "-ac", "1", "-i", ulaw, "-f", "s16le", ref}), 0);
+    ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-f", "mulaw", "-ar", "8000", "-ac", "1", "-i", ulaw, "-f",
+                       "s16le", ref}),
+              0);
     const std::vector<uint8_t> coded = ReadAll(ulaw), expected = ReadAll(ref);
     ASSERT_EQ(coded.size(), 16000u);
 
@@ -240,7 +242,9 @@ TEST_F(Streams, AHostWrittenFileIsAdoptedByCloseStream)
     const std::string path = Str(name);
     EXPECT_EQ(Status(e), 16);
     // Less than a header: the state stays, so the host can finish and close again.
-    { std::ofstream(path, std::ios::binary) << "RIFF"; }
+    {
+        std::ofstream(path, std::ios::binary) << "RIFF";
+    }
     ASSERT_EQ(e->CloseStream(), S_OK);
     EXPECT_EQ(Status(e), 16);
     std::vector<int32_t> v(1234);
@@ -266,7 +270,8 @@ TEST_F(Streams, AbsurdArgumentsAreRefusedBeforeAnythingChanges)
     auto e = NewEditor();
     Make(e, 44100, 1, 16, 0, Repeat(100, 9));
     const std::vector<uint8_t> before = DocumentBytes(e);
-    const LONG bad[][4] = {{44100, 0, 16, 0}, {0, 2, 16, 3}, {-44100, 2, 16, 3}, {44100, 19, 16, 0}, {44100, 2, 12, 3}, {44100, -1, 16, 0}};
+    const LONG bad[][4] = {{44100, 0, 16, 0},  {0, 2, 16, 3},     {-44100, 2, 16, 3},
+                           {44100, 19, 16, 0}, {44100, 2, 12, 3}, {44100, -1, 16, 0}};
     for (const auto& f : bad) {
         EXPECT_EQ(e->OpenReadStream(f[0], f[1], f[2], f[3]), wavepane::kHrInvalidArgument);
         BSTR name = nullptr;
@@ -288,7 +293,8 @@ TEST_F(Streams, EveryModeRoundTripsThroughTheControl)
     const int rate = 22050;
     std::vector<int32_t> v;
     for (int i = 0; i < rate * 2; ++i)
-        for (int c = 0; c < 2; ++c) v.push_back(int32_t(std::lrint(12000 * std::sin(2 * M_PI * (c ? 700 : 440) * i / rate))));
+        for (int c = 0; c < 2; ++c)
+            v.push_back(int32_t(std::lrint(12000 * std::sin(2 * M_PI * (c ? 700 : 440) * i / rate))));
     struct Mode {
         LONG mode;
         double snr;  // dB at least, after the codec's delay

@@ -14,9 +14,10 @@ using namespace transformtest;
 
 constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80040307);
 constexpr int kRate = 8000;
-constexpr int64_t kFirst = kRate / 4;             // the selection starts at 0.25 s
+constexpr int64_t kFirst = kRate / 4;  // the selection starts at 0.25 s
 constexpr int64_t kEnd = kFirst + 5 * kRate / 2;  // and lasts 2.5 s
-const char* const kList = "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"150\"/></effect></effects>";
+const char* const kList =
+    "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"150\"/></effect></effects>";
 
 // The fake's modes.
 enum { kNegate = 0, kOtherRate = 1, kShortSecond = 2 };

@@ -13,7 +13,8 @@ constexpr int kRate = 44100;
 
 const char* const kAmplifyThenFade =
     "<effects>"
-    "<effect name=\"Amplify\"><param name=\"SmoothEnabled\" value=\"false\"/><param name=\"pcAmplify\" value=\"200\"/></effect>"
+    "<effect name=\"Amplify\"><param name=\"SmoothEnabled\" value=\"false\"/><param name=\"pcAmplify\" "
+    "value=\"200\"/></effect>"
     "<effect name=\"Fade\"><param name=\"pcAmplifyLeft\" value=\"100\"/><param name=\"pcAmplifyRight\" value=\"0\"/>"
     "<param name=\"Duration\" value=\"2500\"/></effect>"
     "</effects>";
@@ -57,7 +58,8 @@ TEST_F(BatchTest, AChainGivesWhatTheOperationsGiveOneAfterTheOther)
     const std::vector<BYTE> after = DocumentBytes(e);
     ASSERT_EQ(after.size(), expected.size());
     int worst = 0;
-    for (size_t i = 0; i < after.size() / 2; ++i) worst = std::max(worst, std::abs(Sample16(after, i) - Sample16(expected, i)));
+    for (size_t i = 0; i < after.size() / 2; ++i)
+        worst = std::max(worst, std::abs(Sample16(after, i) - Sample16(expected, i)));
     EXPECT_LE(worst, 1);  // the host rounds between its two operations, the chain does not
     EXPECT_EQ(events.ends, 1);
     EXPECT_TRUE(std::is_sorted(events.blocks.begin(), events.blocks.end()));
@@ -73,10 +75,14 @@ TEST_F(BatchTest, RefusedListsChangeNothing)
     const std::vector<std::pair<const char*, const char*>> lists = {
         {"malformed", "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"150\"></effect>"},
         {"unknown effect", "<effects><effect name=\"Teleport\"/></effects>"},
-        {"unknown param", "<effects><effect name=\"Amplify\"><param name=\"Loudness\" value=\"150\"/></effect></effects>"},
+        {"unknown param",
+         "<effects><effect name=\"Amplify\"><param name=\"Loudness\" value=\"150\"/></effect></effects>"},
         {"out of range", "<effects><effect name=\"Delay\"><param name=\"MixDepth\" value=\"150\"/></effect></effects>"},
-        {"not a number", "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"loud\"/></effect></effects>"},
-        {"entity", "<!DOCTYPE effects [<!ENTITY a \"200\">]><effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"&a;\"/></effect></effects>"},
+        {"not a number",
+         "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"loud\"/></effect></effects>"},
+        {"entity",
+         "<!DOCTYPE effects [<!ENTITY a \"200\">]><effects><effect name=\"Amplify\"><param name=\"pcAmplify\" "
+         "value=\"&a;\"/></effect></effects>"},
         {"empty", "<effects/>"},
     };
     CComPtr<IAudioEditor3> e = Stereo();
@@ -103,19 +109,27 @@ TEST_F(BatchTest, MutatedListsAreRefusedOrRun)
     const std::string base = kAmplifyThenFade;
     std::mt19937 rng(17);
     std::vector<std::string> lists;
-    for (int i = 0; i < 100; ++i) lists.push_back(base.substr(0, std::uniform_int_distribution<size_t>(0, base.size())(rng)));
+    for (int i = 0; i < 100; ++i)
+        lists.push_back(base.substr(0, std::uniform_int_distribution<size_t>(0, base.size())(rng)));
     for (int i = 0; i < 100; ++i) {
         std::string s = base;
-        for (int k = 0; k < 3; ++k) s[std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng)] = char(std::uniform_int_distribution<int>(1, 255)(rng));
+        for (int k = 0; k < 3; ++k)
+            s[std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng)] =
+                char(std::uniform_int_distribution<int>(1, 255)(rng));
         lists.push_back(s);
     }
     for (const char* v : {"1e308", "-1e308", "1e999", "nan", "inf", "0x7fffffff", "-0", "99999999999999999999"})
-        lists.push_back("<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"" + std::string(v) + "\"/></effect></effects>");
+        lists.push_back("<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"" + std::string(v) +
+                        "\"/></effect></effects>");
     std::string deep;
     for (int i = 0; i < 20000; ++i) deep += "<effects>";
     lists.push_back(deep);
-    lists.push_back("<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" value=\"200\"><param/></param></effect></effects>");
-    lists.push_back("<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><effects>&b;</effects>");
+    lists.push_back(
+        "<effects><effect name=\"Amplify\"><param name=\"pcAmplify\" "
+        "value=\"200\"><param/></param></effect></effects>");
+    lists.push_back(
+        "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><effects>&b;</effects>");
     while (lists.size() < 300) lists.push_back(base + std::string(lists.size() % 7, ' ') + "<");
     CComPtr<IAudioEditor3> e = Document(8000, 1, 16, Pcm16(std::vector<int>(8000, 1000)));
     for (const std::string& xml : lists) {

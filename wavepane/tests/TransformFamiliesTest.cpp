@@ -24,16 +24,79 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Arg {
     VARIANT v;
-    static Arg R4(float x) { Arg a; VariantInit(&a.v); a.v.vt = VT_R4; a.v.fltVal = x; return a; }
-    static Arg I4(LONG x) { Arg a; VariantInit(&a.v); a.v.vt = VT_I4; a.v.lVal = x; return a; }
-    static Arg I2(SHORT x) { Arg a; VariantInit(&a.v); a.v.vt = VT_I2; a.v.iVal = x; return a; }
-    static Arg UI1(BYTE x) { Arg a; VariantInit(&a.v); a.v.vt = VT_UI1; a.v.bVal = x; return a; }
-    static Arg I8(LONGLONG x) { Arg a; VariantInit(&a.v); a.v.vt = VT_I8; a.v.llVal = x; return a; }
-    static Arg Bool(bool x) { Arg a; VariantInit(&a.v); a.v.vt = VT_BOOL; a.v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; return a; }
+    static Arg R4(float x)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_R4;
+        a.v.fltVal = x;
+        return a;
+    }
+    static Arg I4(LONG x)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_I4;
+        a.v.lVal = x;
+        return a;
+    }
+    static Arg I2(SHORT x)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_I2;
+        a.v.iVal = x;
+        return a;
+    }
+    static Arg UI1(BYTE x)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_UI1;
+        a.v.bVal = x;
+        return a;
+    }
+    static Arg I8(LONGLONG x)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_I8;
+        a.v.llVal = x;
+        return a;
+    }
+    static Arg Bool(bool x)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_BOOL;
+        a.v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE;
+        return a;
+    }
     // The array stays the caller's.
-    static Arg Floats(SAFEARRAY* p) { Arg a; VariantInit(&a.v); a.v.vt = VT_ARRAY | VT_R4; a.v.parray = p; return a; }
-    static Arg Ints(SAFEARRAY* p) { Arg a; VariantInit(&a.v); a.v.vt = VT_ARRAY | VT_INT; a.v.parray = p; return a; }
-    static Arg Str(BSTR s) { Arg a; VariantInit(&a.v); a.v.vt = VT_BSTR; a.v.bstrVal = s; return a; }
+    static Arg Floats(SAFEARRAY* p)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_ARRAY | VT_R4;
+        a.v.parray = p;
+        return a;
+    }
+    static Arg Ints(SAFEARRAY* p)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_ARRAY | VT_INT;
+        a.v.parray = p;
+        return a;
+    }
+    static Arg Str(BSTR s)
+    {
+        Arg a;
+        VariantInit(&a.v);
+        a.v.vt = VT_BSTR;
+        a.v.bstrVal = s;
+        return a;
+    }
 };
 
 HRESULT InvokeMethod(IDispatch* d, DISPID id, std::vector<Arg> args)
@@ -76,15 +139,18 @@ std::vector<int> Tone(size_t frames, int channels, double hz, double amplitude, 
 {
     std::vector<int> v;
     for (size_t j = 0; j < frames; ++j)
-        for (int c = 0; c < channels; ++c) v.push_back(int(std::lround(amplitude * std::sin(2 * kPi * hz * double(j) / rate))));
+        for (int c = 0; c < channels; ++c)
+            v.push_back(int(std::lround(amplitude * std::sin(2 * kPi * hz * double(j) / rate))));
     return v;
 }
 
-std::vector<double> Channel16(const std::vector<BYTE>& pcm, int channels, int channel, size_t from = 0, size_t count = SIZE_MAX)
+std::vector<double> Channel16(const std::vector<BYTE>& pcm, int channels, int channel, size_t from = 0,
+                              size_t count = SIZE_MAX)
 {
     const size_t frames = pcm.size() / size_t(2 * channels);
     std::vector<double> out;
-    for (size_t j = from; j < frames && j - from < count; ++j) out.push_back(Sample16(pcm, j * size_t(channels) + size_t(channel)));
+    for (size_t j = from; j < frames && j - from < count; ++j)
+        out.push_back(Sample16(pcm, j * size_t(channels) + size_t(channel)));
     return out;
 }
 
@@ -157,7 +223,8 @@ template <class Itf>
 std::vector<double> RunDirect(const CLSID& clsid, const std::function<void(Itf*)>& setup, const std::vector<double>& in)
 {
     CComPtr<Itf> fx;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, InterfaceId<Itf>::value, reinterpret_cast<void**>(&fx)), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, InterfaceId<Itf>::value, reinterpret_cast<void**>(&fx)),
+              S_OK);
     if (!fx) return {};
     setup(fx);
     fx->Init();
@@ -165,7 +232,8 @@ std::vector<double> RunDirect(const CLSID& clsid, const std::function<void(Itf*)
     for (size_t done = 0; done < in.size(); done += kRate) {
         const size_t n = std::min<size_t>(kRate, in.size() - done);
         if (done + kRate >= in.size()) fx->put_LastArray(VARIANT_TRUE);
-        SAFEARRAY* a = EffectArray(std::vector<double>(in.begin() + long(done), in.begin() + long(done + n)), kRate, 16);
+        SAFEARRAY* a =
+            EffectArray(std::vector<double>(in.begin() + long(done), in.begin() + long(done + n)), kRate, 16);
         SAFEARRAY* b = nullptr;
         EXPECT_EQ(fx->Process(&a, &b), S_OK);
         const std::vector<double> y = ArraySamples(b);
@@ -187,7 +255,8 @@ struct DirectCase {
 };
 
 template <class Itf>
-std::function<std::vector<double>(const std::vector<double>&)> Direct(const CLSID& clsid, std::function<void(Itf*)> setup)
+std::function<std::vector<double>(const std::vector<double>&)> Direct(const CLSID& clsid,
+                                                                      std::function<void(Itf*)> setup)
 {
     return [clsid, setup](const std::vector<double>& in) { return RunDirect<Itf>(clsid, setup, in); };
 }
@@ -227,48 +296,255 @@ TEST_F(FamiliesTest, EveryOperationMatchesItsEffectRunDirectly)
     FloatArray fft(std::vector<float>(32, 100.0f));
     FloatArray firFreqs({0, 4000, 6000, 22050}), firGains({0, 0, -60, -60}), weights({1, 1, 1, 1});
     const std::vector<DirectCase> cases = {
-        {"LowPassFilter", 50, [] { return std::vector<Arg>{Arg::R4(2000), Arg::R4(70)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(1); fx->put_Frequency(2000); fx->put_Steepness(70); })},
-        {"HighPassFilter", 51, [] { return std::vector<Arg>{Arg::R4(500), Arg::R4(100)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(2); fx->put_Frequency(500); fx->put_Steepness(100); })},
-        {"BandPassFilter", 52, [] { return std::vector<Arg>{Arg::R4(1000), Arg::R4(200)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(4); fx->put_Frequency(1000); fx->put_Steepness(200); })},
-        {"NotchFilter", 53, [] { return std::vector<Arg>{Arg::R4(1000), Arg::R4(200)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(3); fx->put_Frequency(1000); fx->put_Steepness(200); })},
-        {"PeakEQFilter", 54, [] { return std::vector<Arg>{Arg::R4(6), Arg::R4(1000), Arg::R4(100)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(7); fx->put_dbGain(6); fx->put_Frequency(1000); fx->put_Steepness(100); })},
-        {"LowShelfFilter", 55, [] { return std::vector<Arg>{Arg::R4(-6), Arg::R4(300), Arg::R4(100)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(5); fx->put_dbGain(-6); fx->put_Frequency(300); fx->put_Steepness(100); })},
-        {"HighShelfFilter", 56, [] { return std::vector<Arg>{Arg::R4(4), Arg::R4(5000), Arg::R4(100)}; }, false,
-         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3, [](IAudioBandFilters3* fx) { Smooth(fx); fx->put_FilterType(6); fx->put_dbGain(4); fx->put_Frequency(5000); fx->put_Steepness(100); })},
-        {"Equalizer", 57, [&] { return std::vector<Arg>{Arg::Floats(gains.get()), Arg::Floats(freqs.get())}; }, false,
-         Direct<IAudioEqualizer3>(CLSID_AudioEqualizer3, [&](IAudioEqualizer3* fx) { Smooth(fx); fx->put_dbGainArray(gains.get()); fx->put_FrequencyArray(freqs.get()); })},
+        {"LowPassFilter", 50,
+         [] {
+             return std::vector<Arg>{Arg::R4(2000), Arg::R4(70)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(1);
+                                        fx->put_Frequency(2000);
+                                        fx->put_Steepness(70);
+                                    })},
+        {"HighPassFilter", 51,
+         [] {
+             return std::vector<Arg>{Arg::R4(500), Arg::R4(100)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(2);
+                                        fx->put_Frequency(500);
+                                        fx->put_Steepness(100);
+                                    })},
+        {"BandPassFilter", 52,
+         [] {
+             return std::vector<Arg>{Arg::R4(1000), Arg::R4(200)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(4);
+                                        fx->put_Frequency(1000);
+                                        fx->put_Steepness(200);
+                                    })},
+        {"NotchFilter", 53,
+         [] {
+             return std::vector<Arg>{Arg::R4(1000), Arg::R4(200)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(3);
+                                        fx->put_Frequency(1000);
+                                        fx->put_Steepness(200);
+                                    })},
+        {"PeakEQFilter", 54,
+         [] {
+             return std::vector<Arg>{Arg::R4(6), Arg::R4(1000), Arg::R4(100)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(7);
+                                        fx->put_dbGain(6);
+                                        fx->put_Frequency(1000);
+                                        fx->put_Steepness(100);
+                                    })},
+        {"LowShelfFilter", 55,
+         [] {
+             return std::vector<Arg>{Arg::R4(-6), Arg::R4(300), Arg::R4(100)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(5);
+                                        fx->put_dbGain(-6);
+                                        fx->put_Frequency(300);
+                                        fx->put_Steepness(100);
+                                    })},
+        {"HighShelfFilter", 56,
+         [] {
+             return std::vector<Arg>{Arg::R4(4), Arg::R4(5000), Arg::R4(100)};
+         },
+         false,
+         Direct<IAudioBandFilters3>(CLSID_AudioBandFilters3,
+                                    [](IAudioBandFilters3* fx) {
+                                        Smooth(fx);
+                                        fx->put_FilterType(6);
+                                        fx->put_dbGain(4);
+                                        fx->put_Frequency(5000);
+                                        fx->put_Steepness(100);
+                                    })},
+        {"Equalizer", 57,
+         [&] {
+             return std::vector<Arg>{Arg::Floats(gains.get()), Arg::Floats(freqs.get())};
+         },
+         false,
+         Direct<IAudioEqualizer3>(CLSID_AudioEqualizer3,
+                                  [&](IAudioEqualizer3* fx) {
+                                      Smooth(fx);
+                                      fx->put_dbGainArray(gains.get());
+                                      fx->put_FrequencyArray(freqs.get());
+                                  })},
         {"FFTFilter", 58, [&] { return std::vector<Arg>{Arg::Floats(fft.get())}; }, true,
-         Direct<IAudioFFTFilter3>(CLSID_AudioFFTFilter3, [&](IAudioFFTFilter3* fx) { Smooth(fx); fx->put_FFTArray(fft.get()); })},
-        {"FIRFilter", 59, [&] { return std::vector<Arg>{Arg::Floats(firFreqs.get()), Arg::Floats(firGains.get()), Arg::Floats(weights.get()), Arg::I4(64)}; }, false,
-         Direct<IAudioFIRFilter3>(CLSID_AudioFIRFilter3, [&](IAudioFIRFilter3* fx) { Smooth(fx); fx->put_dbGainArray(firGains.get()); fx->put_FreqArray(firFreqs.get()); fx->put_WeightArray(weights.get()); fx->put_CoefficientCount(64); })},
-        {"Resample", 1, [] { return std::vector<Arg>{Arg::R4(22050), Arg::Bool(true), Arg::Bool(true), Arg::I4(1)}; }, true,
-         Direct<IAudioResample3>(CLSID_AudioResample3, [](IAudioResample3* fx) { Smooth(fx); fx->put_ResampleFrequency(22050); fx->put_PreFilter(VARIANT_TRUE); fx->put_PostFilter(VARIANT_TRUE); fx->put_ResamplingMethod(1); })},
-        {"NoiseRemove", 7, [] { return std::vector<Arg>{Arg::R4(50), Arg::I2(2048)}; }, true,
-         Direct<IAudioNoiseRemover3>(CLSID_AudioNoiseRemover3, [](IAudioNoiseRemover3* fx) { Smooth(fx); fx->put_ReduceLevel(50); fx->put_FFTLength(2048); })},
+         Direct<IAudioFFTFilter3>(CLSID_AudioFFTFilter3,
+                                  [&](IAudioFFTFilter3* fx) {
+                                      Smooth(fx);
+                                      fx->put_FFTArray(fft.get());
+                                  })},
+        {"FIRFilter", 59,
+         [&] {
+             return std::vector<Arg>{Arg::Floats(firFreqs.get()), Arg::Floats(firGains.get()),
+                                     Arg::Floats(weights.get()), Arg::I4(64)};
+         },
+         false,
+         Direct<IAudioFIRFilter3>(CLSID_AudioFIRFilter3,
+                                  [&](IAudioFIRFilter3* fx) {
+                                      Smooth(fx);
+                                      fx->put_dbGainArray(firGains.get());
+                                      fx->put_FreqArray(firFreqs.get());
+                                      fx->put_WeightArray(weights.get());
+                                      fx->put_CoefficientCount(64);
+                                  })},
+        {"Resample", 1,
+         [] {
+             return std::vector<Arg>{Arg::R4(22050), Arg::Bool(true), Arg::Bool(true), Arg::I4(1)};
+         },
+         true,
+         Direct<IAudioResample3>(CLSID_AudioResample3,
+                                 [](IAudioResample3* fx) {
+                                     Smooth(fx);
+                                     fx->put_ResampleFrequency(22050);
+                                     fx->put_PreFilter(VARIANT_TRUE);
+                                     fx->put_PostFilter(VARIANT_TRUE);
+                                     fx->put_ResamplingMethod(1);
+                                 })},
+        {"NoiseRemove", 7,
+         [] {
+             return std::vector<Arg>{Arg::R4(50), Arg::I2(2048)};
+         },
+         true,
+         Direct<IAudioNoiseRemover3>(CLSID_AudioNoiseRemover3,
+                                     [](IAudioNoiseRemover3* fx) {
+                                         Smooth(fx);
+                                         fx->put_ReduceLevel(50);
+                                         fx->put_FFTLength(2048);
+                                     })},
         {"PitchShift", 2, [] { return std::vector<Arg>{Arg::R4(120)}; }, true,
-         Direct<IAudioPitchShift3>(CLSID_AudioPitchShift3, [](IAudioPitchShift3* fx) { Smooth(fx, 20); fx->put_Rate(120); })},
+         Direct<IAudioPitchShift3>(CLSID_AudioPitchShift3,
+                                   [](IAudioPitchShift3* fx) {
+                                       Smooth(fx, 20);
+                                       fx->put_Rate(120);
+                                   })},
         {"TimeStretch", 3, [] { return std::vector<Arg>{Arg::R4(80)}; }, true,
-         Direct<IAudioTimeStretch3>(CLSID_AudioTimeStretch3, [](IAudioTimeStretch3* fx) { Smooth(fx); fx->put_Rate(80); })},
-        {"Vibrato", 16, [] { return std::vector<Arg>{Arg::R4(30), Arg::R4(5), Arg::R4(90)}; }, false,
-         Direct<IAudioVibrato3>(CLSID_AudioVibrato3, [](IAudioVibrato3* fx) { Smooth(fx); fx->put_SweepDepth(30); fx->put_SweepFrequency(5); fx->put_SweepPhase(90); })},
-        {"Delay", 30, [] { return std::vector<Arg>{Arg::R4(120), Arg::R4(40), Arg::R4(30)}; }, false,
-         Direct<IAudioDelay3>(CLSID_AudioDelay3, [](IAudioDelay3* fx) { Smooth(fx); fx->put_TypeEffect(1); fx->put_DelayTime(120); fx->put_MixDepth(40); fx->put_FeedBackGain(30); })},
-        {"Phaser", 33, [] { return std::vector<Arg>{Arg::R4(3), Arg::R4(50), Arg::R4(40)}; }, false,
-         Direct<IAudioDelay3>(CLSID_AudioDelay3, [](IAudioDelay3* fx) { Smooth(fx); fx->put_TypeEffect(2); fx->put_DelayTime(3); fx->put_MixDepth(50); fx->put_FeedBackGain(40); })},
-        {"Flanger", 31, [] { return std::vector<Arg>{Arg::R4(5), Arg::R4(50), Arg::R4(30), Arg::R4(60), Arg::R4(20), Arg::R4(0)}; }, false,
-         Direct<IAudioFlanger3>(CLSID_AudioFlanger3, [](IAudioFlanger3* fx) { Smooth(fx); fx->put_TypeEffect(1); fx->put_DelayRate(5); fx->put_MixDepth(50); fx->put_FeedBackGain(30); fx->put_SweepDepth(60); fx->put_SweepRate(20); fx->put_SweepPhase(0); })},
-        {"Chorus", 32, [] { return std::vector<Arg>{Arg::R4(20), Arg::R4(50), Arg::R4(10), Arg::R4(40), Arg::R4(30), Arg::R4(90)}; }, false,
-         Direct<IAudioFlanger3>(CLSID_AudioFlanger3, [](IAudioFlanger3* fx) { Smooth(fx); fx->put_TypeEffect(2); fx->put_DelayRate(20); fx->put_MixDepth(50); fx->put_FeedBackGain(10); fx->put_SweepDepth(40); fx->put_SweepRate(30); fx->put_SweepPhase(90); })},
-        {"Reverb", 34, [] { return std::vector<Arg>{Arg::R4(60), Arg::R4(40), Arg::R4(50), Arg::R4(60), Arg::R4(6000), Arg::I4(4)}; }, false,
-         Direct<IAudioReverb3>(CLSID_AudioReverb3, [](IAudioReverb3* fx) { Smooth(fx); fx->put_DelayTime(60); fx->put_MixDepth(40); fx->put_FeedBackGain(50); fx->put_ReverbrationGain(60); fx->put_ReverbrationFrequency(6000); fx->put_nTapDelay(4); })},
-        {"WahWah", 9, [] { return std::vector<Arg>{Arg::Bool(true), Arg::UI1(80), Arg::R4(1.5f), Arg::I2(0), Arg::R4(2.5f), Arg::UI1(30)}; }, false,
-         Direct<IAudioWahWah3>(CLSID_AudioWahWah3, [](IAudioWahWah3* fx) { Smooth(fx); fx->put_ClippingData(VARIANT_TRUE); fx->put_Depth(80); fx->put_LFOFrequency(1.5f); fx->put_LFOStartPhase(0); fx->put_Resonance(2.5f); fx->put_WahFreqOffset(30); })},
+         Direct<IAudioTimeStretch3>(CLSID_AudioTimeStretch3,
+                                    [](IAudioTimeStretch3* fx) {
+                                        Smooth(fx);
+                                        fx->put_Rate(80);
+                                    })},
+        {"Vibrato", 16,
+         [] {
+             return std::vector<Arg>{Arg::R4(30), Arg::R4(5), Arg::R4(90)};
+         },
+         false,
+         Direct<IAudioVibrato3>(CLSID_AudioVibrato3,
+                                [](IAudioVibrato3* fx) {
+                                    Smooth(fx);
+                                    fx->put_SweepDepth(30);
+                                    fx->put_SweepFrequency(5);
+                                    fx->put_SweepPhase(90);
+                                })},
+        {"Delay", 30,
+         [] {
+             return std::vector<Arg>{Arg::R4(120), Arg::R4(40), Arg::R4(30)};
+         },
+         false,
+         Direct<IAudioDelay3>(CLSID_AudioDelay3,
+                              [](IAudioDelay3* fx) {
+                                  Smooth(fx);
+                                  fx->put_TypeEffect(1);
+                                  fx->put_DelayTime(120);
+                                  fx->put_MixDepth(40);
+                                  fx->put_FeedBackGain(30);
+                              })},
+        {"Phaser", 33,
+         [] {
+             return std::vector<Arg>{Arg::R4(3), Arg::R4(50), Arg::R4(40)};
+         },
+         false,
+         Direct<IAudioDelay3>(CLSID_AudioDelay3,
+                              [](IAudioDelay3* fx) {
+                                  Smooth(fx);
+                                  fx->put_TypeEffect(2);
+                                  fx->put_DelayTime(3);
+                                  fx->put_MixDepth(50);
+                                  fx->put_FeedBackGain(40);
+                              })},
+        {"Flanger", 31,
+         [] { return std::vector<Arg>{Arg::R4(5), Arg::R4(50), Arg::R4(30), Arg::R4(60), Arg::R4(20), Arg::R4(0)}; },
+         false,
+         Direct<IAudioFlanger3>(CLSID_AudioFlanger3,
+                                [](IAudioFlanger3* fx) {
+                                    Smooth(fx);
+                                    fx->put_TypeEffect(1);
+                                    fx->put_DelayRate(5);
+                                    fx->put_MixDepth(50);
+                                    fx->put_FeedBackGain(30);
+                                    fx->put_SweepDepth(60);
+                                    fx->put_SweepRate(20);
+                                    fx->put_SweepPhase(0);
+                                })},
+        {"Chorus", 32,
+         [] { return std::vector<Arg>{Arg::R4(20), Arg::R4(50), Arg::R4(10), Arg::R4(40), Arg::R4(30), Arg::R4(90)}; },
+         false,
+         Direct<IAudioFlanger3>(CLSID_AudioFlanger3,
+                                [](IAudioFlanger3* fx) {
+                                    Smooth(fx);
+                                    fx->put_TypeEffect(2);
+                                    fx->put_DelayRate(20);
+                                    fx->put_MixDepth(50);
+                                    fx->put_FeedBackGain(10);
+                                    fx->put_SweepDepth(40);
+                                    fx->put_SweepRate(30);
+                                    fx->put_SweepPhase(90);
+                                })},
+        {"Reverb", 34,
+         [] { return std::vector<Arg>{Arg::R4(60), Arg::R4(40), Arg::R4(50), Arg::R4(60), Arg::R4(6000), Arg::I4(4)}; },
+         false,
+         Direct<IAudioReverb3>(CLSID_AudioReverb3,
+                               [](IAudioReverb3* fx) {
+                                   Smooth(fx);
+                                   fx->put_DelayTime(60);
+                                   fx->put_MixDepth(40);
+                                   fx->put_FeedBackGain(50);
+                                   fx->put_ReverbrationGain(60);
+                                   fx->put_ReverbrationFrequency(6000);
+                                   fx->put_nTapDelay(4);
+                               })},
+        {"WahWah", 9,
+         [] {
+             return std::vector<Arg>{Arg::Bool(true), Arg::UI1(80),  Arg::R4(1.5f),
+                                     Arg::I2(0),      Arg::R4(2.5f), Arg::UI1(30)};
+         },
+         false,
+         Direct<IAudioWahWah3>(CLSID_AudioWahWah3,
+                               [](IAudioWahWah3* fx) {
+                                   Smooth(fx);
+                                   fx->put_ClippingData(VARIANT_TRUE);
+                                   fx->put_Depth(80);
+                                   fx->put_LFOFrequency(1.5f);
+                                   fx->put_LFOStartPhase(0);
+                                   fx->put_Resonance(2.5f);
+                                   fx->put_WahFreqOffset(30);
+                               })},
         {"Silence", 10, [] { return std::vector<Arg>{}; }, false,
          Direct<IAudioSilence3>(CLSID_AudioSilence3, [](IAudioSilence3* fx) { Smooth(fx); })},
         {"Invert", 12, [] { return std::vector<Arg>{}; }, false,
@@ -349,7 +625,8 @@ a = [1+al, -2*c, 1-al]
 x = np.loadtxt(sys.argv[4])
 np.savetxt(sys.argv[5], lfilter(b, a, x), fmt='%.10f')
 )";
-    if (testsupport::RunTool({"/usr/bin/python3", "-c", script, kind, std::to_string(f0), std::to_string(q), in, out}) != 0)
+    if (testsupport::RunTool(
+            {"/usr/bin/python3", "-c", script, kind, std::to_string(f0), std::to_string(q), in, out}) != 0)
         return {};
     std::vector<double> y;
     std::ifstream f(out);
@@ -364,7 +641,8 @@ TEST_F(FamiliesTest, BandFiltersFollowScipyLfilter)
         DISPID dispid;
         float frequency, steepness;
     };
-    const std::vector<Case> cases = {{"low", 50, 2000, 70.7f}, {"high", 51, 800, 100}, {"band", 52, 1000, 300}, {"notch", 53, 1500, 200}};
+    const std::vector<Case> cases = {
+        {"low", 50, 2000, 70.7f}, {"high", 51, 800, 100}, {"band", 52, 1000, 300}, {"notch", 53, 1500, 200}};
     const size_t S = kRate / 2, N = 2 * kRate;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
@@ -372,11 +650,13 @@ TEST_F(FamiliesTest, BandFiltersFollowScipyLfilter)
         CComPtr<IAudioEditor3Transform> t = Transform(e);
         ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
         ASSERT_EQ(InvokeMethod(t, k.dispid, {Arg::R4(k.frequency), Arg::R4(k.steepness)}), S_OK);
-        const std::vector<double> ref = ScipyBiquad(k.kind, k.frequency, k.steepness / 100.0, Channel16(original, 2, 0, S, N));
+        const std::vector<double> ref =
+            ScipyBiquad(k.kind, k.frequency, k.steepness / 100.0, Channel16(original, 2, 0, S, N));
         ASSERT_EQ(ref.size(), N) << "python3-scipy is needed";
         const std::vector<double> got = Channel16(DocumentBytes(e), 2, 0, S, N);
         double worst = 0;
-        for (size_t j = 0; j < N; ++j) worst = std::max(worst, std::abs(got[j] - std::clamp(ref[j], -32767.0, 32767.0)));
+        for (size_t j = 0; j < N; ++j)
+            worst = std::max(worst, std::abs(got[j] - std::clamp(ref[j], -32767.0, 32767.0)));
         EXPECT_LT(worst, 1.001);  // truncation to the integer
     }
 }
@@ -419,14 +699,16 @@ TEST_F(ToneTest, TimeStretchAndPitchShiftKeepWhatTheyShouldKeep)
     ASSERT_EQ(Transform(e)->TimeStretch(100.0f / 1.5f), S_OK);  // tempo 66.7 %: 1.5 times as long
     std::vector<double> left = Left(e);
     EXPECT_NEAR(double(left.size()) / (4.0 * kRate), 1.5, 0.015);
-    EXPECT_NEAR(PeakHz(std::vector<double>(left.begin() + kRate, left.begin() + 2 * kRate), kRate, 400, 480), 440.0, 4.4);
+    EXPECT_NEAR(PeakHz(std::vector<double>(left.begin() + kRate, left.begin() + 2 * kRate), kRate, 400, 480), 440.0,
+                4.4);
 
     e = ToneDocument(440, 4.0);
     // The pitch moves by 100 / Rate: 50 is an octave up.
     ASSERT_EQ(Transform(e)->PitchShift(50.0f), S_OK);
     left = Left(e);
     EXPECT_EQ(left.size(), size_t(4 * kRate));
-    EXPECT_NEAR(PeakHz(std::vector<double>(left.begin() + kRate, left.begin() + 2 * kRate), kRate, 800, 960), 880.0, 8.8);
+    EXPECT_NEAR(PeakHz(std::vector<double>(left.begin() + kRate, left.begin() + 2 * kRate), kRate, 800, 960), 880.0,
+                8.8);
 }
 
 TEST_F(ToneTest, DeepPitchShiftKeepsItsResolution)
@@ -470,7 +752,8 @@ TEST_F(FamiliesTest, GenerateSilenceReplacesTheSelectionInChunks)
     const size_t S = kRate / 2, G = size_t(2.5 * kRate), rest = size_t(kRate / 2);
     ASSERT_EQ(after.size(), 4 * (S + G + rest));
     EXPECT_TRUE(std::equal(after.begin(), after.begin() + long(4 * S), original.begin()));
-    EXPECT_TRUE(std::all_of(after.begin() + long(4 * S), after.begin() + long(4 * (S + G)), [](BYTE b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(after.begin() + long(4 * S), after.begin() + long(4 * (S + G)), [](BYTE b) { return b == 0; }));
     EXPECT_TRUE(std::equal(after.begin() + long(4 * (S + G)), after.end(), original.end() - long(4 * rest)));
     // Two channels per chunk of 1000, 1000 and 500 ms: the generator's own progress ends at 70.
     std::vector<LONG> own;
@@ -492,7 +775,8 @@ TEST_F(FamiliesTest, GenerateSignalHasItsFrequencyAndPeak)
         CComPtr<IAudioEditor3> e = Stereo(original);
         CComPtr<IAudioEditor3Transform> t = Transform(e);
         ASSERT_EQ(t->put_SmoothEnabled(VARIANT_FALSE), S_OK);
-        ASSERT_EQ(t->GenerateSignal(1000, -6.0f, 1000.0f, VARIANT_FALSE, -6.0f, 100, VARIANT_FALSE, 1.0f, 0, w.type), S_OK);
+        ASSERT_EQ(t->GenerateSignal(1000, -6.0f, 1000.0f, VARIANT_FALSE, -6.0f, 100, VARIANT_FALSE, 1.0f, 0, w.type),
+                  S_OK);
         const std::vector<double> left = Channel16(DocumentBytes(e), 2, 0, kRate / 2, kRate);
         ASSERT_EQ(left.size(), size_t(kRate));
         // Square and triangle have a whole number of samples per period (44 at 44.1 kHz).
@@ -502,7 +786,8 @@ TEST_F(FamiliesTest, GenerateSignalHasItsFrequencyAndPeak)
         EXPECT_NEAR(20 * std::log10(peak / 32767.0), -6.0, 0.1);
     }
     CComPtr<IAudioEditor3> e = Stereo(original);
-    EXPECT_EQ(Transform(e)->GenerateSignal(1000, -6.0f, 1000.0f, VARIANT_FALSE, -6.0f, 100, VARIANT_FALSE, 1.0f, 0, 4), kInvalidArgument);
+    EXPECT_EQ(Transform(e)->GenerateSignal(1000, -6.0f, 1000.0f, VARIANT_FALSE, -6.0f, 100, VARIANT_FALSE, 1.0f, 0, 4),
+              kInvalidArgument);
     EXPECT_EQ(Transform(e)->GenerateNoise(1000, -6.0f, 7), kInvalidArgument);
     EXPECT_TRUE(DocumentBytes(e) == original);
 }
@@ -551,7 +836,10 @@ TEST_F(FamiliesTest, GenerateDtmfSignalDialsWhatItIsGiven)
     ASSERT_EQ(t->GenerateDTMFSignal(dial, 50, 50, pause, 500, 70, 1, nullptr), S_OK);
     EXPECT_TRUE(DocumentBytes(e) == original);
     ASSERT_EQ(e->put_DTMFEnabled(VARIANT_TRUE), S_OK);
-    ASSERT_EQ(InvokeMethod(t, 60, {Arg::Str(dial), Arg::I4(50), Arg::I4(40), Arg::Str(pause), Arg::I4(500), Arg::I4(80), Arg::I4(1), Arg::Ints(nullptr)}), S_OK);
+    ASSERT_EQ(InvokeMethod(t, 60,
+                           {Arg::Str(dial), Arg::I4(50), Arg::I4(40), Arg::Str(pause), Arg::I4(500), Arg::I4(80),
+                            Arg::I4(1), Arg::Ints(nullptr)}),
+              S_OK);
     const std::vector<BYTE> after = DocumentBytes(e);
     const size_t S = kRate / 2, G = size_t(kRate) * (4 * 80 + 3 * 40) / 1000;
     ASSERT_EQ(after.size(), original.size() - 4 * 2 * kRate + 4 * G);
@@ -561,7 +849,8 @@ TEST_F(FamiliesTest, GenerateDtmfSignalDialsWhatItIsGiven)
     // The first tone lasts 80 ms, then 40 ms of silence.
     const size_t tone = size_t(kRate) * 80 / 1000, gap = size_t(kRate) * 40 / 1000;
     EXPECT_NE(left[tone - 2], 0.0);
-    EXPECT_TRUE(std::all_of(left.begin() + long(tone), left.begin() + long(tone + gap), [](double v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(left.begin() + long(tone), left.begin() + long(tone + gap), [](double v) { return v == 0; }));
 }
 
 // ---- Trim, silence deletion and mixing ---------------------------------------------------------------
@@ -636,8 +925,8 @@ TEST_F(FamiliesTest, MalformedGainMatricesAreRefused)
         VARTYPE vt;
         LONG lower;
     };
-    for (const Bad& b : {Bad{"17 x 17", 17, 17, VT_R4, 0}, Bad{"doubles", 18, 18, VT_R8, 0}, Bad{"from 1", 18, 18, VT_R4, 1},
-                         Bad{"18 x 17", 18, 17, VT_R4, 0}}) {
+    for (const Bad& b : {Bad{"17 x 17", 17, 17, VT_R4, 0}, Bad{"doubles", 18, 18, VT_R8, 0},
+                         Bad{"from 1", 18, 18, VT_R4, 1}, Bad{"18 x 17", 18, 17, VT_R4, 0}}) {
         SCOPED_TRACE(b.name);
         GainMatrix m(b.rows, b.cols, b.vt, b.lower);
         EXPECT_EQ(Transform(e)->MixChannels(m.ptr()), kInvalidArgument);

@@ -28,7 +28,10 @@ inline std::vector<BYTE> Pcm16(const std::vector<int>& values)
     return b;
 }
 
-inline int Sample16(const std::vector<BYTE>& b, size_t index) { return int16_t(uint16_t(b[2 * index] | (b[2 * index + 1] << 8))); }
+inline int Sample16(const std::vector<BYTE>& b, size_t index)
+{
+    return int16_t(uint16_t(b[2 * index] | (b[2 * index + 1] << 8)));
+}
 
 class TransformTest : public EditorTest {
 protected:

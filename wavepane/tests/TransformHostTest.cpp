@@ -37,8 +37,11 @@ TEST_F(TransformTest, UnityAmplifyRoundTripsEverySampleSize)
     const std::vector<RoundTrip> cases = {
         {8, {0, 128, 255}, {0, 128, 255}},
         {16, Pcm16({-32768, -1, 0, 32767}), Pcm16({-32767, -1, 0, 32767})},
-        {24, {0x00, 0x00, 0x80, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x7F}, {0x00, 0x00, 0x80, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x7F}},
-        {32, {0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0x05, 0x00, 0x00, 0x00},
+        {24,
+         {0x00, 0x00, 0x80, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x7F},
+         {0x00, 0x00, 0x80, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x7F}},
+        {32,
+         {0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0x05, 0x00, 0x00, 0x00},
          {0x01, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0x05, 0x00, 0x00, 0x00}},
     };
     for (const RoundTrip& rt : cases) {
@@ -393,8 +396,8 @@ protected:
     {
         TransformTest::SetUp();
         const std::string path = testsupport::LibraryPath("libwavepane_test_effect.so");
-        for (const CLSID* clsid : {&CLSID_AudioAmplify3, &CLSID_AudioFade3, &CLSID_AudioEnvelope3, &CLSID_AudioNormalize3,
-                                   &CLSID_AudioCompressor3}) {
+        for (const CLSID* clsid : {&CLSID_AudioAmplify3, &CLSID_AudioFade3, &CLSID_AudioEnvelope3,
+                                   &CLSID_AudioNormalize3, &CLSID_AudioCompressor3}) {
             const std::string key = "Software\\Classes\\CLSID\\" + GuidToString(*clsid) + "\\InprocServer32";
             ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, key, "", path));
         }
@@ -496,11 +499,10 @@ TEST_F(RecordingTest, FadeGainsFollowOneLineAcrossTheBlocks)
     Select(e, 0, 110250);
     m_Reset(0);
     ASSERT_EQ(Transform(e)->Fade(100.0f, 0.0f), S_OK);
-    EXPECT_EQ(Calls("Fade0"), (std::vector<std::string>{
-                                  "SmoothEnabled=0", "SmoothTime=10", "Init",
-                                  "pcAmplifyLeft=100", "pcAmplifyRight=60", "Process 44100",
-                                  "pcAmplifyLeft=60", "pcAmplifyRight=20", "Process 44100",
-                                  "pcAmplifyLeft=20", "pcAmplifyRight=0", "LastArray=-1", "Process 22050"}));
+    EXPECT_EQ(Calls("Fade0"), (std::vector<std::string>{"SmoothEnabled=0", "SmoothTime=10", "Init", "pcAmplifyLeft=100",
+                                                        "pcAmplifyRight=60", "Process 44100", "pcAmplifyLeft=60",
+                                                        "pcAmplifyRight=20", "Process 44100", "pcAmplifyLeft=20",
+                                                        "pcAmplifyRight=0", "LastArray=-1", "Process 22050"}));
 
     // A selection shorter than a block: the two gains and LastArray in its only block.
     m_Reset(0);
@@ -522,8 +524,9 @@ TEST_F(RecordingTest, EnvelopeGetsItsArraysAndTheSelectionDuration)
     m_Reset(0);
     ASSERT_EQ(Transform(e)->put_SmoothTime(-4), S_OK);
     ASSERT_EQ(Transform(e)->Envelope(&times, &gains, 3, 40), S_OK);
-    const std::vector<std::string> head = {"TimeArray=0,1250,2500", "pcAmplifyArray=100,20,100", "SplineType=3",
-                                           "Steepness=40", "Duration=2500", "SmoothEnabled=-1", "SmoothTime=0", "Init"};
+    const std::vector<std::string> head = {
+        "TimeArray=0,1250,2500", "pcAmplifyArray=100,20,100", "SplineType=3", "Steepness=40",
+        "Duration=2500",         "SmoothEnabled=-1",          "SmoothTime=0", "Init"};
     for (const char* who : {"Envelope0", "Envelope1"}) {
         const std::vector<std::string> calls = Calls(who);
         ASSERT_GE(calls.size(), head.size()) << who;
@@ -580,9 +583,9 @@ TEST_F(RecordingTest, HeldBackSamplesComeOutAtTheLastBlock)
     ASSERT_EQ(events.DispEventAdvise(e), S_OK);
     ASSERT_EQ(Transform(e)->Amplify(200.0f), S_OK);
     events.DispEventUnadvise();
-    EXPECT_EQ(Calls("Amplify0"), (std::vector<std::string>{"SmoothEnabled=-1", "SmoothTime=10", "pcAmplify=200", "Init",
-                                                           "Process 8000", "Process 8000", "LastArray=-1",
-                                                           "Process 3800"}));
+    EXPECT_EQ(Calls("Amplify0"),
+              (std::vector<std::string>{"SmoothEnabled=-1", "SmoothTime=10", "pcAmplify=200", "Init", "Process 8000",
+                                        "Process 8000", "LastArray=-1", "Process 3800"}));
     const std::vector<BYTE> after = DocumentBytes(e);
     ASSERT_EQ(after.size(), original.size());
     for (size_t i = 0; i < values.size(); ++i) {
@@ -622,7 +625,8 @@ TEST_F(RecordingTest, CompressorRunsEveryChannelAndGivesTheMarkingBack)
     m_Reset(0);
     ASSERT_EQ(Transform(e)->Expander(-30.0f, 40.0f, 25.0f), S_OK);
     const std::vector<std::string> expected = {"SmoothEnabled=-1", "SmoothTime=10", "TypeEffect=2", "dbThreshold=-30",
-                                               "Rate=40", "RMSTime=25", "Init", "LastArray=-1", "Process 1000"};
+                                               "Rate=40",          "RMSTime=25",    "Init",         "LastArray=-1",
+                                               "Process 1000"};
     for (const char* who : {"Compressor0", "Compressor1", "Compressor2"}) EXPECT_EQ(Calls(who), expected) << who;
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(Impl(e)->m_ChannelsObj->m_OperationCount, 1);

@@ -21,7 +21,8 @@ protected:
     {
         CComPtr<IUnknown> unk;
         CComPtr<IAudioFile3> file;
-        if (SUCCEEDED(e->GetIAudioFile(&unk)) && unk) unk->QueryInterface(IID_IAudioFile3, reinterpret_cast<void**>(&file));
+        if (SUCCEEDED(e->GetIAudioFile(&unk)) && unk)
+            unk->QueryInterface(IID_IAudioFile3, reinterpret_cast<void**>(&file));
         return file;
     }
     // Frames a decoder gets out of a file at its own rate and channel count.

@@ -96,7 +96,8 @@ protected:
             }
         }
         files.push_back(path);
-        return v.e->OpenFileFromTmp(CComBSTR(path), rate, bits, channels, channels == 1 ? 1 : (1 << channels) - 1) == S_OK;
+        return v.e->OpenFileFromTmp(CComBSTR(path), rate, bits, channels, channels == 1 ? 1 : (1 << channels) - 1) ==
+               S_OK;
     }
 
     static void Repaint(View& v)

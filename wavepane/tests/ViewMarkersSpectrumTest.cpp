@@ -66,7 +66,8 @@ TEST_F(ViewTest, MarkersDrawTheirTicksBackgroundsHandlesLinesAndLabels)
     // The cue marker's isosceles handle and its label in FontMarker (white) beside it.
     const int xc = column(44100);
     EXPECT_EQ(v.w->Pixel(xc, T0 + 1), kCue);
-    EXPECT_TRUE(AnyPixel(v.w, xc + E, T0, xc + E + 40, T0 + 12, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }));
+    EXPECT_TRUE(AnyPixel(v.w, xc + E, T0, xc + E + 40, T0 + 12,
+                         [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }));
     // With MarkerType 1 every marker has its own colour: the third is red.
     vis->put_MarkerType(1);
     v.w->PaintPending();
@@ -151,7 +152,9 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
     HideScales(v.e);
     ASSERT_EQ(v.e->put_SpectralResolution(2), S_OK);
     const int rate = 8000, N = 64;
-    auto sine = [](int64_t f, int) { return int32_t(std::lround(16384 * std::sin(2 * M_PI * 1000.0 * double(f) / 8000.0))); };
+    auto sine = [](int64_t f, int) {
+        return int32_t(std::lround(16384 * std::sin(2 * M_PI * 1000.0 * double(f) / 8000.0)));
+    };
     ASSERT_TRUE(Open(v, rate, 1, 16, 8000, sine));
     CComPtr<IAudioEditor3Visualization> vis;
     v.e->get_Visualization(&vis);
@@ -186,7 +189,8 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
     const int level = ed->m_SpectrumColumns[0][size_t(x) * (N / 2 + 1) + 8];
     const int index = std::clamp(int(std::trunc(level - 20 + 0.5)), 0, 99);
     const uint16_t hue = uint16_t(int(std::trunc(35 + 100 - index * (135 - 35) / 100.0)));
-    const QRgb expected = platform::ui::OleColorToArgb(CAudioEditor3::HlsToColor(hue, uint16_t(std::trunc(1.5 * index + 10)), 140));
+    const QRgb expected =
+        platform::ui::OleColorToArgb(CAudioEditor3::HlsToColor(hue, uint16_t(std::trunc(1.5 * index + 10)), 140));
     EXPECT_EQ(v.w->Pixel(ed->m_WaveLeft + x, bandTop + row), expected);
     EXPECT_EQ(ed->m_SpectrumBitmap->width(), W) << "the pictures are as wide as the view";
 }

@@ -175,7 +175,10 @@ TEST_F(ViewTest, WheelDoubleClickAndSliderChangeTheViewAndSelection)
     ASSERT_TRUE(Open(v, kRate, 1, 16, N, [](int64_t, int) { return 0; }));
     CAudioEditor3* ed = v.ed;
     CUndoRecord* r = ed->CurrentRecord();
-    auto view = [&] { return std::pair<int64_t, int64_t>(int64_t(r->m_ViewStart[r->m_ZoomLevel]) / 2, int64_t(r->m_ViewEnd[r->m_ZoomLevel]) / 2); };
+    auto view = [&] {
+        return std::pair<int64_t, int64_t>(int64_t(r->m_ViewStart[r->m_ZoomLevel]) / 2,
+                                           int64_t(r->m_ViewEnd[r->m_ZoomLevel]) / 2);
+    };
     MouseRecorder sink;
     ASSERT_EQ(sink.DispEventAdvise(v.e), S_OK);
     // Wheel forward at the left edge keeps the start and shows 75 %.
@@ -275,12 +278,14 @@ TEST_F(ViewTest, RandomMessagesKeepTheSelectionInTheDocument)
         int64_t frames;
         int channels;
     } kDocs[] = {{1, 1}, {2, 2}, {3600 * 1000, 1}};
-    const UINT kMessages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                              WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_MOUSEWHEEL, WM_KEYDOWN, WM_TIMER};
+    const UINT kMessages[] = {WM_LBUTTONDOWN,   WM_MOUSEMOVE,     WM_MOUSEMOVE,   WM_MOUSEMOVE,
+                              WM_LBUTTONUP,     WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                              WM_RBUTTONDBLCLK, WM_MOUSEWHEEL,    WM_KEYDOWN,     WM_TIMER};
     for (const auto& d : kDocs) {
         View v = MakeView(600, 300);
         ASSERT_TRUE(v.w);
-        ASSERT_TRUE(Open(v, 1000, d.channels, 16, d.frames, [](int64_t f, int c) { return int32_t((f * 13 + c) % 2000) - 1000; }));
+        ASSERT_TRUE(Open(v, 1000, d.channels, 16, d.frames,
+                         [](int64_t f, int c) { return int32_t((f * 13 + c) % 2000) - 1000; }));
         CComPtr<IAudioEditor3Markers> markers;
         v.e->get_Markers(&markers);
         markers->Insert(0, LONG(d.frames / 2), CComBSTR("m"), CComBSTR(""));
@@ -293,10 +298,14 @@ TEST_F(ViewTest, RandomMessagesKeepTheSelectionInTheDocument)
             const UINT msg = kMessages[random() % std::size(kMessages)];
             const int x = int(random() % (v.w->Width() + 40)) - 20, y = int(random() % (v.w->Height() + 40)) - 20;
             const WPARAM keys = WPARAM(random() % 0x80);
-            if (msg == WM_MOUSEWHEEL) v.w->Wheel((random() % 2) ? 120 : -120, x, y, keys);
-            else if (msg == WM_KEYDOWN) v.w->Key(WM_KEYDOWN, int(random() % 0x80));
-            else if (msg == WM_TIMER) v.w->FireTimer(1);
-            else v.w->Mouse(msg, x, y, keys);
+            if (msg == WM_MOUSEWHEEL)
+                v.w->Wheel((random() % 2) ? 120 : -120, x, y, keys);
+            else if (msg == WM_KEYDOWN)
+                v.w->Key(WM_KEYDOWN, int(random() % 0x80));
+            else if (msg == WM_TIMER)
+                v.w->FireTimer(1);
+            else
+                v.w->Mouse(msg, x, y, keys);
             if (i % 97 == 0) v.w->PaintPending();
             const auto sel = Selection(v.e);
             ASSERT_GE(sel.first, 0) << i;

@@ -107,7 +107,8 @@ TEST_F(ViewTest, ColorsTakeOleColoursAndHoldOpaqueArgb)
         const struct {
             OLE_COLOR given;
             platform::ui::COLORREF rgb;
-        } kValues[] = {{0x00FF0000, 0xFF0000}, {0x80000000u | platform::ui::COLOR_BTNFACE, face}, {0x01112233, 0x112233}};
+        } kValues[] = {
+            {0x00FF0000, 0xFF0000}, {0x80000000u | platform::ui::COLOR_BTNFACE, face}, {0x01112233, 0x112233}};
         for (const auto& val : kValues) {
             ASSERT_EQ(PutColor(colors, k.id, val.given), S_OK) << k.id;
             OLE_COLOR back = 0;
@@ -146,7 +147,8 @@ TEST_F(ViewTest, ScalesLimitTheirTypeAndSideAndKeepAFontWhenGivenNone)
     ASSERT_EQ(PutLong(sx, 2, 2), S_OK);
     sx->get_Type(&n);
     EXPECT_EQ(n, 2);
-    for (auto [given, stored] : {std::pair{0, 1}, std::pair{7, 2}, std::pair{2, 2}, std::pair{1, 1}, std::pair{-3, 1}}) {
+    for (auto [given, stored] :
+         {std::pair{0, 1}, std::pair{7, 2}, std::pair{2, 2}, std::pair{1, 1}, std::pair{-3, 1}}) {
         ASSERT_EQ(PutLong(sy, 5, given), S_OK);
         sy->get_Orientation(&n);
         EXPECT_EQ(n, stored) << given;

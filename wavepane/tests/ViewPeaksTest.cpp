@@ -107,7 +107,9 @@ TEST_F(ViewTest, ZoomShowsFrameRangesOnNewLevelsAndRefusesWhatItCannot)
     ASSERT_TRUE(Open(v, kRate, 1, 16, N, [](int64_t, int) { return 0; }));
     CAudioEditor3* ed = v.ed;
     CUndoRecord* r = ed->CurrentRecord();
-    auto view = [&] { return std::pair<int64_t, int64_t>(r->m_ViewStart[r->m_ZoomLevel] / 2, r->m_ViewEnd[r->m_ZoomLevel] / 2); };
+    auto view = [&] {
+        return std::pair<int64_t, int64_t>(r->m_ViewStart[r->m_ZoomLevel] / 2, r->m_ViewEnd[r->m_ZoomLevel] / 2);
+    };
     EXPECT_EQ(v.e->Zoom(10, 11), S_OK);
     EXPECT_EQ(r->m_ZoomLevel, 0) << "a span below 2 frames";
     EXPECT_EQ(v.e->Zoom(500, 100), S_OK);

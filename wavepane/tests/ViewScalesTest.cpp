@@ -20,12 +20,10 @@ TEST(ViewScales, NiceStepsAndTheirMinorDivisions)
         int minor;
     } kCases[] = {
         {73500, false, 100000, 5},  // log 4.87: mantissa 1 is nearest
-        {6553, false, 5000, 5},     // log 3.82: mantissa 5 (error 0.12) beats 1 (0.18)
-        {1.5, false, 2, 2},         // mantissa 2 (error 0.12)
-        {1, false, 1, 5},
-        {1, true, 1, 2},            // clock time: mantissa 1 divides by 2
-        {0.03, false, 0.02, 2},
-        {0, false, 0, 1},           // a zero step (silent or empty view) gives no ticks
+        {6553, false, 5000, 5},  // log 3.82: mantissa 5 (error 0.12) beats 1 (0.18)
+        {1.5, false, 2, 2},  // mantissa 2 (error 0.12)
+        {1, false, 1, 5},          {1, true, 1, 2},  // clock time: mantissa 1 divides by 2
+        {0.03, false, 0.02, 2},    {0, false, 0, 1},  // a zero step (silent or empty view) gives no ticks
         {-3, false, 0, 1},
     };
     for (const auto& c : kCases) {
@@ -38,7 +36,8 @@ TEST(ViewScales, NiceStepsAndTheirMinorDivisions)
 TEST(ViewScales, DecibelLabelsAreWholeDecibelsRoundedUp)
 {
     const double G = 32767;
-    for (double v : {1.0, 100.0, 5000.0, 16384.0, 30000.0, 32767.0}) EXPECT_EQ(DecibelLabel(v, G), int(std::ceil(20 * std::log10(v / G)))) << v;
+    for (double v : {1.0, 100.0, 5000.0, 16384.0, 30000.0, 32767.0})
+        EXPECT_EQ(DecibelLabel(v, G), int(std::ceil(20 * std::log10(v / G)))) << v;
     EXPECT_EQ(DecibelLabel(16384, G), -6);
     EXPECT_EQ(DecibelLabel(5000, G), -16);
     EXPECT_EQ(DecibelLabel(32767, G), 0);
@@ -101,7 +100,7 @@ TEST_F(ViewTest, ClockTimeStepsAreWholeMinutesAndHours)
     } kCases[] = {
         {600, 60, 2},
         {18000, 3000, 5},  // "5:00:00": n = 8, raw 2250 s = 37 whole minutes, rounded to 50
-        {20, 2, 2},        // "0:20.0": n = 9, raw 2.2 s
+        {20, 2, 2},  // "0:20.0": n = 9, raw 2.2 s
     };
     for (const auto& c : kCases) {
         r->m_DataBytes = c.seconds * 8000;

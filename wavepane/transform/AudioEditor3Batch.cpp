@@ -134,7 +134,8 @@ HRESULT CAudioEditor3::FillBatchPreview()
     const int bpf = playback::BytesPerFrame(*this);
     const int z = r->m_ZoomLevel;
     const uint64_t S0 = r->m_SelStart[z], S1 = std::min(r->m_SelEnd[z], r->m_DataBytes);
-    const uint64_t n = playback::AlignDown(*this, std::min(playback::BlockBytes(*this), S1 - std::min(S1, r->m_StreamPos)));
+    const uint64_t n =
+        playback::AlignDown(*this, std::min(playback::BlockBytes(*this), S1 - std::min(S1, r->m_StreamPos)));
     if (n == 0 || bpf <= 0) return 0;
     CAudioTempFile file;
     if (!file.Open(r->m_FileName, CAudioTempFile::kRead)) return kErrFileAccess;
@@ -172,7 +173,8 @@ HRESULT CAudioEditor3::FillBatchPreview()
     if (pcm) std::memcpy(to + playback::kPcmHeaderBytes, resultData + headerBytes, pcm);
     r->m_StreamPos += bytes;
     const HRESULT hr = playback::SendBlock(*this, &out);
-    const double progress = double(r->m_StreamPos - std::min(r->m_StreamPos, S0)) / double(std::max<uint64_t>(S1 - S0, 1)) * 100.0;
+    const double progress =
+        double(r->m_StreamPos - std::min(r->m_StreamPos, S0)) / double(std::max<uint64_t>(S1 - S0, 1)) * 100.0;
     if (SUCCEEDED(hr)) Fire_BlockOperation(LONG(std::clamp(progress, 0.0, 100.0)));
     SafeArrayDestroy(out);
     return SUCCEEDED(hr) ? 0 : hr;

@@ -18,8 +18,15 @@ using namespace wavepane;
 
 namespace {
 
-enum GeneratorType : LONG { kTypeSilence = 1, kTypeFirstNoise = 2, kTypeSine = 5, kTypeChirp = 6, kTypeSquare = 7, kTypeTriangle = 8 };
-constexpr LONG kNoiseKinds = 3;     // GenerateNoise's Type 0 (silence) to 3
+enum GeneratorType : LONG {
+    kTypeSilence = 1,
+    kTypeFirstNoise = 2,
+    kTypeSine = 5,
+    kTypeChirp = 6,
+    kTypeSquare = 7,
+    kTypeTriangle = 8
+};
+constexpr LONG kNoiseKinds = 3;  // GenerateNoise's Type 0 (silence) to 3
 constexpr LONG kChunkMs = 1000;
 constexpr LONG kCustomDtmfSignals = 2;
 
@@ -33,7 +40,8 @@ uint64_t ResumeOffset(const CAudioEditor3& e)
 }
 
 // Chunks of one second until msDuration is produced, every channel from its own generator.
-HRESULT GenerateChunks(CAudioEditor3& e, CTransformOperation& op, CChannelEffectObjects<IAudioGenerator3>& stage, LONG msDuration)
+HRESULT GenerateChunks(CAudioEditor3& e, CTransformOperation& op, CChannelEffectObjects<IAudioGenerator3>& stage,
+                       LONG msDuration)
 {
     CAudioTempFile target, source;
     HRESULT begun = S_OK;
@@ -57,10 +65,13 @@ HRESULT GenerateChunks(CAudioEditor3& e, CTransformOperation& op, CChannelEffect
         if (ch) ch->m_ProcessedChannels = 0;
         for (int c = 0; c < channels && outcome == CTransformOperation::kCommit; ++c) {
             IAudioGenerator3* fx = stage.Effect(c);
-            if (FAILED(fx->put_AudioArrayDuration(chunk))) outcome = CTransformOperation::kRefused;
-            else if (FAILED(fx->Process(&out.a[c])) || !out.a[c]) outcome = CTransformOperation::kFailed;
+            if (FAILED(fx->put_AudioArrayDuration(chunk)))
+                outcome = CTransformOperation::kRefused;
+            else if (FAILED(fx->Process(&out.a[c])) || !out.a[c])
+                outcome = CTransformOperation::kFailed;
             // Fewer samples than asked would leave a hole: the edit is abandoned.
-            else if (int64_t(CEffectSampleConverter::SampleCount(out.a[c])) < expected) outcome = CTransformOperation::kFailed;
+            else if (int64_t(CEffectSampleConverter::SampleCount(out.a[c])) < expected)
+                outcome = CTransformOperation::kFailed;
             if (outcome != CTransformOperation::kCommit) break;
             if (ch) ch->m_ProcessedChannels = c + 1;
             const double part = (double(produced) + double(chunk) * (c + 1) / opCount) / double(msDuration);
@@ -173,7 +184,8 @@ HRESULT CAudioEditor3::GenerateSignal(LONG msDuration, float dbLevel, float Sign
                                       float ModulationFrequency, BYTE ModulationDepth, LONG Type)
 {
     static constexpr LONG kWaves[] = {kTypeSine, kTypeSquare, kTypeTriangle};
-    const SignalValues v{dbLevel, UseFading, dbFadeLevel, FadingTime, UseModulation, ModulationFrequency, ModulationDepth};
+    const SignalValues v{dbLevel,       UseFading,           dbFadeLevel,    FadingTime,
+                         UseModulation, ModulationFrequency, ModulationDepth};
     auto values = [&](IAudioGenerator3* fx) {
         return PutSignal(*this, fx, v, [&](IAudioGenerator3* g) { return g->put_SignalFrequency(SignalFrequency); });
     };
@@ -194,7 +206,8 @@ HRESULT CAudioEditor3::GenerateChirp(LONG msDuration, float dbLevel, float Signa
                                      LONGLONG ChirpTime, VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime,
                                      VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth)
 {
-    const SignalValues v{dbLevel, UseFading, dbFadeLevel, FadingTime, UseModulation, ModulationFrequency, ModulationDepth};
+    const SignalValues v{dbLevel,       UseFading,           dbFadeLevel,    FadingTime,
+                         UseModulation, ModulationFrequency, ModulationDepth};
     auto values = [&](IAudioGenerator3* fx) {
         return PutSignal(*this, fx, v, [&](IAudioGenerator3* g) {
             HRESULT r = g->put_SignalFrequency(SignalFrequency);
@@ -218,7 +231,8 @@ HRESULT CAudioEditor3::GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LON
     CTransformOperation op(*this, kCodeGenerateDTMFSignal);
     if (!m_DTMFEnabled || !op.CanGenerate()) return S_OK;
     CComPtr<IDtmfGenerator3> generator;
-    if (!m_pDtmfGenerator || FAILED(m_pDtmfGenerator->QueryInterface(IID_IDtmfGenerator3, reinterpret_cast<void**>(&generator))))
+    if (!m_pDtmfGenerator ||
+        FAILED(m_pDtmfGenerator->QueryInterface(IID_IDtmfGenerator3, reinterpret_cast<void**>(&generator))))
         return ReportEditorError(kErrNotInstalled);
     m_ProgressScale = 70;
     m_SampleScale = 0;
@@ -253,7 +267,8 @@ HRESULT CAudioEditor3::GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LON
     } else {
         const int bytesPerSample = m_SampleSize / 8;
         const ULONGLONG elements = SafeArrayElementCount(tones);
-        const uint64_t frames = elements > kEffectHeaderSize ? (elements - kEffectHeaderSize) / uint64_t(bytesPerSample) : 0;
+        const uint64_t frames =
+            elements > kEffectHeaderSize ? (elements - kEffectHeaderSize) / uint64_t(bytesPerSample) : 0;
         const BYTE* mono = static_cast<const BYTE*>(tones->pvData) + kEffectHeaderSize;
         std::vector<BYTE> pcm;
         try {
@@ -283,7 +298,8 @@ HRESULT CAudioEditor3::FillDtmfPreview()
     CComBSTR dial;
     dial.Attach(m_DtmfPending.Detach());
     CComPtr<IDtmfGenerator3> generator;
-    if (!m_pDtmfGenerator || FAILED(m_pDtmfGenerator->QueryInterface(IID_IDtmfGenerator3, reinterpret_cast<void**>(&generator))))
+    if (!m_pDtmfGenerator ||
+        FAILED(m_pDtmfGenerator->QueryInterface(IID_IDtmfGenerator3, reinterpret_cast<void**>(&generator))))
         return 0;
     SAFEARRAY* tones = nullptr;
     if (FAILED(generator->Generate(dial, &tones)) || !tones) return 0;

@@ -118,13 +118,15 @@ HRESULT CAudioEditor3::Phaser(float DelayTime, float MixDepth, float FeedBackGai
 HRESULT CAudioEditor3::Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate,
                                float SweepPhase)
 {
-    return FlangerOperation(*this, kCodeFlanger, kFlanger, {DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase});
+    return FlangerOperation(*this, kCodeFlanger, kFlanger,
+                            {DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase});
 }
 
 HRESULT CAudioEditor3::Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate,
                               float SweepPhase)
 {
-    return FlangerOperation(*this, kCodeChorus, kChorus, {DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase});
+    return FlangerOperation(*this, kCodeChorus, kChorus,
+                            {DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase});
 }
 
 HRESULT CAudioEditor3::Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain,
@@ -151,15 +153,16 @@ HRESULT CAudioEditor3::WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFr
                               float Resonance, BYTE WahFreqOffset)
 {
     CEffectStage<IAudioWahWah3> stage(m_pEffects);
-    return RunEffectOperation(*this, stage, {kCodeWahWah, false, 0.0, false}, [](IAudioWahWah3*) { return S_OK; },
-                              [&](IAudioWahWah3* fx) {
-                                  HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
-                                  if (SUCCEEDED(r)) r = fx->put_ClippingData(ClippingData);
-                                  if (SUCCEEDED(r)) r = fx->put_Depth(Depth);
-                                  if (SUCCEEDED(r)) r = fx->put_LFOFrequency(LFOFrequency);
-                                  if (SUCCEEDED(r)) r = fx->put_LFOStartPhase(LFOStartPhase);
-                                  if (SUCCEEDED(r)) r = fx->put_Resonance(Resonance);
-                                  if (SUCCEEDED(r)) r = fx->put_WahFreqOffset(WahFreqOffset);
-                                  return r;
-                              });
+    return RunEffectOperation(
+        *this, stage, {kCodeWahWah, false, 0.0, false}, [](IAudioWahWah3*) { return S_OK; },
+        [&](IAudioWahWah3* fx) {
+            HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
+            if (SUCCEEDED(r)) r = fx->put_ClippingData(ClippingData);
+            if (SUCCEEDED(r)) r = fx->put_Depth(Depth);
+            if (SUCCEEDED(r)) r = fx->put_LFOFrequency(LFOFrequency);
+            if (SUCCEEDED(r)) r = fx->put_LFOStartPhase(LFOStartPhase);
+            if (SUCCEEDED(r)) r = fx->put_Resonance(Resonance);
+            if (SUCCEEDED(r)) r = fx->put_WahFreqOffset(WahFreqOffset);
+            return r;
+        });
 }

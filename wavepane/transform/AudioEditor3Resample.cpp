@@ -25,7 +25,10 @@ bool ValidTargetRate(float rate, int documentRate)
     return factor >= 1.0 / kMaxResampleFactor && factor <= kMaxResampleFactor;
 }
 
-bool ValidNoiseFFT(SHORT length) { return length >= kMinNoiseFFT && length <= kMaxNoiseFFT && (length & (length - 1)) == 0; }
+bool ValidNoiseFFT(SHORT length)
+{
+    return length >= kMinNoiseFFT && length <= kMaxNoiseFFT && (length & (length - 1)) == 0;
+}
 
 }  // namespace
 
@@ -37,15 +40,16 @@ HRESULT CAudioEditor3::Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL
     CEffectStage<IAudioResample3> stage(m_pEffects);
     // The property is an integer: the fraction of the rate is dropped.
     const LONG target = LONG(std::trunc(Rate));
-    return RunEffectOperation(*this, stage, {kCodeResample, true, 0.0, false}, [](IAudioResample3*) { return S_OK; },
-                              [&](IAudioResample3* fx) {
-                                  HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
-                                  if (SUCCEEDED(r)) r = fx->put_ResampleFrequency(target);
-                                  if (SUCCEEDED(r)) r = fx->put_PreFilter(PreFilter);
-                                  if (SUCCEEDED(r)) r = fx->put_PostFilter(PostFilter);
-                                  if (SUCCEEDED(r)) r = fx->put_ResamplingMethod(ResamplingMethod);
-                                  return r;
-                              });
+    return RunEffectOperation(
+        *this, stage, {kCodeResample, true, 0.0, false}, [](IAudioResample3*) { return S_OK; },
+        [&](IAudioResample3* fx) {
+            HRESULT r = PutSmoothing(fx, m_SmoothEnabled, m_SmoothTime);
+            if (SUCCEEDED(r)) r = fx->put_ResampleFrequency(target);
+            if (SUCCEEDED(r)) r = fx->put_PreFilter(PreFilter);
+            if (SUCCEEDED(r)) r = fx->put_PostFilter(PostFilter);
+            if (SUCCEEDED(r)) r = fx->put_ResamplingMethod(ResamplingMethod);
+            return r;
+        });
 }
 
 HRESULT CAudioEditor3::NoiseRemove(float ReduceLevel, SHORT FFTLength)

@@ -14,8 +14,9 @@ template <class Itf>
 HRESULT NoParameters(CAudioEditor3& e, int code)
 {
     CEffectStage<Itf> stage(e.m_pEffects);
-    return RunEffectOperation(e, stage, {code, false, 0.0, false}, [](Itf*) { return S_OK; },
-                              [&](Itf* fx) { return PutSmoothing(fx, e.m_SmoothEnabled, e.m_SmoothTime); });
+    return RunEffectOperation(
+        e, stage, {code, false, 0.0, false}, [](Itf*) { return S_OK; },
+        [&](Itf* fx) { return PutSmoothing(fx, e.m_SmoothEnabled, e.m_SmoothTime); });
 }
 
 }  // namespace

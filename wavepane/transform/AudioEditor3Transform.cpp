@@ -6,7 +6,10 @@ extern const char kRgs_AudioEditor3Transform[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Transform, CAudioEditor3Transform)
 
-HRESULT CAudioEditor3Transform::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Transform, bRegister); }
+HRESULT CAudioEditor3Transform::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Transform, bRegister);
+}
 
 template <class F>
 HRESULT CAudioEditor3Transform::OnEditor(F&& body)
@@ -34,7 +37,8 @@ STDMETHODIMP CAudioEditor3Transform::Normalize(float Normalization, VARIANT_BOOL
     return OnEditor([&](CAudioEditor3& e) { return e.Normalize(Normalization, DCBiasAdjust); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType, LONG Steepness)
+STDMETHODIMP CAudioEditor3Transform::Envelope(SAFEARRAY** msTimeArray, SAFEARRAY** pcAmplifyArray, LONG SplineType,
+                                              LONG Steepness)
 {
     return OnEditor([&](CAudioEditor3& e) { return e.Envelope(msTimeArray, pcAmplifyArray, SplineType, Steepness); });
 }
@@ -49,7 +53,8 @@ STDMETHODIMP CAudioEditor3Transform::Expander(float dbThreshold, float Expansion
     return OnEditor([&](CAudioEditor3& e) { return e.Expander(dbThreshold, ExpansionRate, RMSTime); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL PostFilter, LONG ResamplingMethod)
+STDMETHODIMP CAudioEditor3Transform::Resample(float Rate, VARIANT_BOOL PreFilter, VARIANT_BOOL PostFilter,
+                                              LONG ResamplingMethod)
 {
     return OnEditor([&](CAudioEditor3& e) { return e.Resample(Rate, PreFilter, PostFilter, ResamplingMethod); });
 }
@@ -84,9 +89,12 @@ STDMETHODIMP CAudioEditor3Transform::MixChannels(SAFEARRAY** pcGains)
     return OnEditor([&](CAudioEditor3& e) { return e.MixChannels(pcGains); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency, SHORT LFOStartPhase, float Resonance, BYTE WahFreqOffset)
+STDMETHODIMP CAudioEditor3Transform::WahWah(VARIANT_BOOL ClippingData, BYTE Depth, float LFOFrequency,
+                                            SHORT LFOStartPhase, float Resonance, BYTE WahFreqOffset)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.WahWah(ClippingData, Depth, LFOFrequency, LFOStartPhase, Resonance, WahFreqOffset); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.WahWah(ClippingData, Depth, LFOFrequency, LFOStartPhase, Resonance, WahFreqOffset);
+    });
 }
 
 STDMETHODIMP CAudioEditor3Transform::Silence()
@@ -119,14 +127,26 @@ STDMETHODIMP CAudioEditor3Transform::GenerateNoise(LONG msDuration, float dbLeve
     return OnEditor([&](CAudioEditor3& e) { return e.GenerateNoise(msDuration, dbLevel, Type); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency, VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth, LONG Type)
+STDMETHODIMP CAudioEditor3Transform::GenerateSignal(LONG msDuration, float dbLevel, float SignalFrequency,
+                                                    VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime,
+                                                    VARIANT_BOOL UseModulation, float ModulationFrequency,
+                                                    BYTE ModulationDepth, LONG Type)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.GenerateSignal(msDuration, dbLevel, SignalFrequency, UseFading, dbFadeLevel, FadingTime, UseModulation, ModulationFrequency, ModulationDepth, Type); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.GenerateSignal(msDuration, dbLevel, SignalFrequency, UseFading, dbFadeLevel, FadingTime, UseModulation,
+                                ModulationFrequency, ModulationDepth, Type);
+    });
 }
 
-STDMETHODIMP CAudioEditor3Transform::GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency, float SignalFrequencyEnd, LONGLONG ChirpTime, VARIANT_BOOL UseFading, float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation, float ModulationFrequency, BYTE ModulationDepth)
+STDMETHODIMP CAudioEditor3Transform::GenerateChirp(LONG msDuration, float dbLevel, float SignalFrequency,
+                                                   float SignalFrequencyEnd, LONGLONG ChirpTime, VARIANT_BOOL UseFading,
+                                                   float dbFadeLevel, LONGLONG FadingTime, VARIANT_BOOL UseModulation,
+                                                   float ModulationFrequency, BYTE ModulationDepth)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.GenerateChirp(msDuration, dbLevel, SignalFrequency, SignalFrequencyEnd, ChirpTime, UseFading, dbFadeLevel, FadingTime, UseModulation, ModulationFrequency, ModulationDepth); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.GenerateChirp(msDuration, dbLevel, SignalFrequency, SignalFrequencyEnd, ChirpTime, UseFading,
+                               dbFadeLevel, FadingTime, UseModulation, ModulationFrequency, ModulationDepth);
+    });
 }
 
 STDMETHODIMP CAudioEditor3Transform::Delay(float DelayTime, float MixDepth, float FeedBackGain)
@@ -134,14 +154,20 @@ STDMETHODIMP CAudioEditor3Transform::Delay(float DelayTime, float MixDepth, floa
     return OnEditor([&](CAudioEditor3& e) { return e.Delay(DelayTime, MixDepth, FeedBackGain); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase)
+STDMETHODIMP CAudioEditor3Transform::Flanger(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth,
+                                             float SweepRate, float SweepPhase)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.Flanger(DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.Flanger(DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase);
+    });
 }
 
-STDMETHODIMP CAudioEditor3Transform::Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth, float SweepRate, float SweepPhase)
+STDMETHODIMP CAudioEditor3Transform::Chorus(float DelayRate, float MixDepth, float FeedBackGain, float SweepDepth,
+                                            float SweepRate, float SweepPhase)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.Chorus(DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.Chorus(DelayRate, MixDepth, FeedBackGain, SweepDepth, SweepRate, SweepPhase);
+    });
 }
 
 STDMETHODIMP CAudioEditor3Transform::Phaser(float DelayTime, float MixDepth, float FeedBackGain)
@@ -149,9 +175,12 @@ STDMETHODIMP CAudioEditor3Transform::Phaser(float DelayTime, float MixDepth, flo
     return OnEditor([&](CAudioEditor3& e) { return e.Phaser(DelayTime, MixDepth, FeedBackGain); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain, float ReverbrationFrequency, LONG nTapDelay)
+STDMETHODIMP CAudioEditor3Transform::Reverb(float DelayTime, float MixDepth, float FeedBackGain, float ReverbrationGain,
+                                            float ReverbrationFrequency, LONG nTapDelay)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.Reverb(DelayTime, MixDepth, FeedBackGain, ReverbrationGain, ReverbrationFrequency, nTapDelay); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.Reverb(DelayTime, MixDepth, FeedBackGain, ReverbrationGain, ReverbrationFrequency, nTapDelay);
+    });
 }
 
 STDMETHODIMP CAudioEditor3Transform::LowPassFilter(float Frequency, float Steepness)
@@ -199,14 +228,20 @@ STDMETHODIMP CAudioEditor3Transform::FFTFilter(SAFEARRAY** FFTArray)
     return OnEditor([&](CAudioEditor3& e) { return e.FFTFilter(FFTArray); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::FIRFilter(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray, LONG Quality)
+STDMETHODIMP CAudioEditor3Transform::FIRFilter(SAFEARRAY** FreqArray, SAFEARRAY** dbGainArray, SAFEARRAY** WeightArray,
+                                               LONG Quality)
 {
     return OnEditor([&](CAudioEditor3& e) { return e.FIRFilter(FreqArray, dbGainArray, WeightArray, Quality); });
 }
 
-STDMETHODIMP CAudioEditor3Transform::GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration, BSTR PauseCharacter, LONG msPauseDuration, LONG msToneDuration, LONG TypeSignals, SAFEARRAY** CustomSignals)
+STDMETHODIMP CAudioEditor3Transform::GenerateDTMFSignal(BSTR DialString, LONG pcAmplitude, LONG msBreakDuration,
+                                                        BSTR PauseCharacter, LONG msPauseDuration, LONG msToneDuration,
+                                                        LONG TypeSignals, SAFEARRAY** CustomSignals)
 {
-    return OnEditor([&](CAudioEditor3& e) { return e.GenerateDTMFSignal(DialString, pcAmplitude, msBreakDuration, PauseCharacter, msPauseDuration, msToneDuration, TypeSignals, CustomSignals); });
+    return OnEditor([&](CAudioEditor3& e) {
+        return e.GenerateDTMFSignal(DialString, pcAmplitude, msBreakDuration, PauseCharacter, msPauseDuration,
+                                    msToneDuration, TypeSignals, CustomSignals);
+    });
 }
 
 STDMETHODIMP CAudioEditor3Transform::BatchProcess(BSTR EffectsXml)

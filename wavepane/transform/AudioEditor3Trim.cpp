@@ -46,7 +46,8 @@ public:
         const int got = m_Source.Read(m_Raw.data(), uint64_t(n) * uint64_t(m_Bpf));
         if (got < 0) return -1;
         const int64_t m = got / m_Bpf;
-        if (m > 0 && int64_t(CEffectSampleConverter::SampleCount(m_In.a[0])) != m && !m_In.MakeAll(m_Channels, m, m_Header))
+        if (m > 0 && int64_t(CEffectSampleConverter::SampleCount(m_In.a[0])) != m &&
+            !m_In.MakeAll(m_Channels, m, m_Header))
             return -1;
         m_Frames = m;
         return m;
@@ -132,7 +133,8 @@ HRESULT CAudioEditor3::Trim(float dbThreshold, float FadeTime, LONG TrimType)
     const uint64_t F = S + uint64_t(N) * bpf;
 
     enum Phase { kStart, kEnd, kCopy } phase = TrimType == kTrimEnd ? kEnd : kStart;
-    CTransformOperation::Outcome outcome = blocks.Allocate(B) ? CTransformOperation::kCommit : CTransformOperation::kFailed;
+    CTransformOperation::Outcome outcome =
+        blocks.Allocate(B) ? CTransformOperation::kCommit : CTransformOperation::kFailed;
     bool started = false;
     uint64_t P = S;  // where the middle part begins
     uint64_t E = F;  // where the end part read so far begins
@@ -226,7 +228,8 @@ HRESULT CAudioEditor3::DeleteSilence(float dbThreshold, float RMSTime)
     const int64_t N = op.SelectionFrames();
     const int opCount = op.OperationCount();
     CAudioEditor3Channel* ch = op.ChannelObject();
-    CTransformOperation::Outcome outcome = blocks.Allocate(B) ? CTransformOperation::kCommit : CTransformOperation::kFailed;
+    CTransformOperation::Outcome outcome =
+        blocks.Allocate(B) ? CTransformOperation::kCommit : CTransformOperation::kFailed;
     std::vector<BYTE> pcm;
     int64_t d = 0;
     while (outcome == CTransformOperation::kCommit && m_StopRequest == 0) {
@@ -246,7 +249,8 @@ HRESULT CAudioEditor3::DeleteSilence(float dbThreshold, float RMSTime)
             op.FireProgress((double(d) + double(m) * c / opCount) / double(N));
         }
         // An empty output (all silence) writes nothing and goes on.
-        if (k > 0 && (!blocks.Output(k, pcm) || !target.Write(pcm.data(), pcm.size()))) outcome = CTransformOperation::kFailed;
+        if (k > 0 && (!blocks.Output(k, pcm) || !target.Write(pcm.data(), pcm.size())))
+            outcome = CTransformOperation::kFailed;
         d += m;
         if (op.Cancelled()) break;
     }

@@ -48,9 +48,13 @@ inline constexpr const CLSID* kEffectClasses[kEffectKindCount] = {
 // CreateEffectObjects in the order above.
 using ChannelEffectSlots = CComPtr<IUnknown>[kEffectKindCount][kEffectChannelSlots];
 
-template <class Itf> struct EffectKindOf;
-#define WAVEPANE_EFFECT_KIND(Itf, kind) \
-    template <> struct EffectKindOf<Itf> { static constexpr EffectKind value = kind; };
+template <class Itf>
+struct EffectKindOf;
+#define WAVEPANE_EFFECT_KIND(Itf, kind)           \
+    template <>                                   \
+    struct EffectKindOf<Itf> {                    \
+        static constexpr EffectKind value = kind; \
+    };
 WAVEPANE_EFFECT_KIND(IAudioFlanger3, kEffectFlanger)
 WAVEPANE_EFFECT_KIND(IAudioDelay3, kEffectDelay)
 WAVEPANE_EFFECT_KIND(IAudioBandFilters3, kEffectBandFilters)

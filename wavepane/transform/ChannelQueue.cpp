@@ -51,7 +51,8 @@ void CChannelQueue::Store(BYTE* pcm, int64_t frames, int sampleSize, double scal
     for (int c = 0; c < m_Channels; ++c) {
         const double* in = m_Samples[c].data() + m_Start[c];
         BYTE* out = pcm + c * bps;
-        for (int64_t j = 0; j < frames; ++j) CEffectSampleConverter::StoreSample(out + j * frameBytes, sampleSize, in[j], scale);
+        for (int64_t j = 0; j < frames; ++j)
+            CEffectSampleConverter::StoreSample(out + j * frameBytes, sampleSize, in[j], scale);
         m_Start[c] += size_t(frames);
     }
 }

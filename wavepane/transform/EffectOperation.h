@@ -10,9 +10,9 @@ namespace wavepane {
 
 struct EffectRun {
     int code;
-    bool allChannels;   // every channel takes part, whatever the caller marked
-    double sampleScale; // m_SampleScale for the run
-    bool live;          // the method's own preview takes new values
+    bool allChannels;  // every channel takes part, whatever the caller marked
+    double sampleScale;  // m_SampleScale for the run
+    bool live;  // the method's own preview takes new values
 };
 
 // `values(fx)` puts the values a live update changes; `setup(fx)` makes every set-up call but

@@ -7,10 +7,7 @@
 namespace wavepane {
 namespace {
 
-bool Supported(int sampleSize)
-{
-    return sampleSize == 8 || sampleSize == 16 || sampleSize == 24 || sampleSize == 32;
-}
+bool Supported(int sampleSize) { return sampleSize == 8 || sampleSize == 16 || sampleSize == 24 || sampleSize == 32; }
 
 // trunc(x) into 64 bits; NaN becomes 0 and the range is clamped before the conversion.
 int64_t Trunc(double x)
@@ -29,10 +26,7 @@ double ReadDouble(const double* base, int64_t i)
     return v;
 }
 
-void WriteDouble(double* base, int64_t i, double v)
-{
-    std::memcpy(reinterpret_cast<BYTE*>(base) + i * 8, &v, 8);
-}
+void WriteDouble(double* base, int64_t i, double v) { std::memcpy(reinterpret_cast<BYTE*>(base) + i * 8, &v, 8); }
 
 int CountOperationChannels(const SampleLayout& l)
 {
@@ -43,10 +37,7 @@ int CountOperationChannels(const SampleLayout& l)
 
 bool IsOperation(const SampleLayout& l, int c) { return l.operation && l.operation[c]; }
 
-void WriteSilence(BYTE* at, int sampleSize)
-{
-    std::memset(at, sampleSize == 8 ? 128 : 0, size_t(sampleSize / 8));
-}
+void WriteSilence(BYTE* at, int sampleSize) { std::memset(at, sampleSize == 8 ? 128 : 0, size_t(sampleSize / 8)); }
 
 }  // namespace
 
@@ -71,9 +62,7 @@ void CEffectSampleConverter::StoreSample(BYTE* at, int sampleSize, double x, dou
 {
     int64_t i = Trunc(sampleSize == 8 ? x + 128.0 : x);
     switch (sampleSize) {
-    case 8:
-        at[0] = BYTE(std::clamp<int64_t>(i, 0, 255));
-        break;
+    case 8: at[0] = BYTE(std::clamp<int64_t>(i, 0, 255)); break;
     case 16: {
         const auto v = uint16_t(int16_t(std::clamp<int64_t>(i, -32767, 32767)));
         at[0] = BYTE(v);
@@ -104,7 +93,8 @@ void CEffectSampleConverter::StoreSample(BYTE* at, int sampleSize, double x, dou
 void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays,
                                             int direction, double scale)
 {
-    if (frames <= 0 || !pcm || !arrays || !Supported(l.sampleSize) || l.channels < 1 || l.channels > kMaxChannels) return;
+    if (frames <= 0 || !pcm || !arrays || !Supported(l.sampleSize) || l.channels < 1 || l.channels > kMaxChannels)
+        return;
     const int bps = l.sampleSize / 8;
     const int frameBytes = bps * l.channels;
     if (direction == 1) {
@@ -113,7 +103,8 @@ void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, in
             if (!arrays[c]) continue;
             double* out = Samples(arrays[c]);
             const BYTE* in = pcm + c * bps;
-            for (int64_t j = 0; j < frames; ++j) WriteDouble(out, j, LoadSample(in + j * frameBytes, l.sampleSize, scale));
+            for (int64_t j = 0; j < frames; ++j)
+                WriteDouble(out, j, LoadSample(in + j * frameBytes, l.sampleSize, scale));
         }
         return;
     }
@@ -127,7 +118,8 @@ void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, in
             if (arrays[c]) {
                 const double* in = Samples(arrays[c]);
                 BYTE* out = pcm + k * bps;
-                for (int64_t j = 0; j < frames; ++j) StoreSample(out + j * (nOp * bps), l.sampleSize, ReadDouble(in, j), scale);
+                for (int64_t j = 0; j < frames; ++j)
+                    StoreSample(out + j * (nOp * bps), l.sampleSize, ReadDouble(in, j), scale);
             }
             ++k;
         }
@@ -158,7 +150,8 @@ void CPluginCarry::Convert(const SampleLayout& l, BYTE* pcm, int64_t frames, SAF
         CEffectSampleConverter::ConvertSamples(l, pcm, frames, arrays, direction, scale);
         return;
     }
-    if (frames <= 0 || !pcm || !arrays || !Supported(l.sampleSize) || l.channels < 1 || l.channels > kMaxChannels) return;
+    if (frames <= 0 || !pcm || !arrays || !Supported(l.sampleSize) || l.channels < 1 || l.channels > kMaxChannels)
+        return;
     const int nOp = CountOperationChannels(l);
     if (l.previewMode == 2 && l.stereoMode && nOp <= 2) {
         CEffectSampleConverter::ConvertSamples(l, pcm, frames, arrays, direction, scale);
@@ -180,14 +173,16 @@ void CPluginCarry::Convert(const SampleLayout& l, BYTE* pcm, int64_t frames, SAF
         const int64_t fromCarry = std::min(C, F);
         const double* fresh = CEffectSampleConverter::Samples(arrays[c]);
         const int64_t freshCount = int64_t(CEffectSampleConverter::SampleCount(arrays[c]));
-        for (int64_t j = 0; j < fromCarry; ++j) CEffectSampleConverter::StoreSample(out + j * frameBytes, l.sampleSize, carry[size_t(j)], scale);
+        for (int64_t j = 0; j < fromCarry; ++j)
+            CEffectSampleConverter::StoreSample(out + j * frameBytes, l.sampleSize, carry[size_t(j)], scale);
         if (C > F) std::copy(carry.begin() + F, carry.begin() + C, carry.begin());
         for (int64_t j = fromCarry, k = 0; j < F && k < freshCount; ++j, ++k)
             CEffectSampleConverter::StoreSample(out + j * frameBytes, l.sampleSize, ReadDouble(fresh, k), scale);
         const int64_t keep = std::max<int64_t>(0, A - F);
         if (int64_t(carry.size()) < keep) carry.resize(size_t(keep));
         if (C <= F) {
-            for (int64_t k = 0; k < keep && F - C + k < freshCount; ++k) carry[size_t(k)] = ReadDouble(fresh, F - C + k);
+            for (int64_t k = 0; k < keep && F - C + k < freshCount; ++k)
+                carry[size_t(k)] = ReadDouble(fresh, F - C + k);
         } else {
             for (int64_t k = 0; k < A - C && k < freshCount; ++k) carry[size_t(C - F + k)] = ReadDouble(fresh, k);
         }

@@ -15,10 +15,10 @@ constexpr ULONG kEffectHeaderSize = kEffectBlockHeaderBytes;
 
 // What the conversion reads of the control.
 struct SampleLayout {
-    int channels = 1;           // 1 to 18
-    int sampleSize = 16;        // 8, 16, 24 or 32
-    int previewMode = 0;        // 0, 1 or 2
-    bool stereoMode = false;    // the Playback sub-object's StereoMode
+    int channels = 1;  // 1 to 18
+    int sampleSize = 16;  // 8, 16, 24 or 32
+    int previewMode = 0;  // 0, 1 or 2
+    bool stereoMode = false;  // the Playback sub-object's StereoMode
     const SHORT* operation = nullptr;  // 18 operation flags (nonzero: an operation channel)
 };
 

@@ -1,7 +1,8 @@
 #include "wavepane/transform/FadeStage.h"
 
 CFadeStage::CFadeStage(wavepane::ChannelEffectSlots& slots, float ampLeft, float ampRight)
-    : CEffectStage<IAudioFade3>(slots), m_AmpLeft(ampLeft), m_AmpRight(ampRight), m_BlockLeft(ampLeft), m_BlockRight(ampLeft)
+    : CEffectStage<IAudioFade3>(slots), m_AmpLeft(ampLeft), m_AmpRight(ampRight), m_BlockLeft(ampLeft),
+      m_BlockRight(ampLeft)
 {
 }
 

@@ -11,7 +11,9 @@
 template <class Itf>
 class CLevelScaledStage : public CEffectStage<Itf> {
 public:
-    CLevelScaledStage(wavepane::ChannelEffectSlots& slots, double factor) : CEffectStage<Itf>(slots), m_Factor(factor) {}
+    CLevelScaledStage(wavepane::ChannelEffectSlots& slots, double factor) : CEffectStage<Itf>(slots), m_Factor(factor)
+    {
+    }
 
     HRESULT Process(int channel, SAFEARRAY** in, SAFEARRAY** out) override
     {

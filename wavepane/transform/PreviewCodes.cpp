@@ -14,7 +14,8 @@ namespace {
 HRESULT ProcessFade(IUnknown* effect, const CPreviewBlock& block, SAFEARRAY** in, SAFEARRAY** out)
 {
     CComPtr<IAudioFade3> fx;
-    if (!effect || FAILED(effect->QueryInterface(IID_IAudioFade3, reinterpret_cast<void**>(&fx))) || !fx) return E_NOINTERFACE;
+    if (!effect || FAILED(effect->QueryInterface(IID_IAudioFade3, reinterpret_cast<void**>(&fx))) || !fx)
+        return E_NOINTERFACE;
     fx->put_pcAmplifyLeft(block.fadeStart);
     fx->put_pcAmplifyRight(block.fadeEnd);
     return ProcessChannel<IAudioFade3>(effect, block, in, out);

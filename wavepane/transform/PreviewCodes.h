@@ -21,10 +21,10 @@ namespace wavepane::preview {
 
 // What the block in hand tells an effect.
 struct CPreviewBlock {
-    int64_t frames = 0;      // frames read (0 for a generator)
+    int64_t frames = 0;  // frames read (0 for a generator)
     int64_t durationMs = 0;  // their length, or the generator's block length
-    bool last = false;       // the block reaches the end of the selection
-    float fadeStart = 0;     // Fade: the gain at the block's start and end, percent
+    bool last = false;  // the block reaches the end of the selection
+    float fadeStart = 0;  // Fade: the gain at the block's start and end, percent
     float fadeEnd = 0;
 };
 
@@ -33,10 +33,10 @@ using EndFn = void (*)(IUnknown* effect);
 
 struct CPreviewCode {
     int code;
-    EffectKind kind;    // the control's object of each operation channel (m_pEffects)
+    EffectKind kind;  // the control's object of each operation channel (m_pEffects)
     ProcessFn process;  // one channel's block: a new output array in *out
-    EndFn end;          // Stop of the preview, per operation channel (null: nothing)
-    bool generator;     // makes its signal: no block is read, `in` is null
+    EndFn end;  // Stop of the preview, per operation channel (null: nothing)
+    bool generator;  // makes its signal: no block is read, `in` is null
 };
 
 // The entry of an operation code, or null when the code has no preview through its objects.

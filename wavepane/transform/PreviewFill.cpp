@@ -109,7 +109,9 @@ HRESULT CAudioEditor3::FillPreviewBlock()
     // Only operations with a preview of their own reach the player.
     if (code == kDtmfGenerator) return FillDtmfPreview();
     if (code == kBatchProcess) return FillBatchPreview();
-    if (code != kMixChannels && code != kDeleteSilence && code != kPluginProcess && code != kVstProcess && !preview::FindPreviewCode(code)) return 0;
+    if (code != kMixChannels && code != kDeleteSilence && code != kPluginProcess && code != kVstProcess &&
+        !preview::FindPreviewCode(code))
+        return 0;
 
     int64_t n = 0;
     double progress = 0;
@@ -142,7 +144,8 @@ HRESULT CAudioEditor3::FillPreviewBlock()
         if (got <= 0) return 0;
         n = int64_t(AlignDown(*this, uint64_t(got)));
         if (n <= 0) return 0;
-        progress = std::clamp(double(r->m_StreamPos + uint64_t(n) - S0) / double(std::max<uint64_t>(S1 - S0, 1)) * 100.0, 0.0, 100.0);
+        progress = std::clamp(
+            double(r->m_StreamPos + uint64_t(n) - S0) / double(std::max<uint64_t>(S1 - S0, 1)) * 100.0, 0.0, 100.0);
     }
 
     SAFEARRAY* out = nullptr;
@@ -223,7 +226,8 @@ void CAudioEditor3::ApplyEffectToBlock(BYTE* pcm, int64_t bytes, SAFEARRAY** out
         }
     }
     // Every channel's array must hold the frames written: the shortest one counts.
-    int64_t outFrames = reference >= 0 && outputs.a[reference] ? int64_t(CEffectSampleConverter::SampleCount(outputs.a[reference])) : 0;
+    int64_t outFrames =
+        reference >= 0 && outputs.a[reference] ? int64_t(CEffectSampleConverter::SampleCount(outputs.a[reference])) : 0;
     for (int c = 0; c < channels; ++c) {
         const bool written = IsOperationChannel(*this, c) || m_PreviewMode == 1;
         if (!written) continue;
@@ -262,7 +266,8 @@ void CAudioEditor3::MixChannelsPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY
                 // 8-bit samples load around 128, 24-bit at the 32-bit scale: StoreSample clamps.
                 double sum = 0;
                 for (int c = 0; c < m_Channels && c < kMaxChannels; ++c)
-                    sum += CEffectSampleConverter::LoadSample(data + f * bpf + c * bps, m_SampleSize, 0) * m_MixGains[i][c];
+                    sum += CEffectSampleConverter::LoadSample(data + f * bpf + c * bps, m_SampleSize, 0) *
+                           m_MixGains[i][c];
                 CEffectSampleConverter::StoreSample(to + f * stride, m_SampleSize, sum, 0);
             }
             if (m_ChannelsObj) ++m_ChannelsObj->m_ProcessedChannels;

@@ -87,7 +87,8 @@ void CTransformOperation::RestoreChannels()
 {
     CAudioEditor3Channel* ch = ChannelObject();
     if (!ch || !m_Saved) return;
-    std::copy(std::begin(m_Editor.m_SavedOperation), std::end(m_Editor.m_SavedOperation), std::begin(ch->m_OperationFlags));
+    std::copy(std::begin(m_Editor.m_SavedOperation), std::end(m_Editor.m_SavedOperation),
+              std::begin(ch->m_OperationFlags));
     ch->m_OperationCount = m_Editor.m_SavedOperationCount;
     m_Editor.UpdateOperationChannelMask();
     m_Saved = false;

@@ -13,7 +13,10 @@ namespace {
 constexpr uint32_t kSelectAlpha = 0x64;
 }
 
-HRESULT CAudioEditor3Colors::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Colors, bRegister); }
+HRESULT CAudioEditor3Colors::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Colors, bRegister);
+}
 
 CAudioEditor3Colors::CAudioEditor3Colors() { m_Values.Scales = OleColorToArgb(GetSysColor(COLOR_BTNFACE), 0xFE); }
 
@@ -53,8 +56,8 @@ HRESULT CAudioEditor3Colors::PutSpectral(LONG Values::*field, LONG value)
     return S_OK;
 }
 
-#define WAVEPANE_COLOR_PROPERTY(name, step)                                                                          \
-    STDMETHODIMP CAudioEditor3Colors::get_##name(OLE_COLOR* pVal) { return GetColor(&Values::name, pVal); }          \
+#define WAVEPANE_COLOR_PROPERTY(name, step)                                                                 \
+    STDMETHODIMP CAudioEditor3Colors::get_##name(OLE_COLOR* pVal) { return GetColor(&Values::name, pVal); } \
     STDMETHODIMP CAudioEditor3Colors::put_##name(OLE_COLOR newVal) { return PutColor(&Values::name, newVal, step); }
 WAVEPANE_COLOR_PROPERTY(Select, Step::kApplyColors)
 WAVEPANE_COLOR_PROPERTY(FontMarker, Step::kInvalidateView)

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class CAudioEditor3Colors : public CSubObject<CAudioEditor3Colors, IAudioEditor3Colors, &CLSID_AudioEditor3Colors, IDispatchImpl<IAudioEditor3Colors>> {
+class CAudioEditor3Colors : public CSubObject<CAudioEditor3Colors, IAudioEditor3Colors, &CLSID_AudioEditor3Colors,
+                                              IDispatchImpl<IAudioEditor3Colors>> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 
@@ -37,8 +38,8 @@ public:
 
     CAudioEditor3Colors();
 
-#define WAVEPANE_COLOR_MEMBERS(name)                          \
-    STDMETHOD(get_##name)(OLE_COLOR * pVal) override;         \
+#define WAVEPANE_COLOR_MEMBERS(name)                  \
+    STDMETHOD(get_##name)(OLE_COLOR * pVal) override; \
     STDMETHOD(put_##name)(OLE_COLOR newVal) override;
     WAVEPANE_COLOR_MEMBERS(Select)
     WAVEPANE_COLOR_MEMBERS(FontMarker)

@@ -47,7 +47,8 @@ void LoadPlugins(CAudioEditor3& e, Host* host, LONG method, int& count, int& act
 
 }  // namespace
 
-STDMETHODIMP CAudioDXTransformCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
+STDMETHODIMP CAudioDXTransformCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                               UINT*)
 {
     CAudioEditor3* e = m_pOwner;
     if (!e) return id == kApplyEvent || id == kLoadingEvent ? S_OK : E_NOTIMPL;
@@ -56,7 +57,8 @@ STDMETHODIMP CAudioDXTransformCallback::Invoke(DISPID id, REFIID, LCID, WORD, DI
         [&] { e->DXProcess(); });
 }
 
-STDMETHODIMP CAudioVSTTransformCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
+STDMETHODIMP CAudioVSTTransformCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                                UINT*)
 {
     CAudioEditor3* e = m_pOwner;
     if (!e) return id == kApplyEvent || id == kLoadingEvent ? S_OK : E_NOTIMPL;
@@ -78,14 +80,16 @@ void CAudioEditor3::OnPluginLoading(LONG num, BSTR name, SHORT* cancel, bool vst
 HRESULT CAudioEditor3::DXLoadLibraries(LONG method)
 {
     CComPtr<IDXHost3> host = InterfaceOf<IDXHost3>(m_pDXHost);
-    if (m_DXTransformEnabled && host && m_Status == 0) LoadPlugins(*this, host.p, method, m_DXPluginCount, m_DXActiveCount);
+    if (m_DXTransformEnabled && host && m_Status == 0)
+        LoadPlugins(*this, host.p, method, m_DXPluginCount, m_DXActiveCount);
     return S_OK;
 }
 
 HRESULT CAudioEditor3::VSTLoadLibraries(LONG method)
 {
     CComPtr<IVSTHost3> host = InterfaceOf<IVSTHost3>(m_pVSTHost);
-    if (m_VSTTransformEnabled && host && m_Status == 0) LoadPlugins(*this, host.p, method, m_VSTPluginCount, m_VSTActiveCount);
+    if (m_VSTTransformEnabled && host && m_Status == 0)
+        LoadPlugins(*this, host.p, method, m_VSTPluginCount, m_VSTActiveCount);
     return S_OK;
 }
 
@@ -99,7 +103,8 @@ HRESULT CAudioEditor3::DXProcess()
 HRESULT CAudioEditor3::VSTProcess()
 {
     CComPtr<IVSTHost3> host = InterfaceOf<IVSTHost3>(m_pVSTHost);
-    if (!m_VSTTransformEnabled || !host || m_VSTPluginCount <= 0 || m_VSTActiveCount <= 0 || !HasDocument()) return S_OK;
+    if (!m_VSTTransformEnabled || !host || m_VSTPluginCount <= 0 || m_VSTActiveCount <= 0 || !HasDocument())
+        return S_OK;
     return RunPlugins<IVSTHost3, IVSTProcessor3>(*this, host, kCodeVSTProcess, m_pVSTChannel, "VSTPropPageApply");
 }
 

@@ -7,7 +7,10 @@ extern const char kRgs_AudioEditor3DXTransform[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3DXTransform, CAudioEditor3DXTransform)
 
-HRESULT CAudioEditor3DXTransform::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3DXTransform, bRegister); }
+HRESULT CAudioEditor3DXTransform::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3DXTransform, bRegister);
+}
 
 template <class F>
 HRESULT CAudioEditor3DXTransform::WithHost(bool needPlugins, F&& body)
@@ -76,7 +79,8 @@ STDMETHODIMP CAudioEditor3DXTransform::put_Active(LONG Num, LONG newVal)
         HRESULT hr = host->put_Num(Num);
         if (SUCCEEDED(hr)) hr = host->get_Active(&old);
         if (SUCCEEDED(hr)) hr = host->put_Active(newVal);
-        if (SUCCEEDED(hr) && newVal != old) e.m_DXActiveCount = newVal == 1 ? e.m_DXActiveCount + 1 : std::max(0, e.m_DXActiveCount - 1);
+        if (SUCCEEDED(hr) && newVal != old)
+            e.m_DXActiveCount = newVal == 1 ? e.m_DXActiveCount + 1 : std::max(0, e.m_DXActiveCount - 1);
         return hr;
     });
 }
@@ -90,10 +94,7 @@ STDMETHODIMP CAudioEditor3DXTransform::get_PropertyPagesCount(LONG Num, LONG* pV
     });
 }
 
-STDMETHODIMP CAudioEditor3DXTransform::PropertyPage(LONG Num)
-{
-    return PropertyPageEx(Num, 0, 0, nullptr);
-}
+STDMETHODIMP CAudioEditor3DXTransform::PropertyPage(LONG Num) { return PropertyPageEx(Num, 0, 0, nullptr); }
 
 STDMETHODIMP CAudioEditor3DXTransform::PropertyPageEx(LONG Num, LONG Page, LONG hWnd, LONG* RectWindow)
 {

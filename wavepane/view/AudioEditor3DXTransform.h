@@ -5,7 +5,8 @@
 
 struct IDXHost3;
 
-class CAudioEditor3DXTransform : public CSubObject<CAudioEditor3DXTransform, IAudioEditor3DXTransform, &CLSID_AudioEditor3DXTransform, IAudioEditor3DXTransformPending> {
+class CAudioEditor3DXTransform : public CSubObject<CAudioEditor3DXTransform, IAudioEditor3DXTransform,
+                                                   &CLSID_AudioEditor3DXTransform, IAudioEditor3DXTransformPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

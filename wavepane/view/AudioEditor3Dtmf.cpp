@@ -19,7 +19,8 @@ constexpr int kSymbolCount = 16;
 
 }  // namespace
 
-STDMETHODIMP CAudioDTMFSignalsCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
+STDMETHODIMP CAudioDTMFSignalsCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                               UINT*)
 {
     if (id != kSymbolEvent) return E_NOTIMPL;
     if (!params || params->cArgs < 1 || !m_pOwner) return S_OK;

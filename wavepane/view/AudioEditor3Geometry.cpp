@@ -88,9 +88,12 @@ int CAudioEditor3::UpdateFonts()
     m_ScaleYWidth = 0;
     if (sy.visible) {
         int chars = 0;
-        if (m_ViewType == 1) chars = Digits(m_SampleRate);
-        else if (sy.type == 3 || sy.type == 2) chars = 4;  // "1000", "norm"
-        else chars = Digits(AmplitudeFullScale(*this, 1));
+        if (m_ViewType == 1)
+            chars = Digits(m_SampleRate);
+        else if (sy.type == 3 || sy.type == 2)
+            chars = 4;  // "1000", "norm"
+        else
+            chars = Digits(AmplitudeFullScale(*this, 1));
         m_ScaleYWidth = (chars + 1) * m_AmpFont->CharWidth() + 2 + (m_SampleSize == 8 ? 20 : 0);
     }
     m_ScaleXHeight = sx.visible ? 2 * m_TimeFont->Height() + 2 : 0;
@@ -119,7 +122,8 @@ int CAudioEditor3::UpdateFonts()
     // The opening placeholder: one entry per column of the area.
     m_PlaceholderWave.assign(size_t(m_WaveWidth) + 1, 0);
     for (int i = 0; i <= m_WaveWidth && m_WaveWidth > 0; ++i)
-        m_PlaceholderWave[size_t(i)] = std::abs(int(std::trunc(kPlaceholderAmplitude * std::sin(20 * M_PI * i / m_WaveWidth))));
+        m_PlaceholderWave[size_t(i)] =
+            std::abs(int(std::trunc(kPlaceholderAmplitude * std::sin(20 * M_PI * i / m_WaveWidth))));
 
     LayoutChannelHeights();
     UpdateTimeScale();
@@ -209,11 +213,16 @@ int CAudioEditor3::SetViewRange(uint64_t start, uint64_t end)
 
     const double q = double(end - start) / m_WaveWidth / std::max(m_Channels, 1);
     const double limit = m_SampleRate >= 23001 ? 40 : (m_SampleRate > 7999 ? 25 : 12);
-    if (q > 0.3 && q < limit) m_SmoothingLevel = 1;
-    else if (q > 0.1 && q <= 0.3) m_SmoothingLevel = 2;
-    else if (q > 0.02 && q <= 0.1) m_SmoothingLevel = 3;
-    else if (q > 0 && q <= 0.02) m_SmoothingLevel = 4;
-    else m_SmoothingLevel = 0;
+    if (q > 0.3 && q < limit)
+        m_SmoothingLevel = 1;
+    else if (q > 0.1 && q <= 0.3)
+        m_SmoothingLevel = 2;
+    else if (q > 0.02 && q <= 0.1)
+        m_SmoothingLevel = 3;
+    else if (q > 0 && q <= 0.02)
+        m_SmoothingLevel = 4;
+    else
+        m_SmoothingLevel = 0;
 
     const int dragMode = m_DragMode;
     m_DragMode = 0;
@@ -225,8 +234,10 @@ int CAudioEditor3::SetViewRange(uint64_t start, uint64_t end)
         const double n = double(m_OverviewCount) / double(r->m_DataBytes);
         const uint64_t first = uint64_t(std::max(0.0, std::floor(double(start) * n)));
         const uint64_t last = std::min(uint64_t(std::ceil(double(end) * n)), m_OverviewCount);
-        if (last > first && last - first >= uint64_t(m_WaveWidth)) built = BuildPeaksFromOverview(first, last);
-        else built = BuildPeakTable(start, end);
+        if (last > first && last - first >= uint64_t(m_WaveWidth))
+            built = BuildPeaksFromOverview(first, last);
+        else
+            built = BuildPeakTable(start, end);
     } else if (waveform) {
         built = BuildPeakTable(start, end);
     } else {

@@ -69,7 +69,8 @@ void CAudioEditor3::RebuildScaleLayer()
         QPainter p(m_ScaleLayer.get());
         const bool left = AmplitudeScaleOnLeft(*this);
         const int x = left ? m_WaveLeft - m_ScaleYWidth - 3 : m_WaveRight + 3;
-        platform::ui::FillRect(p, x, 2, m_ScaleYWidth, m_WaveBottom + 4 - 2, Color(*this, &CAudioEditor3Colors::Values::Scales));
+        platform::ui::FillRect(p, x, 2, m_ScaleYWidth, m_WaveBottom + 4 - 2,
+                               Color(*this, &CAudioEditor3Colors::Values::Scales));
         ChannelBand bands[kMaxChannels];
         const int n = ChannelBands(*this, bands);
         for (int i = 0; i < n; ++i) DrawAmplitudeScale(*this, p, bands[i]);
@@ -179,16 +180,20 @@ void DrawBorder(CAudioEditor3& e, QPainter& p)
     const int edge = left ? L - 3 : R + 2;
     Line(p, pen.shadow, edge, 2, edge, B + 2);
     const int y = e.m_StripHeight + 4;
-    if (type4 && !left) Line(p, pen.window, L, y, R, y);
-    else if (type4) Line(p, pen.window, L - 1, y, R - 1, y);
-    else Line(p, pen.window, L - 1, y, R, y);
+    if (type4 && !left)
+        Line(p, pen.window, L, y, R, y);
+    else if (type4)
+        Line(p, pen.window, L - 1, y, R - 1, y);
+    else
+        Line(p, pen.window, L - 1, y, R, y);
 }
 
 void DrawStripAndEdgeBands(CAudioEditor3& e, QPainter& p)
 {
     const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand, T = e.m_WaveTop;
     const auto& pen = e.m_Pens;
-    platform::ui::FillRect(p, e.m_SliderLeft, 3, e.m_SliderWidth, e.m_StripHeight, Color(e, &CAudioEditor3Colors::Values::Slider));
+    platform::ui::FillRect(p, e.m_SliderLeft, 3, e.m_SliderWidth, e.m_StripHeight,
+                           Color(e, &CAudioEditor3Colors::Values::Slider));
     const bool left = AmplitudeScaleOnLeft(e);
     // The shadow row's extent: with BorderType 4 it starts (or ends) one pixel further in.
     int from = L - 1, to = R;
@@ -244,7 +249,8 @@ struct BandGeometry {
 
 void DrawPlaceholder(CAudioEditor3& e, QPainter& p, const BandGeometry& g)
 {
-    const int n = std::min<int>(g.w * std::clamp(e.m_OverviewPercent, 0, 100) / 100, int(e.m_PlaceholderWave.size()) - 1);
+    const int n =
+        std::min<int>(g.w * std::clamp(e.m_OverviewPercent, 0, 100) / 100, int(e.m_PlaceholderWave.size()) - 1);
     if (n <= 0) return;
     QPolygon points;
     points.reserve(2 * n);
@@ -301,7 +307,8 @@ void DrawEnvelope(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, 
     }
     QPainterPath path;
     platform::ui::AddCardinalSpline(path, outline.data(), int(outline.size()), true);
-    const uint32_t fill = inOperation ? Color(e, &CAudioEditor3Colors::Values::EnvelopeWaveform) : Color(e, &CAudioEditor3Colors::Values::UnSelectedChannel);
+    const uint32_t fill = inOperation ? Color(e, &CAudioEditor3Colors::Values::EnvelopeWaveform)
+                                      : Color(e, &CAudioEditor3Colors::Values::UnSelectedChannel);
     p.setPen(platform::ui::SolidPen(inOperation ? e.m_Pens.envelope : e.m_Pens.unselected));
     p.setBrush(QColor::fromRgba(fill));
     p.drawPath(path);
@@ -369,7 +376,8 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
     }
     if (e.m_ViewType == 1) {
         const QImage* picture = (inOperation ? e.m_SpectrumBitmap : e.m_DarkSpectrumBitmap).get();
-        if (hasData && picture) p.drawImage(QRect(g.x, band.top, g.w, band.height), *picture, QRect(0, spectrumRow, g.w, band.height));
+        if (hasData && picture)
+            p.drawImage(QRect(g.x, band.top, g.w, band.height), *picture, QRect(0, spectrumRow, g.w, band.height));
         return;
     }
     centerLine();
@@ -379,9 +387,12 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
         Line(p, e.m_Pens.digital, g.x, g.yc, g.x + g.w, g.yc);
         return;
     }
-    if (e.m_SmoothingLevel == 0 && e.m_ViewType == 0) DrawPeakColumns(e, p, g, ch, inOperation ? e.m_Pens.digital : e.m_Pens.unselected);
-    else if (e.m_SmoothingLevel == 0) DrawEnvelope(e, p, g, ch, inOperation);
-    else DrawCurve(e, p, g, ch, inOperation);
+    if (e.m_SmoothingLevel == 0 && e.m_ViewType == 0)
+        DrawPeakColumns(e, p, g, ch, inOperation ? e.m_Pens.digital : e.m_Pens.unselected);
+    else if (e.m_SmoothingLevel == 0)
+        DrawEnvelope(e, p, g, ch, inOperation);
+    else
+        DrawCurve(e, p, g, ch, inOperation);
 }
 
 void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
@@ -412,10 +423,13 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     if (visible == 0) t = b = 0;
     if (e.m_Channels == 2 && e.m_ChannelsObj && e.m_ChannelsObj->m_OperationCount == 1) {
         const int op = e.m_ChannelsObj->m_OperationFlags[0] ? 0 : 1;
-        if (visible == 1 && !ChannelVisible(e, op)) t = b = 0;
+        if (visible == 1 && !ChannelVisible(e, op))
+            t = b = 0;
         else if (visible == 2) {
-            if (op == 0) b = ChannelHeight(e, 0) + E + 1;
-            else t = B - ChannelHeight(e, 1) - T0 - E - 1;
+            if (op == 0)
+                b = ChannelHeight(e, 0) + E + 1;
+            else
+                t = B - ChannelHeight(e, 1) - T0 - E - 1;
         }
     }
     auto triangle = [&](QPoint a, QPoint bb, QPoint c) { FillTriangle(e, p, a, bb, c, cursor); };
@@ -441,7 +455,8 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             triangle({xe, B - E}, {xe, B + 1}, {xe - E - 1, B + 1});
         }
     }
-    if ((e.m_Status == kStatusPlaying || e.m_Status == kStatusPaused || e.m_Status == kStatusWriteStream) && e.m_PlayCursorX >= 0) {
+    if ((e.m_Status == kStatusPlaying || e.m_Status == kStatusPaused || e.m_Status == kStatusWriteStream) &&
+        e.m_PlayCursorX >= 0) {
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }
@@ -450,7 +465,8 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
 void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, uint32_t argb)
 {
     const int L = e.m_WaveLeft, R = std::max(e.m_WaveRight, e.m_WaveLeft);
-    const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(b.x(), L, R), b.y()), QPoint(std::clamp(c.x(), L, R), c.y())};
+    const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(b.x(), L, R), b.y()),
+                           QPoint(std::clamp(c.x(), L, R), c.y())};
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(argb));
     p.drawPolygon(pts, 3);

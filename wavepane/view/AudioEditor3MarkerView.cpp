@@ -28,7 +28,8 @@ bool InView(const CUndoRecord& r, int64_t pos)
 bool MeetsView(const CUndoRecord& r, const CMarkerCacheEntry& m)
 {
     const int z = r.m_ZoomLevel;
-    return InView(r, m.start) || InView(r, m.End()) || (m.start < int64_t(r.m_ViewStart[z]) && m.End() > int64_t(r.m_ViewEnd[z]));
+    return InView(r, m.start) || InView(r, m.End()) ||
+           (m.start < int64_t(r.m_ViewStart[z]) && m.End() > int64_t(r.m_ViewEnd[z]));
 }
 
 // The vertical extent over the channels, as for the cursor: the operation channel of a stereo pair.
@@ -52,9 +53,12 @@ void OperationExtent(const CAudioEditor3& e, int& top, int& height)
 void CAudioEditor3::DrawRangeMarkerBackgrounds(QPainter& p)
 {
     CUndoRecord* r = CurrentRecord();
-    if (!r || r->m_DataBytes == 0 || m_Status == kStatusOpening || !m_MarkersObj || !m_MarkerBackgroundEnabled || m_MarkerType > 1) return;
+    if (!r || r->m_DataBytes == 0 || m_Status == kStatusOpening || !m_MarkersObj || !m_MarkerBackgroundEnabled ||
+        m_MarkerType > 1)
+        return;
     if (!m_ChannelsObj || (m_Channels > 1 && m_ChannelsObj->m_OperationCount == 0)) return;
-    const uint32_t color = m_ViewType == 1 ? 0xFF000000 : Color(*this, &CAudioEditor3Colors::Values::RangeMarkerBackground);
+    const uint32_t color =
+        m_ViewType == 1 ? 0xFF000000 : Color(*this, &CAudioEditor3Colors::Values::RangeMarkerBackground);
     int top = 0, height = 0;
     OperationExtent(*this, top, height);
     const int z = r->m_ZoomLevel;
@@ -88,7 +92,8 @@ void CAudioEditor3::DrawMarkers(QPainter& p)
     {
         int top = 0, height = 0;
         OperationExtent(*this, top, height);
-        if (m_Channels == 2 && m_ChannelsObj && m_ChannelsObj->m_OperationCount == 1 && VisibleChannelCount(*this) == 2) {
+        if (m_Channels == 2 && m_ChannelsObj && m_ChannelsObj->m_OperationCount == 1 &&
+            VisibleChannelCount(*this) == 2) {
             t = top - T0;
             b = top - T0 + height;
         }
@@ -103,7 +108,8 @@ void CAudioEditor3::DrawMarkers(QPainter& p)
             Line(p, pen, xsStrip, 2, xsStrip, m_StripHeight + 3);
             if (!cue) Line(p, pen, xeStrip, 2, xeStrip, m_StripHeight + 3);
         } else {
-            platform::ui::FillRect(p, xsStrip, 3, int(std::trunc(k * double(e - s))), m_StripHeight, MarkerArgb(m.colour, kStripBandAlpha));
+            platform::ui::FillRect(p, xsStrip, 3, int(std::trunc(k * double(e - s))), m_StripHeight,
+                                   MarkerArgb(m.colour, kStripBandAlpha));
         }
         if (!detail) continue;
         if (!(m_MarkerType <= 1 || m_MarkerLabelEnabled)) continue;
@@ -114,7 +120,8 @@ void CAudioEditor3::DrawMarkers(QPainter& p)
         if (m_MarkerLabelEnabled && m_TimeFont && m_TimeFont->Font()) {
             p.setFont(*m_TimeFont->Font());
             p.setPen(QColor::fromRgba(fontMarker));
-            p.drawText(QRect(L + xs + E, T0, 20 * hT, hT), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf16(m.label));
+            p.drawText(QRect(L + xs + E, T0, 20 * hT, hT), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromUtf16(m.label));
         }
         if (m_MarkerType > 1) continue;
         if (m_MarkerPointEnabled) {

@@ -39,14 +39,14 @@ int SpeakerPointer(int speaker)
 {
     static constexpr struct {
         int speaker, pointer;
-    } kPointers[] = {{0x1, 211}, {0x2, 212}, {0x4, 216}, {0x8, 219}, {0x10, 214}, {0x20, 215}, {0x100, 213}, {0x200, 217}, {0x400, 218}};
+    } kPointers[] = {{0x1, 211},  {0x2, 212},   {0x4, 216},   {0x8, 219},  {0x10, 214},
+                     {0x20, 215}, {0x100, 213}, {0x200, 217}, {0x400, 218}};
     for (const auto& p : kPointers)
         if (p.speaker == speaker) return p.pointer;
     return 0;
 }
 
 enum class Zone { kNone, kSliderInside, kSliderEdge, kTimeScale, kTopBand, kBottomBand, kWave };
-
 
 }  // namespace
 
@@ -80,12 +80,21 @@ uint64_t& ViewEnd(CUndoRecord& r) { return r.m_ViewEnd[r.m_ZoomLevel]; }
 uint64_t& SelStart(CUndoRecord& r) { return r.m_SelStart[r.m_ZoomLevel]; }
 uint64_t& SelEnd(CUndoRecord& r) { return r.m_SelEnd[r.m_ZoomLevel]; }
 
-bool ZoomedIn(const CUndoRecord& r) { return r.m_ZoomLevel > 0 && r.m_ViewEnd[r.m_ZoomLevel] - r.m_ViewStart[r.m_ZoomLevel] < r.m_DataBytes; }
+bool ZoomedIn(const CUndoRecord& r)
+{
+    return r.m_ZoomLevel > 0 && r.m_ViewEnd[r.m_ZoomLevel] - r.m_ViewStart[r.m_ZoomLevel] < r.m_DataBytes;
+}
 
-bool InView(const CUndoRecord& r, uint64_t pos) { return r.m_ViewStart[r.m_ZoomLevel] <= pos && pos <= r.m_ViewEnd[r.m_ZoomLevel]; }
+bool InView(const CUndoRecord& r, uint64_t pos)
+{
+    return r.m_ViewStart[r.m_ZoomLevel] <= pos && pos <= r.m_ViewEnd[r.m_ZoomLevel];
+}
 
 // A byte position limited to the document.
-uint64_t InDocument(const CUndoRecord& r, int64_t pos) { return uint64_t(std::clamp<int64_t>(pos, 0, int64_t(r.m_DataBytes))); }
+uint64_t InDocument(const CUndoRecord& r, int64_t pos)
+{
+    return uint64_t(std::clamp<int64_t>(pos, 0, int64_t(r.m_DataBytes)));
+}
 
 Zone ZoneAt(const CAudioEditor3& e, const CUndoRecord& r, int x, int y, bool shift, int sliderSlack = 0)
 {
@@ -96,7 +105,8 @@ Zone ZoneAt(const CAudioEditor3& e, const CUndoRecord& r, int x, int y, bool shi
         if (x > sl - sliderSlack && x < sr + sliderSlack) return Zone::kSliderInside;
         if ((x >= sl - 3 && x <= sl) || (x >= sr && x <= sr + 3)) return Zone::kSliderEdge;
     }
-    if (ScaleX(e).visible && e.m_ScaleXHeight > 0 && x >= L && x <= R && y >= H - e.m_ScaleXHeight && y <= H) return Zone::kTimeScale;
+    if (ScaleX(e).visible && e.m_ScaleXHeight > 0 && x >= L && x <= R && y >= H - e.m_ScaleXHeight && y <= H)
+        return Zone::kTimeScale;
     if (y >= T0 && y <= T0 + E) return Zone::kTopBand;
     if (y >= B - E && y <= B && !shift) return Zone::kBottomBand;
     if (y > T0 + E && y < B - E + (shift ? E + 1 : 0)) return Zone::kWave;
@@ -126,7 +136,10 @@ int NextVisible(const CAudioEditor3& e, int c)
     return -1;
 }
 
-bool SelectionTimeScale(const CAudioEditor3& e, const CUndoRecord& r, int x) { return r.m_Selected && x >= e.m_SelStartX && x <= e.m_SelEndX; }
+bool SelectionTimeScale(const CAudioEditor3& e, const CUndoRecord& r, int x)
+{
+    return r.m_Selected && x >= e.m_SelStartX && x <= e.m_SelEndX;
+}
 
 // The nearest marker to column x of the layout when x lies within 2 E of its start, end or inner
 // point: its cache index, or -1.
@@ -139,8 +152,11 @@ int MarkerNear(CAudioEditor3& e, int x, int* which = nullptr)
     if (index < 0 || index >= m->m_Cache.Count()) return -1;
     const CMarkerCacheEntry& c = m->m_Cache[index];
     const int reach = 2 * e.m_EdgeBand;
-    auto near = [&](int64_t pos) { return std::abs(x - (e.m_WaveLeft + e.PositionToPixel(uint64_t(std::max<int64_t>(pos, 0))))) <= reach; };
-    const bool start = near(c.start), end = c.length > 0 && near(c.End()), inner = c.inner > 0 && near(c.start + c.inner);
+    auto near = [&](int64_t pos) {
+        return std::abs(x - (e.m_WaveLeft + e.PositionToPixel(uint64_t(std::max<int64_t>(pos, 0))))) <= reach;
+    };
+    const bool start = near(c.start), end = c.length > 0 && near(c.End()),
+               inner = c.inner > 0 && near(c.start + c.inner);
     if (!start && !end && !inner) return -1;
     if (which) *which = inner ? 10 : (c.length > 0 ? (end ? 9 : 8) : 7);
     return index;
@@ -176,8 +192,10 @@ LRESULT CAudioEditor3::OnAutoScrollTimer(UINT, WPARAM, LPARAM, BOOL& handled)
 void CAudioEditor3::SetPointer(int pointer)
 {
     if (!m_pWindow) return;
-    if (pointer == 0 && m_CustomCursor) m_pWindow->SetCursorImage(*m_CustomCursor);
-    else m_pWindow->SetCursor(pointer ? pointer : m_DefaultCursor);
+    if (pointer == 0 && m_CustomCursor)
+        m_pWindow->SetCursorImage(*m_CustomCursor);
+    else
+        m_pWindow->SetCursor(pointer ? pointer : m_DefaultCursor);
 }
 
 int CAudioEditor3::CurrentPointer() const { return m_pWindow ? m_pWindow->CursorId() : m_DefaultCursor; }
@@ -297,10 +315,13 @@ LRESULT CAudioEditor3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
                     pointer = ChannelVisible(*this, 0) ? kPointerUpper : kPointerLower;
                 } else if (c >= 0) {
                     pointer = c == 0 ? kPointerUpper : kPointerLower;
-                    if (m_ChannelsObj && m_ChannelsObj->m_OperationCount == 1 && !m_ChannelsObj->m_OperationFlags[c]) ToggleOperationChannel(c, false);
+                    if (m_ChannelsObj && m_ChannelsObj->m_OperationCount == 1 && !m_ChannelsObj->m_OperationFlags[c])
+                        ToggleOperationChannel(c, false);
                     const int h0 = ChannelHeight(*this, 0), h1 = ChannelHeight(*this, 1);
-                    if (m.y > T0 && m.y < T0 + h0 / 6 + E) ToggleOperationChannel(0, true);
-                    else if (m.y > m_WaveBottom - h1 / 6 - E && m.y < m_WaveBottom) ToggleOperationChannel(1, true);
+                    if (m.y > T0 && m.y < T0 + h0 / 6 + E)
+                        ToggleOperationChannel(0, true);
+                    else if (m.y > m_WaveBottom - h1 / 6 - E && m.y < m_WaveBottom)
+                        ToggleOperationChannel(1, true);
                 }
             }
         }
@@ -350,8 +371,10 @@ LRESULT CAudioEditor3::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         }
         if (m_DragMode == 15) m_ResizeAnchorY = m.y;
         SetPointer(pointer);
-        if (CurrentPointer() != before) InvalidateView();
-        else if (m_Status != kStatusPlaying) RedrawCursorAndSelection();
+        if (CurrentPointer() != before)
+            InvalidateView();
+        else if (m_Status != kStatusPlaying)
+            RedrawCursorAndSelection();
     }
     Fire_MouseDown(1, m.shiftArg, evx, evy);
     return 0;
@@ -420,8 +443,10 @@ int CAudioEditor3::DragSelection(const CViewMouse& m, WPARAM wParam, LPARAM lPar
         if (c >= 0 && !m_ChannelsObj->m_OperationFlags[c]) ToggleOperationChannel(c, false);
         if (c >= 0) SetPointer(c == 0 ? kPointerUpper : kPointerLower);
     }
-    if (scrolled || CurrentPointer() != before) InvalidateView();
-    else RedrawCursorAndSelection();
+    if (scrolled || CurrentPointer() != before)
+        InvalidateView();
+    else
+        RedrawCursorAndSelection();
     Fire_ChangePosition();
     if (scrolled && m_pWindow) {
         if (m_AutoScrollActive && m_AutoScrollInterval != interval) StopAutoScroll();
@@ -436,7 +461,8 @@ LRESULT CAudioEditor3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const Mouse m = ReadMouse(*this, wParam, lParam);
     int evx = m.x, evy = m.y;
-    const int buttons = ((wParam & MK_LBUTTON) ? 1 : 0) + ((wParam & MK_RBUTTON) ? 2 : 0) + ((wParam & MK_MBUTTON) ? 4 : 0);
+    const int buttons =
+        ((wParam & MK_LBUTTON) ? 1 : 0) + ((wParam & MK_RBUTTON) ? 2 : 0) + ((wParam & MK_MBUTTON) ? 4 : 0);
     CUndoRecord* r = DataRecord(*this);
     const bool dragging = m.left && m_DragMode != 0;
     if (m_MouseEventsEnabled && r && (m.left || m_DragMode == 0)) {
@@ -510,8 +536,12 @@ LRESULT CAudioEditor3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
                 m_SelStartX = m_SelEndX = m_AnchorX = xw;
             }
             m_SelEndX = std::min(m_SelEndX, m_WaveWidth);
-            const uint64_t s = InView(*r, SelStart(*r)) || m_SelStartX != 0 ? InDocument(*r, PixelToPosition(m_SelStartX)) : SelStart(*r);
-            const uint64_t e = InView(*r, SelEnd(*r)) || m_SelEndX != m_WaveWidth ? InDocument(*r, PixelToPosition(m_SelEndX)) : SelEnd(*r);
+            const uint64_t s = InView(*r, SelStart(*r)) || m_SelStartX != 0
+                                   ? InDocument(*r, PixelToPosition(m_SelStartX))
+                                   : SelStart(*r);
+            const uint64_t e = InView(*r, SelEnd(*r)) || m_SelEndX != m_WaveWidth
+                                   ? InDocument(*r, PixelToPosition(m_SelEndX))
+                                   : SelEnd(*r);
             SetSelectionBytes(s, std::max(s, e));
             RedrawCursorAndSelection();
             Fire_ChangePosition();
@@ -520,8 +550,10 @@ LRESULT CAudioEditor3::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
             const int64_t d = PixelToPosition(std::abs(dx)) - vs;
             const int64_t ss = int64_t(SelStart(*r)), se = int64_t(SelEnd(*r)), width = se - ss;
             int64_t ns = ss;
-            if (dx < 0) ns = std::max<int64_t>(ss - d, 0);
-            else if (dx > 0) ns = std::min<int64_t>(se + d, bytes) - width;
+            if (dx < 0)
+                ns = std::max<int64_t>(ss - d, 0);
+            else if (dx > 0)
+                ns = std::min<int64_t>(se + d, bytes) - width;
             SetSelectionBytes(uint64_t(ns), uint64_t(ns + width));
             m_DragAnchor = m.x;
             UpdateDisplayRange();
@@ -552,8 +584,10 @@ void CAudioEditor3::DragMarker(int x)
     } else if (m_DragMode == 8 || m_DragMode == 9) {
         const int64_t fixed = m_DragMode == 9 ? s : e;
         // Passing the fixed edge turns the drag into one of the other edge.
-        if (m_DragMode == 9 && p < fixed) m_DragMode = 8;
-        else if (m_DragMode == 8 && p > fixed) m_DragMode = 9;
+        if (m_DragMode == 9 && p < fixed)
+            m_DragMode = 8;
+        else if (m_DragMode == 8 && p > fixed)
+            m_DragMode = 9;
         const int64_t lo = std::min(p, fixed), hi = std::max(p, fixed);
         SetSelectionBytes(uint64_t(lo), uint64_t(hi));
         r->m_Selected = hi > lo ? 1 : 0;
@@ -657,7 +691,8 @@ LRESULT CAudioEditor3::OnLButtonDblClk(UINT, WPARAM wParam, LPARAM lParam, BOOL&
     } else if (std::abs(m.x - m_WaveLeft - m_SelStartX) <= 2 * m_EdgeBand) {
         position = LONG(std::min<uint64_t>(SelStart(*r) / uint64_t(frame), INT32_MAX));
     } else {
-        position = LONG(std::min<uint64_t>(InDocument(*r, PixelToPosition(m.x - m_WaveLeft)) / uint64_t(frame), INT32_MAX));
+        position =
+            LONG(std::min<uint64_t>(InDocument(*r, PixelToPosition(m.x - m_WaveLeft)) / uint64_t(frame), INT32_MAX));
     }
     LONG count = 0;
     m_MarkersObj->get_Count(&count);
@@ -674,16 +709,19 @@ LRESULT CAudioEditor3::OnRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         const int W = LayoutWidth(*this), H = LayoutHeight(*this), E = m_EdgeBand;
         const ScaleSettings sx = ScaleX(*this), sy = ScaleY(*this);
         const bool left = sy.orientation == 2;
-        if (sx.visible && m_ScaleXHeight > 0 && m.x >= m_WaveLeft && m.x <= m_WaveRight && m.y >= H - m_ScaleXHeight - 3 && m.y <= H)
+        if (sx.visible && m_ScaleXHeight > 0 && m.x >= m_WaveLeft && m.x <= m_WaveRight &&
+            m.y >= H - m_ScaleXHeight - 3 && m.y <= H)
             Fire_ScaleXClick();
         if (sy.visible && m_ScaleYWidth > 0 && m.y >= 0 && m.y <= H - m_ScaleXHeight &&
             (left ? (m.x >= 0 && m.x <= m_ScaleYWidth + 3) : (m.x >= W - m_ScaleYWidth - 3 && m.x <= W)))
             Fire_ScaleYClick();
         const int bottom = m_ScaleXHeight > 0 ? H - m_ScaleXHeight - E - 3 : H - E;
-        const bool inWidth = m_ScaleYWidth > 0 ? (left ? m.x >= m_ScaleYWidth + 3 && m.x <= m_WaveRight : m.x >= m_WaveLeft && m.x <= W - m_ScaleYWidth - 3)
+        const bool inWidth = m_ScaleYWidth > 0 ? (left ? m.x >= m_ScaleYWidth + 3 && m.x <= m_WaveRight
+                                                       : m.x >= m_WaveLeft && m.x <= W - m_ScaleYWidth - 3)
                                                : m.x >= m_WaveLeft && m.x <= m_WaveRight;
         if (m.y >= m_WaveTop + E && m.y <= bottom && inWidth) Fire_WaveformRClick();
-        if (DataRecord(*this) && m.x >= m_WaveLeft && m.x <= m_WaveRight) SetPointer(HoverPointer(m.x, m.y, m.shift, m.ctrl, false));
+        if (DataRecord(*this) && m.x >= m_WaveLeft && m.x <= m_WaveRight)
+            SetPointer(HoverPointer(m.x, m.y, m.shift, m.ctrl, false));
     }
     Fire_MouseDown(2, m.shiftArg, m.x, m.y);
     return 0;

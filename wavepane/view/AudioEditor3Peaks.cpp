@@ -21,7 +21,8 @@ constexpr int64_t kFramesPerColumn = 500;
 
 // Adds every step-th frame of a block to the peak table.
 template <int Bits>
-void AddBlock(CPeakTable& t, const uint8_t* data, int64_t bytes, int64_t pos, int channels, int64_t step, double scale, int columns)
+void AddBlock(CPeakTable& t, const uint8_t* data, int64_t bytes, int64_t pos, int channels, int64_t step, double scale,
+              int columns)
 {
     constexpr int kBytes = Bits / 8;
     const int64_t samples = bytes / kBytes;
@@ -122,11 +123,13 @@ void CAudioEditor3::SmoothPeaks()
         if (m_SmoothingMode == 1 || n < 4) {
             for (int i = 1; i + 1 < n; ++i)
                 for (int k = int(x[size_t(i - 1)]); k <= int(x[size_t(i)]); ++k)
-                    m_PeakTable.SetCurve(ch, k, Clamped(Quadratic(&x[size_t(i - 1)], &y[size_t(i - 1)], k), 1 - G, G - 1));
+                    m_PeakTable.SetCurve(ch, k,
+                                         Clamped(Quadratic(&x[size_t(i - 1)], &y[size_t(i - 1)], k), 1 - G, G - 1));
         } else {
             CSpline spline(CSpline::kNaturalCubic);
             if (spline.Build(x.data(), y.data(), n - 1))
-                for (int k = 0; k <= int(x[size_t(n - 2)]); ++k) m_PeakTable.SetCurve(ch, k, Clamped(spline.Value(double(k)), -G, G));
+                for (int k = 0; k <= int(x[size_t(n - 2)]); ++k)
+                    m_PeakTable.SetCurve(ch, k, Clamped(spline.Value(double(k)), -G, G));
         }
         // The tail after the second-to-last point, limited to the sample range.
         if (n >= 3)

@@ -13,9 +13,9 @@ constexpr int kCustomPointer = 99;
 // The standard pointer of a MousePointer value (the arrow for values without one).
 int StandardPointer(int value)
 {
-    static constexpr int kPointers[] = {IDC_ARROW,   IDC_ARROW, IDC_CROSS,   IDC_IBEAM,   IDC_ICON,        IDC_SIZEALL,
-                                        IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW,     IDC_WAIT,
-                                        IDC_NO,      IDC_APPSTARTING, IDC_HELP, IDC_SIZE};
+    static constexpr int kPointers[] = {
+        IDC_ARROW,    IDC_ARROW,  IDC_CROSS,   IDC_IBEAM, IDC_ICON, IDC_SIZEALL,     IDC_SIZENESW, IDC_SIZENS,
+        IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,  IDC_NO,   IDC_APPSTARTING, IDC_HELP,     IDC_SIZE};
     return value >= 0 && value < int(std::size(kPointers)) ? kPointers[value] : IDC_ARROW;
 }
 

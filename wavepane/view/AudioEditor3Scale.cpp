@@ -7,7 +7,10 @@ extern const char kRgs_AudioEditor3Scale[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Scale, CAudioEditor3Scale)
 
-HRESULT CAudioEditor3Scale::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Scale, bRegister); }
+HRESULT CAudioEditor3Scale::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Scale, bRegister);
+}
 
 HRESULT CAudioEditor3Scale::FinalConstruct()
 {

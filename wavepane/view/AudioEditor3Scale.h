@@ -4,7 +4,8 @@
 
 #include "wavepane/document/SubObject.h"
 
-class CAudioEditor3Scale : public CSubObject<CAudioEditor3Scale, IAudioEditor3Scale, &CLSID_AudioEditor3Scale, IDispatchImpl<IAudioEditor3Scale>> {
+class CAudioEditor3Scale : public CSubObject<CAudioEditor3Scale, IAudioEditor3Scale, &CLSID_AudioEditor3Scale,
+                                             IDispatchImpl<IAudioEditor3Scale>> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

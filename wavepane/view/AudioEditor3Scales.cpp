@@ -16,7 +16,10 @@ constexpr double kMantissas[3] = {1, 2, 5};
 constexpr char16_t kInfinity = u'\u221E';
 constexpr const char16_t kPercentCaption[] = u"%";
 
-bool Recording(const CAudioEditor3& e) { return e.m_Status == kStatusRecording || e.m_Status == kStatusRecordingPaused; }
+bool Recording(const CAudioEditor3& e)
+{
+    return e.m_Status == kStatusRecording || e.m_Status == kStatusRecordingPaused;
+}
 
 QString Caption(const OLECHAR* text) { return QString::fromUtf16(text); }
 
@@ -64,8 +67,10 @@ double wavepane::view::NiceStep(double t, int* minor, bool clockTime)
         err[i] = std::fabs(k[i] - x);
     }
     int m = 2;
-    if (err[0] <= err[1] && err[0] <= err[2]) m = 0;
-    else if (err[1] <= err[2]) m = 1;
+    if (err[0] <= err[1] && err[0] <= err[2])
+        m = 0;
+    else if (err[1] <= err[2])
+        m = 1;
     if (minor) *minor = m == 1 ? 2 : (m == 2 ? 5 : (clockTime ? 2 : 5));
     return kMantissas[m] * std::pow(10.0, k[m]);
 }
@@ -78,7 +83,8 @@ std::string CAudioEditor3::FormatTimeLabel(double x, int N) const
     char text[128];
     const CUndoRecord* r = CurrentRecord();
     const int64_t frame = FrameBytes(*this);
-    const bool shortDocument = !r || r->m_DataBytes <= uint64_t(3) * uint64_t(std::max<int64_t>(frame, 0)) * uint64_t(std::max(m_SampleRate, 0));
+    const bool shortDocument = !r || r->m_DataBytes <= uint64_t(3) * uint64_t(std::max<int64_t>(frame, 0)) *
+                                                           uint64_t(std::max(m_SampleRate, 0));
     if (shortDocument) {
         std::snprintf(text, sizeof(text), "%.*f", N, x);
         return text;
@@ -104,11 +110,15 @@ std::string CAudioEditor3::FormatTimeLabel(double x, int N) const
     }
     const long long H = h, M = m, S = si, F = f;
     if (h <= 0) {
-        if (N == 0) std::snprintf(text, sizeof(text), "%lld:%.2lld", M, S);
-        else std::snprintf(text, sizeof(text), "%lld:%.2lld.%.*lld", M, S, N, F);
+        if (N == 0)
+            std::snprintf(text, sizeof(text), "%lld:%.2lld", M, S);
+        else
+            std::snprintf(text, sizeof(text), "%lld:%.2lld.%.*lld", M, S, N, F);
     } else {
-        if (N == 0) std::snprintf(text, sizeof(text), "%lld:%.2lld:%.2lld", H, M, S);
-        else std::snprintf(text, sizeof(text), "%lld:%.2lld:%.2lld.%.*lld", H, M, S, N, F);
+        if (N == 0)
+            std::snprintf(text, sizeof(text), "%lld:%.2lld:%.2lld", H, M, S);
+        else
+            std::snprintf(text, sizeof(text), "%lld:%.2lld:%.2lld.%.*lld", H, M, S, N, F);
     }
     return text;
 }
@@ -152,8 +162,10 @@ void CAudioEditor3::UpdateTimeScale()
     m_TimeViewEnd = end;
 
     std::string sample;
-    if (sx.type == 2) sample = FormatTimeLabel(end, SampleLabelDecimals(end - start));
-    else sample = std::to_string(int64_t(std::trunc(end)) * (sx.type == 3 ? 10 : 100));
+    if (sx.type == 2)
+        sample = FormatTimeLabel(end, SampleLabelDecimals(end - start));
+    else
+        sample = std::to_string(int64_t(std::trunc(end)) * (sx.type == 3 ? 10 : 100));
     const int c = std::max<int>(int(sample.size()), 1);
     const int cw = std::max(m_TimeFont ? m_TimeFont->CharWidth() : 8, 1);
     const int n = std::max(m_WaveWidth / cw / (c + 2), 1);
@@ -162,8 +174,10 @@ void CAudioEditor3::UpdateTimeScale()
     double step;
     if (clock && raw >= 1) {
         double unit = 1;
-        if (std::trunc(raw / 3600) >= 1) unit = 3600;
-        else if (std::trunc(raw / 60) >= 1) unit = 60;
+        if (std::trunc(raw / 3600) >= 1)
+            unit = 3600;
+        else if (std::trunc(raw / 60) >= 1)
+            unit = 60;
         step = NiceStep(std::trunc(raw / unit), &m_TimeMinor, true) * unit;
     } else {
         step = NiceStep(raw, &m_TimeMinor, clock);
@@ -237,7 +251,8 @@ void DrawTimeScale(CAudioEditor3& e, QPainter& p)
                                                  : QString::number(qlonglong(std::trunc(v)));
             const int len = int(label.size());
             if (cw / 2 + a < W - 3 && 4 * cw + 1 < L + a - cw / 2)
-                Text(p, *e.m_TimeFont, fontColor, QRect(L + a - len * cw / 2 + 1, B + 10, len * cw, e.m_ScaleXHeight - 6), Qt::AlignCenter, label);
+                Text(p, *e.m_TimeFont, fontColor,
+                     QRect(L + a - len * cw / 2 + 1, B + 10, len * cw, e.m_ScaleXHeight - 6), Qt::AlignCenter, label);
         }
         if (sx.grid && e.m_ViewType != 1 && a > 0) {
             p.setPen(gridPen);
@@ -363,15 +378,20 @@ void DrawUnitCaptions(CAudioEditor3& e, QPainter& p)
     if (sx.visible && e.m_TimeFont && e.m_ScaleXHeight > 0) {
         const int hT = e.m_TimeFont->Height();
         const int which = std::clamp(sx.type, 1, 3);
-        Text(p, *e.m_TimeFont, fontColor, QRect(0, e.m_WaveBottom + 4 + e.m_ScaleXHeight / 3, 3 * hT, hT), flags, Caption(e.m_UnitLabels[which]));
+        Text(p, *e.m_TimeFont, fontColor, QRect(0, e.m_WaveBottom + 4 + e.m_ScaleXHeight / 3, 3 * hT, hT), flags,
+             Caption(e.m_UnitLabels[which]));
     }
     if (sy.visible && e.m_AmpFont && e.m_ScaleYWidth > 0) {
         const int hA = e.m_AmpFont->Height();
         QString text;
-        if (e.m_ViewType == 1) text = Caption(e.m_UnitLabels[0]);
-        else if (sy.type == 2) text = QString::fromUtf16(kPercentCaption);
-        else if (sy.type == 3) text = Caption(e.m_UnitLabels[4]);
-        else text = Caption(e.m_UnitLabels[1]);
+        if (e.m_ViewType == 1)
+            text = Caption(e.m_UnitLabels[0]);
+        else if (sy.type == 2)
+            text = QString::fromUtf16(kPercentCaption);
+        else if (sy.type == 3)
+            text = Caption(e.m_UnitLabels[4]);
+        else
+            text = Caption(e.m_UnitLabels[1]);
         const int x = sy.orientation == 2 ? e.m_WaveLeft - e.m_ScaleYWidth - 2 : e.m_WaveRight + 12;
         Text(p, *e.m_AmpFont, fontColor, QRect(x, 0, 3 * hA, hA), flags, text);
     }

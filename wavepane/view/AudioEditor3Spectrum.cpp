@@ -122,7 +122,9 @@ int CAudioEditor3::BuildSpectrum()
         // A short read (the document's end): the rest is silence.
         std::fill(buffer.begin() + n, buffer.end(), m_SampleSize == 8 ? 128 : 0);
         for (int c = 0; c < channels; ++c) {
-            for (int j = 0; j < N; ++j) input[size_t(j)] = SpectrumSample(&buffer[size_t(j * bpf + c * bps)], m_SampleSize) * m_SpectrumWindow[j];
+            for (int j = 0; j < N; ++j)
+                input[size_t(j)] =
+                    SpectrumSample(&buffer[size_t(j * bpf + c * bps)], m_SampleSize) * m_SpectrumWindow[j];
             FastHartleyTransform(input.data(), N);
             StoreLevels(input.data(), N, &m_SpectrumColumns[c][size_t(x) * stride], kSilentLevel);
         }
@@ -177,7 +179,9 @@ void CAudioEditor3::RenderSpectrumBitmap()
     if (total <= 0) return;
     // The pictures are as large as the view; a host's picture is used while it is large enough.
     auto ensure = [&](std::unique_ptr<QImage>& image, bool& host) {
-        if (image && image->width() >= W && image->height() >= total && (host || (image->width() == W && image->height() == total))) return;
+        if (image && image->width() >= W && image->height() >= total &&
+            (host || (image->width() == W && image->height() == total)))
+            return;
         image = std::make_unique<QImage>(W, total, QImage::Format_ARGB32_Premultiplied);
         image->fill(0xFF000000);
         host = false;
@@ -186,7 +190,8 @@ void CAudioEditor3::RenderSpectrumBitmap()
     ensure(m_DarkSpectrumBitmap, m_HostDarkBitmap);
     if (m_SpectrumBitmap->isNull() || m_DarkSpectrumBitmap->isNull()) return;
 
-    const LONG lo = m_ColorsObj ? m_ColorsObj->m_Values.SpectralLow : 35, hi = m_ColorsObj ? m_ColorsObj->m_Values.SpectralHigh : 135;
+    const LONG lo = m_ColorsObj ? m_ColorsObj->m_Values.SpectralLow : 35,
+               hi = m_ColorsObj ? m_ColorsObj->m_Values.SpectralHigh : 135;
     uint32_t bright[kRampColours], dark[kRampColours];
     for (int i = 0; i < kRampColours; ++i) {
         const uint16_t hue = uint16_t(int(std::trunc(lo + 100 - i * (hi - lo) / 100.0)));
@@ -196,7 +201,8 @@ void CAudioEditor3::RenderSpectrumBitmap()
     const size_t stride = size_t(N / 2 + 1);
     auto* brightPixels = reinterpret_cast<uint32_t*>(m_SpectrumBitmap->bits());
     auto* darkPixels = reinterpret_cast<uint32_t*>(m_DarkSpectrumBitmap->bits());
-    const size_t brightStride = size_t(m_SpectrumBitmap->bytesPerLine()) / 4, darkStride = size_t(m_DarkSpectrumBitmap->bytesPerLine()) / 4;
+    const size_t brightStride = size_t(m_SpectrumBitmap->bytesPerLine()) / 4,
+                 darkStride = size_t(m_DarkSpectrumBitmap->bytesPerLine()) / 4;
     int y0 = 0;
     for (int c = 0; c < DocumentChannels(*this); ++c) {
         if (!ChannelVisible(*this, c)) continue;

@@ -9,7 +9,10 @@ extern const char kRgs_AudioEditor3VSTTransform[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3VSTTransform, CAudioEditor3VSTTransform)
 
-HRESULT CAudioEditor3VSTTransform::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3VSTTransform, bRegister); }
+HRESULT CAudioEditor3VSTTransform::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3VSTTransform, bRegister);
+}
 
 template <class F>
 HRESULT CAudioEditor3VSTTransform::WithHost(bool needPlugins, F&& body)
@@ -151,7 +154,8 @@ STDMETHODIMP CAudioEditor3VSTTransform::put_Active(LONG Num, LONG newVal)
         LONG old = 0;
         HRESULT hr = host->get_Active(&old);
         if (SUCCEEDED(hr)) hr = host->put_Active(newVal);
-        if (SUCCEEDED(hr) && newVal != old) e.m_VSTActiveCount = newVal == 1 ? e.m_VSTActiveCount + 1 : std::max(0, e.m_VSTActiveCount - 1);
+        if (SUCCEEDED(hr) && newVal != old)
+            e.m_VSTActiveCount = newVal == 1 ? e.m_VSTActiveCount + 1 : std::max(0, e.m_VSTActiveCount - 1);
         return hr;
     });
 }
@@ -172,7 +176,8 @@ STDMETHODIMP CAudioEditor3VSTTransform::put_XMLFileName(BSTR newVal)
     CAudioEditor3* e = m_pOwner;
     if (!e) return E_UNEXPECTED;
     CComPtr<IVSTHost3> host;
-    if (!e->m_pVSTHost || FAILED(e->m_pVSTHost->QueryInterface(IID_IVSTHost3, reinterpret_cast<void**>(&host)))) return S_OK;
+    if (!e->m_pVSTHost || FAILED(e->m_pVSTHost->QueryInterface(IID_IVSTHost3, reinterpret_cast<void**>(&host))))
+        return S_OK;
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BSTR;

@@ -5,7 +5,8 @@
 
 struct IVSTHost3;
 
-class CAudioEditor3VSTTransform : public CSubObject<CAudioEditor3VSTTransform, IAudioEditor3VSTTransform, &CLSID_AudioEditor3VSTTransform, IAudioEditor3VSTTransformPending> {
+class CAudioEditor3VSTTransform : public CSubObject<CAudioEditor3VSTTransform, IAudioEditor3VSTTransform,
+                                                    &CLSID_AudioEditor3VSTTransform, IAudioEditor3VSTTransformPending> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

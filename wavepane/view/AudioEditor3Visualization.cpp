@@ -8,7 +8,10 @@ extern const char kRgs_AudioEditor3Visualization[];
 
 OBJECT_ENTRY_AUTO(CLSID_AudioEditor3Visualization, CAudioEditor3Visualization)
 
-HRESULT CAudioEditor3Visualization::UpdateRegistry(bool bRegister) { return RunRegistryScript(kRgs_AudioEditor3Visualization, bRegister); }
+HRESULT CAudioEditor3Visualization::UpdateRegistry(bool bRegister)
+{
+    return RunRegistryScript(kRgs_AudioEditor3Visualization, bRegister);
+}
 
 namespace {
 
@@ -43,7 +46,10 @@ bool CAudioEditor3Visualization::ReapplyView()
     return m_pOwner->SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel]) != 0;
 }
 
-STDMETHODIMP CAudioEditor3Visualization::get_BorderType(LONG* pVal) { return GetLong(m_pOwner, &CAudioEditor3::m_BorderType, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_BorderType(LONG* pVal)
+{
+    return GetLong(m_pOwner, &CAudioEditor3::m_BorderType, pVal);
+}
 
 STDMETHODIMP CAudioEditor3Visualization::put_BorderType(LONG newVal)
 {
@@ -53,7 +59,10 @@ STDMETHODIMP CAudioEditor3Visualization::put_BorderType(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Visualization::get_MousePointer(LONG* pVal) { return GetLong(m_pOwner, &CAudioEditor3::m_MousePointer, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_MousePointer(LONG* pVal)
+{
+    return GetLong(m_pOwner, &CAudioEditor3::m_MousePointer, pVal);
+}
 
 STDMETHODIMP CAudioEditor3Visualization::put_MousePointer(LONG newVal)
 {
@@ -66,7 +75,9 @@ STDMETHODIMP CAudioEditor3Visualization::put_MousePointer(LONG newVal)
 STDMETHODIMP CAudioEditor3Visualization::get_MouseCustom(BSTR* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pOwner && m_pOwner->m_MouseCustom ? SysAllocStringLen(m_pOwner->m_MouseCustom, SysStringLen(m_pOwner->m_MouseCustom)) : nullptr;
+    *pVal = m_pOwner && m_pOwner->m_MouseCustom
+                ? SysAllocStringLen(m_pOwner->m_MouseCustom, SysStringLen(m_pOwner->m_MouseCustom))
+                : nullptr;
     return S_OK;
 }
 
@@ -77,7 +88,10 @@ STDMETHODIMP CAudioEditor3Visualization::put_MouseCustom(BSTR newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Visualization::get_ViewType(LONG* pVal) { return GetLong(m_pOwner, &CAudioEditor3::m_ViewType, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_ViewType(LONG* pVal)
+{
+    return GetLong(m_pOwner, &CAudioEditor3::m_ViewType, pVal);
+}
 
 // Values outside 0 .. 2 are brought into that range.
 STDMETHODIMP CAudioEditor3Visualization::put_ViewType(LONG newVal)
@@ -92,7 +106,10 @@ STDMETHODIMP CAudioEditor3Visualization::put_ViewType(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Visualization::get_RecordType(LONG* pVal) { return GetLong(m_pOwner, &CAudioEditor3::m_RecordType, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_RecordType(LONG* pVal)
+{
+    return GetLong(m_pOwner, &CAudioEditor3::m_RecordType, pVal);
+}
 
 STDMETHODIMP CAudioEditor3Visualization::put_RecordType(LONG newVal)
 {
@@ -101,7 +118,10 @@ STDMETHODIMP CAudioEditor3Visualization::put_RecordType(LONG newVal)
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Visualization::get_MarkerType(LONG* pVal) { return GetLong(m_pOwner, &CAudioEditor3::m_MarkerType, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_MarkerType(LONG* pVal)
+{
+    return GetLong(m_pOwner, &CAudioEditor3::m_MarkerType, pVal);
+}
 
 STDMETHODIMP CAudioEditor3Visualization::put_MarkerType(LONG newVal)
 {
@@ -112,9 +132,15 @@ STDMETHODIMP CAudioEditor3Visualization::put_MarkerType(LONG newVal)
     return S_OK;
 }
 
-#define WAVEPANE_FLAG_PROPERTY(name, redraw)                                                                                   \
-    STDMETHODIMP CAudioEditor3Visualization::get_##name(VARIANT_BOOL* pVal) { return GetFlag(&CAudioEditor3::m_##name, pVal); } \
-    STDMETHODIMP CAudioEditor3Visualization::put_##name(VARIANT_BOOL newVal) { return PutFlag(&CAudioEditor3::m_##name, newVal, redraw); }
+#define WAVEPANE_FLAG_PROPERTY(name, redraw)                                 \
+    STDMETHODIMP CAudioEditor3Visualization::get_##name(VARIANT_BOOL* pVal)  \
+    {                                                                        \
+        return GetFlag(&CAudioEditor3::m_##name, pVal);                      \
+    }                                                                        \
+    STDMETHODIMP CAudioEditor3Visualization::put_##name(VARIANT_BOOL newVal) \
+    {                                                                        \
+        return PutFlag(&CAudioEditor3::m_##name, newVal, redraw);            \
+    }
 WAVEPANE_FLAG_PROPERTY(MarkerBarEnabled, true)
 WAVEPANE_FLAG_PROPERTY(MarkerBackgroundEnabled, true)
 WAVEPANE_FLAG_PROPERTY(MarkerToolTipEnabled, false)
@@ -125,7 +151,10 @@ WAVEPANE_FLAG_PROPERTY(BoundaryEnabled, true)
 WAVEPANE_FLAG_PROPERTY(CenterLineEnabled, true)
 #undef WAVEPANE_FLAG_PROPERTY
 
-STDMETHODIMP CAudioEditor3Visualization::get_FastChannelResize(VARIANT_BOOL* pVal) { return GetFlag(&CAudioEditor3::m_FastChannelResize, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_FastChannelResize(VARIANT_BOOL* pVal)
+{
+    return GetFlag(&CAudioEditor3::m_FastChannelResize, pVal);
+}
 
 STDMETHODIMP CAudioEditor3Visualization::put_FastChannelResize(VARIANT_BOOL newVal)
 {
@@ -133,7 +162,10 @@ STDMETHODIMP CAudioEditor3Visualization::put_FastChannelResize(VARIANT_BOOL newV
     return S_OK;
 }
 
-STDMETHODIMP CAudioEditor3Visualization::get_ChannelsInterval(LONG* pVal) { return GetLong(m_pOwner, &CAudioEditor3::m_ChannelsInterval, pVal); }
+STDMETHODIMP CAudioEditor3Visualization::get_ChannelsInterval(LONG* pVal)
+{
+    return GetLong(m_pOwner, &CAudioEditor3::m_ChannelsInterval, pVal);
+}
 
 STDMETHODIMP CAudioEditor3Visualization::put_ChannelsInterval(LONG newVal)
 {

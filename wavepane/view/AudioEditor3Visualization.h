@@ -5,7 +5,8 @@
 #include "wavepane/document/SubObject.h"
 
 class CAudioEditor3Visualization
-    : public CSubObject<CAudioEditor3Visualization, IAudioEditor3Visualization, &CLSID_AudioEditor3Visualization, IDispatchImpl<IAudioEditor3Visualization>> {
+    : public CSubObject<CAudioEditor3Visualization, IAudioEditor3Visualization, &CLSID_AudioEditor3Visualization,
+                        IDispatchImpl<IAudioEditor3Visualization>> {
 public:
     static HRESULT UpdateRegistry(bool bRegister);
 

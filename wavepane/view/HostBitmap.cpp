@@ -9,7 +9,8 @@ int CopyHostBitmap(const BYTE* data, std::unique_ptr<QImage>& image)
 {
     const int32_t width = int32_t(GetLE32(data));
     const int32_t height = int32_t(GetLE32(data + 4));
-    if (width < 1 || height < 1 || width > kHostBitmapMaxSide || height > kHostBitmapMaxSide) return kErrInvalidArgument;
+    if (width < 1 || height < 1 || width > kHostBitmapMaxSide || height > kHostBitmapMaxSide)
+        return kErrInvalidArgument;
     auto copy = std::make_unique<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
     if (copy->isNull()) return kErrMemory;
     const BYTE* pixel = data + kHostBitmapHeaderBytes;

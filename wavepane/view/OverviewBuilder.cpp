@@ -42,7 +42,9 @@ void COverviewBuilder::AddFrames(const uint8_t* pcm, uint64_t frames, uint64_t p
     const int channels = Channels > 0 ? Channels : m_Channels;
     const uint64_t last = m_Capacity - 1;
     const uint64_t frameBytes = uint64_t(m_FrameBytes), step = m_Step;
-    auto entryOf = [&](uint64_t f) { return std::min<uint64_t>(uint64_t(double(position + f * frameBytes) * m_Scale), last); };
+    auto entryOf = [&](uint64_t f) {
+        return std::min<uint64_t>(uint64_t(double(position + f * frameBytes) * m_Scale), last);
+    };
     int32_t lo[kMaxChannels], hi[kMaxChannels];
     for (uint64_t f = 0; f < frames;) {
         const uint64_t j = entryOf(f);
@@ -88,9 +90,12 @@ void COverviewBuilder::AddFrames(const uint8_t* pcm, uint64_t frames, uint64_t p
 template <int Bits>
 void COverviewBuilder::AddFramesOf(const uint8_t* pcm, uint64_t frames, uint64_t position)
 {
-    if (m_Channels == 1) AddFrames<Bits, 1>(pcm, frames, position);
-    else if (m_Channels == 2) AddFrames<Bits, 2>(pcm, frames, position);
-    else AddFrames<Bits, 0>(pcm, frames, position);
+    if (m_Channels == 1)
+        AddFrames<Bits, 1>(pcm, frames, position);
+    else if (m_Channels == 2)
+        AddFrames<Bits, 2>(pcm, frames, position);
+    else
+        AddFrames<Bits, 0>(pcm, frames, position);
 }
 
 void COverviewBuilder::Add(const uint8_t* pcm, uint64_t bytes, uint64_t position)

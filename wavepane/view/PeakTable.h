@@ -16,13 +16,16 @@ namespace wavepane {
 template <int Bits>
 inline int32_t PeakSample(const uint8_t* p)
 {
-    if constexpr (Bits == 8) return int32_t(p[0]) - 128;
+    if constexpr (Bits == 8)
+        return int32_t(p[0]) - 128;
     else if constexpr (Bits == 16 && std::endian::native == std::endian::little) {
         int16_t v;
         std::memcpy(&v, p, 2);
         return v;
-    } else if constexpr (Bits == 16) return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    else if constexpr (Bits == 24) return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
+    } else if constexpr (Bits == 16)
+        return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    else if constexpr (Bits == 24)
+        return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
     else {
         uint32_t v;
         std::memcpy(&v, p, 4);

@@ -33,7 +33,8 @@ void ReverseFrames(std::vector<BYTE>& data, size_t frameBytes)
 {
     const size_t frames = data.size() / frameBytes;
     for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
-        std::swap_ranges(data.begin() + std::ptrdiff_t(a * frameBytes), data.begin() + std::ptrdiff_t((a + 1) * frameBytes),
+        std::swap_ranges(data.begin() + std::ptrdiff_t(a * frameBytes),
+                         data.begin() + std::ptrdiff_t((a + 1) * frameBytes),
                          data.begin() + std::ptrdiff_t((b - 1) * frameBytes));
 }
 
@@ -84,9 +85,9 @@ void CAudioEditor3::StartPlaybackBuffer()
     if (!file.Open(r->m_FileName, CAudioTempFile::kRead)) return;
     if (pb->m_MarkersPlayList > 0) {
         int64_t at = int64_t(r->m_StreamPos);
-        if (!m_MarkersObj || !m_MarkersObj->m_Cache.FindPlayListRegion(pb->m_MarkersPlayList, at, n,
-                                                                      int64_t(backward ? range.start : range.end),
-                                                                      backward ? 2 : 1))
+        if (!m_MarkersObj ||
+            !m_MarkersObj->m_Cache.FindPlayListRegion(pb->m_MarkersPlayList, at, n,
+                                                      int64_t(backward ? range.start : range.end), backward ? 2 : 1))
             return;
         r->m_StreamPos = uint64_t(std::max<int64_t>(at, 0));
     }

@@ -33,9 +33,15 @@ bool InPreview(const CAudioEditor3& e) { return e.m_PreviewMode != 0 && e.m_Stat
 
 CAudioEditor3Playback* PlaybackOf(const CAudioEditor3& e) { return e.m_PlaybackObj; }
 
-CAudioEditor3Device* PlayerDevice(const CAudioEditor3& e) { return e.m_PlaybackObj ? e.m_PlaybackObj->m_DeviceObj : nullptr; }
+CAudioEditor3Device* PlayerDevice(const CAudioEditor3& e)
+{
+    return e.m_PlaybackObj ? e.m_PlaybackObj->m_DeviceObj : nullptr;
+}
 
-CAudioEditor3Device* RecorderDevice(const CAudioEditor3& e) { return e.m_RecorderObj ? e.m_RecorderObj->m_DeviceObj : nullptr; }
+CAudioEditor3Device* RecorderDevice(const CAudioEditor3& e)
+{
+    return e.m_RecorderObj ? e.m_RecorderObj->m_DeviceObj : nullptr;
+}
 
 int BytesPerSample(const CAudioEditor3& e) { return e.m_SampleSize / 8; }
 
@@ -43,7 +49,8 @@ int BytesPerFrame(const CAudioEditor3& e) { return BytesPerSample(e) * e.m_Chann
 
 bool IsOperationChannel(const CAudioEditor3& e, int channel)
 {
-    return e.m_ChannelsObj && channel >= 0 && channel < CAudioEditor3::kMaxChannels && e.m_ChannelsObj->m_OperationFlags[channel] != 0;
+    return e.m_ChannelsObj && channel >= 0 && channel < CAudioEditor3::kMaxChannels &&
+           e.m_ChannelsObj->m_OperationFlags[channel] != 0;
 }
 
 int OperationChannels(const CAudioEditor3& e)

@@ -233,7 +233,7 @@ void CAudioEditor3::OnPlayPosition(int64_t position)
     if (pb->m_MarkersPlayList > 0 && m_MarkersObj) {
         int64_t at = int64_t(r->m_CurrentPos), length = BytesPerFrame(*this);
         if (m_MarkersObj->m_Cache.FindPlayListRegion(pb->m_MarkersPlayList, at, length,
-                                                    backward ? 0 : int64_t(range.end), backward ? 2 : 1))
+                                                     backward ? 0 : int64_t(range.end), backward ? 2 : 1))
             r->m_CurrentPos = uint64_t(std::max<int64_t>(at, 0));
         else
             r->m_CurrentPos = backward ? 0 : range.end;

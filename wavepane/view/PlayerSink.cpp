@@ -4,7 +4,13 @@
 
 namespace {
 
-enum PlayerEvent : DISPID { kEndArrayPlay = 1, kPlayerIdle = 2, kPlayerTimer = 3, kRequestOnLoadArray = 4, kEndPlay = 5 };
+enum PlayerEvent : DISPID {
+    kEndArrayPlay = 1,
+    kPlayerIdle = 2,
+    kPlayerTimer = 3,
+    kRequestOnLoadArray = 4,
+    kEndPlay = 5
+};
 
 }  // namespace
 
@@ -26,7 +32,8 @@ STDMETHODIMP CAudioPlayerCallback::QueryInterface(REFIID iid, void** ppv)
     return CEventSink::QueryInterface(iid, ppv);
 }
 
-STDMETHODIMP CAudioPlayerCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
+STDMETHODIMP CAudioPlayerCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                          UINT*)
 {
     if (id < kEndArrayPlay || id > kEndPlay) return E_NOTIMPL;
     CAudioEditor3* editor = m_pOwner;
@@ -46,11 +53,8 @@ STDMETHODIMP CAudioPlayerCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPAR
         case kPlayerTimer:
             if (!preview) editor->OnPlayPosition(int64_t(int32_t(EventArgument(params, 0, VT_I4))));
             break;
-        case kEndPlay:
-            editor->OnPlayerEnd();
-            break;
-        default:
-            break;
+        case kEndPlay: editor->OnPlayerEnd(); break;
+        default: break;
         }
         return S_OK;
     });

@@ -71,7 +71,8 @@ HRESULT RunPlugins(CAudioEditor3& e, Host* host, int code, CComPtr<IUnknown>* sl
 // A preview block of the PCM in `data` through the channels' processing objects: *out is null or
 // a descriptor over the preview buffer (header room, then the PCM).
 template <class Proc>
-void PluginPreviewBlock(CAudioEditor3& e, int code, CComPtr<IUnknown>* slots, BYTE* data, int64_t bytes, SAFEARRAY** out)
+void PluginPreviewBlock(CAudioEditor3& e, int code, CComPtr<IUnknown>* slots, BYTE* data, int64_t bytes,
+                        SAFEARRAY** out)
 {
     *out = nullptr;
     CTransformOperation op(e, code);

@@ -44,7 +44,8 @@ void MixSamples(BYTE* existing, const BYTE* recorded, size_t bytes, int bits)
 {
     switch (bits) {
     case 8:
-        for (size_t i = 0; i < bytes; ++i) existing[i] = BYTE(std::clamp(int(existing[i]) - 128 + int(recorded[i]), 0, 255));
+        for (size_t i = 0; i < bytes; ++i)
+            existing[i] = BYTE(std::clamp(int(existing[i]) - 128 + int(recorded[i]), 0, 255));
         break;
     case 16:
         for (size_t i = 0; i + 2 <= bytes; i += 2) {
@@ -73,8 +74,7 @@ void MixSamples(BYTE* existing, const BYTE* recorded, size_t bytes, int bits)
             std::memcpy(existing + i, &s, 4);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -106,7 +106,8 @@ STDMETHODIMP CAudioEditor3::Record(LONG RecordType)
             return ReportEditorError(kErrMemory);
         }
         m_Status = kCopyingForRecord;
-        const uint64_t block = std::max<uint64_t>(uint64_t(BytesPerFrame(*this)) * uint64_t(m_SampleRate) * kCopySeconds, 1);
+        const uint64_t block =
+            std::max<uint64_t>(uint64_t(BytesPerFrame(*this)) * uint64_t(m_SampleRate) * kCopySeconds, 1);
         std::vector<BYTE> buffer(size_t(std::min<uint64_t>(block, std::max<uint64_t>(m_DataBytes, 1))));
         uint64_t copied = 0;
         bool failed = false;
@@ -187,7 +188,9 @@ void CAudioEditor3::AppendRecordedData()
     const uint64_t total = SafeArrayElementCount(array);
     const BYTE* bytes = static_cast<const BYTE*>(array->pvData);
     WAVEFORMATEX wf{};
-    if (total < kPcmHeaderBytes || !ReadWaveFormatEx(bytes, size_t(total), &wf) || total < uint64_t(kPcmHeaderBytes) + wf.cbSize) return;
+    if (total < kPcmHeaderBytes || !ReadWaveFormatEx(bytes, size_t(total), &wf) ||
+        total < uint64_t(kPcmHeaderBytes) + wf.cbSize)
+        return;
     const uint64_t header = kPcmHeaderBytes + wf.cbSize;
     const uint64_t length = AlignDown(*this, total - header);
     if (length < 1) return;
@@ -269,7 +272,8 @@ void CAudioEditor3::OnRecordPosition(int64_t position)
         if (interval < kSlowTimerMs && ms % 20 > interval) return;
         // The last 200 ms drawn over the whole width (the spectrum view draws its own).
         SAFEARRAY* recent = nullptr;
-        if (CInputSelector* input = Input(); input && SUCCEEDED(input->GetRecentArray(m_SampleRate / 5, &recent)) && recent) {
+        if (CInputSelector* input = Input();
+            input && SUCCEEDED(input->GetRecentArray(m_SampleRate / 5, &recent)) && recent) {
             if (m_ViewType == 0 || m_ViewType == 2) BuildRecordPeaks(recent);
             SafeArrayDestroy(recent);
         }
@@ -290,7 +294,11 @@ int CAudioEditor3::BuildRecordPeaks(SAFEARRAY* array)
     const int64_t F = a / bps / m_Channels;
     const double g = double(a) / W / m_Channels;
     const double L = m_SampleRate >= 23001 ? 60 : (m_SampleRate > 7999 ? 24 : 12);
-    m_SmoothingLevel = g > 0.3 && g <= L ? 1 : g > 0.1 && g <= 0.3 ? 2 : g > 0.02 && g <= 0.1 ? 3 : g > 0 && g <= 0.02 ? 4 : 0;
+    m_SmoothingLevel = g > 0.3 && g <= L      ? 1
+                       : g > 0.1 && g <= 0.3  ? 2
+                       : g > 0.02 && g <= 0.1 ? 3
+                       : g > 0 && g <= 0.02   ? 4
+                                              : 0;
     if (m_PeakTable.Channels() != m_Channels || m_PeakTable.Columns() != W + 1)
         m_PeakTable.Reset(m_Channels, W + 1);
     else
@@ -302,9 +310,10 @@ int CAudioEditor3::BuildRecordPeaks(SAFEARRAY* array)
         const int column = std::min(int(double(W) / double(F) * double(f)), W);
         for (int c = 0; c < m_Channels && c < kMaxChannels; ++c) {
             const BYTE* at = pcm + f * bpf + c * bps;
-            const int32_t w = m_SampleSize == 8 ? PeakSample<8>(at)
-                            : m_SampleSize == 16 ? PeakSample<16>(at)
-                            : m_SampleSize == 24 ? PeakSample<24>(at) : PeakSample<32>(at);
+            const int32_t w = m_SampleSize == 8    ? PeakSample<8>(at)
+                              : m_SampleSize == 16 ? PeakSample<16>(at)
+                              : m_SampleSize == 24 ? PeakSample<24>(at)
+                                                   : PeakSample<32>(at);
             m_PeakTable.MergeRange(c, column, w, w);
         }
         m_PeakTable.MarkFilled(column);

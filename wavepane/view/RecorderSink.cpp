@@ -17,7 +17,8 @@ STDMETHODIMP CAudioRecordCallback::QueryInterface(REFIID iid, void** ppv)
     return CEventSink::QueryInterface(iid, ppv);
 }
 
-STDMETHODIMP CAudioRecordCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
+STDMETHODIMP CAudioRecordCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                          UINT*)
 {
     if (id < kEndArrayRecord || id > kGainChange) return E_NOTIMPL;
     // The levels array of a Timer is the control's to destroy, whatever happens to the event.
@@ -33,17 +34,10 @@ STDMETHODIMP CAudioRecordCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPAR
     CComPtr<IAudioEditor3> keep(static_cast<IAudioEditor3*>(editor));
     return ComBoundary([&] {
         switch (id) {
-        case kEndArrayRecord:
-            editor->AppendRecordedData();
-            break;
-        case kRecorderTimer:
-            editor->OnRecordPosition(EventArgument(params, 0, VT_I8));
-            break;
-        case kGainChange:
-            editor->FireGainChange(LONG(EventArgument(params, 0, VT_I4)));
-            break;
-        default:
-            break;
+        case kEndArrayRecord: editor->AppendRecordedData(); break;
+        case kRecorderTimer: editor->OnRecordPosition(EventArgument(params, 0, VT_I8)); break;
+        case kGainChange: editor->FireGainChange(LONG(EventArgument(params, 0, VT_I4))); break;
+        default: break;
         }
         return S_OK;
     });

@@ -17,7 +17,8 @@ struct SpeakerName {
 };
 
 constexpr SpeakerName kSpeakers[] = {
-    {0x1, "L"}, {0x2, "R"}, {0x4, "C"}, {0x8, "LFE"}, {0x10, "BL"}, {0x20, "BR"}, {0x100, "BC"}, {0x200, "SL"}, {0x400, "SR"},
+    {0x1, "L"},   {0x2, "R"},    {0x4, "C"},    {0x8, "LFE"},  {0x10, "BL"},
+    {0x20, "BR"}, {0x100, "BC"}, {0x200, "SL"}, {0x400, "SR"},
 };
 
 QImage DrawIcon(const char* name)

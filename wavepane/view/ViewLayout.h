@@ -17,7 +17,10 @@ inline int64_t FrameBytes(const CAudioEditor3& e) { return int64_t(e.m_SampleSiz
 
 // The document's channels, 0 .. 18.
 inline int DocumentChannels(const CAudioEditor3& e) { return std::clamp(e.m_Channels, 0, CAudioEditor3::kMaxChannels); }
-inline bool ChannelVisible(const CAudioEditor3& e, int c) { return e.m_ChannelsObj && e.m_ChannelsObj->m_VisibleFlags[c] != 0; }
+inline bool ChannelVisible(const CAudioEditor3& e, int c)
+{
+    return e.m_ChannelsObj && e.m_ChannelsObj->m_VisibleFlags[c] != 0;
+}
 // The channel takes part in operations (or the document is mono).
 inline bool ChannelInOperation(const CAudioEditor3& e, int c)
 {

@@ -10,14 +10,14 @@ namespace wavepane {
 
 // The shared 1-pixel pens by role, as 0xAARRGGBB colours.
 struct CViewPens {
-    uint32_t grid = 0xFF000000;        // dashed 3/3
+    uint32_t grid = 0xFF000000;  // dashed 3/3
     uint32_t scales = 0xFF000000;
     uint32_t analog = 0xFF000000;
     uint32_t digital = 0xFF000000;
     uint32_t centerLine = 0xFF000000;
     uint32_t font = 0xFF000000;
-    uint32_t shadow = 0xFF000000;      // the system's button-shadow colour
-    uint32_t window = 0xFF000000;      // the system's window colour
+    uint32_t shadow = 0xFF000000;  // the system's button-shadow colour
+    uint32_t window = 0xFF000000;  // the system's window colour
     uint32_t black = 0xFF000000;
     uint32_t envelope = 0xFF000000;
     uint32_t unselected = 0xFF000000;

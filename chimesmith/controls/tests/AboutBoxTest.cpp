@@ -8,15 +8,9 @@
 
 namespace {
 
-QString Credits()
-{
-    return guitest::SourceDir() + QStringLiteral("/chimesmith/shell/about/Credits.rtf");
-}
+QString Credits() { return guitest::SourceDir() + QStringLiteral("/chimesmith/shell/about/Credits.rtf"); }
 
-QString License()
-{
-    return guitest::SourceDir() + QStringLiteral("/chimesmith/shell/about/License.rtf");
-}
+QString License() { return guitest::SourceDir() + QStringLiteral("/chimesmith/shell/about/License.rtf"); }
 
 class AboutBoxTest : public guitest::GuiFixture {
 protected:
@@ -78,9 +72,11 @@ TEST_F(AboutBoxTest, CaptionsVersionLanguageAndMailLink)
     about.show();
     EXPECT_EQ(about.labVersion->text(), QStringLiteral("Version  0.0.0.0"));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About 0.0.0.0"));
-    about.SetVersionInfo({QStringLiteral("Chimesmith"), QStringLiteral("1.2.3.4"), QStringLiteral("2026 The Chimesmith developers")});
+    about.SetVersionInfo(
+        {QStringLiteral("Chimesmith"), QStringLiteral("1.2.3.4"), QStringLiteral("2026 The Chimesmith developers")});
     EXPECT_EQ(about.labVersion->text(), QStringLiteral("Version  1.2.3.4"));
-    EXPECT_EQ(about.labCopyright->text(), QStringLiteral("Copyright (c)  2026 The Chimesmith developers. All rights reserved."));
+    EXPECT_EQ(about.labCopyright->text(),
+              QStringLiteral("Copyright (c)  2026 The Chimesmith developers. All rights reserved."));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Chimesmith"));
     EXPECT_EQ(about.labVersion->x(), about.width() / 2 - about.labVersion->width() / 2);
     about.SetText(7, QStringLiteral("Versión"));
@@ -94,8 +90,9 @@ TEST_F(AboutBoxTest, CaptionsVersionLanguageAndMailLink)
         return true;
     });
     about.btnEMail->click();
-    EXPECT_EQ(opened.toString(QUrl::FullyEncoded),
-              QStringLiteral("mailto:help%40example.org?subject=Chimesmith%201.2.3.4&body=Keep%20this%20%26%20that%3F"));
+    EXPECT_EQ(
+        opened.toString(QUrl::FullyEncoded),
+        QStringLiteral("mailto:help%40example.org?subject=Chimesmith%201.2.3.4&body=Keep%20this%20%26%20that%3F"));
     QString topic = QStringLiteral("unset");
     about.SetHelpLauncher([&](const QString& t) { topic = t; });
     about.btnHelp->click();
@@ -107,7 +104,8 @@ TEST_F(AboutBoxTest, TheWheelOverTheFormChangesTheSpeed)
     about.SetDocuments(Credits(), License());
     about.show();
     EXPECT_EQ(about.LumDocumentView->ScrollSpeed(), 16);
-    QWheelEvent wheel(QPointF(20, 230), QPointF(20, 230), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(20, 230), QPointF(20, 230), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&about, &wheel);
     EXPECT_EQ(about.LumDocumentView->ScrollSpeed(), 15);
 }
@@ -117,7 +115,8 @@ TEST(Screenshots, AboutBox)
     guitest::App();
     TFormAbout about;
     about.SetDocuments(Credits(), License());
-    about.SetVersionInfo({QStringLiteral("Chimesmith"), QStringLiteral("1.0.0.0"), QStringLiteral("2026 The Chimesmith developers")});
+    about.SetVersionInfo(
+        {QStringLiteral("Chimesmith"), QStringLiteral("1.0.0.0"), QStringLiteral("2026 The Chimesmith developers")});
     about.show();
     about.LumDocumentView->SetScrollSpeed(30);
     for (int i = 0; i < 300; ++i) about.LumDocumentView->TimerTick();

@@ -51,7 +51,8 @@ protected:
     }
     void Press(int x, int y)
     {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(&bar, &e);
     }
     QPoint Centre(int i) { return bar.GetButton(i)->m_rect.center(); }
@@ -169,7 +170,8 @@ TEST(Screenshots, AnimateButtons)
     const char* captions[] = {"Open", "Save", "Record"};
     for (int i = 0; i < 3; ++i) bar.GetButton(i)->m_caption = QString::fromLatin1(captions[i]);
     bar.grab();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 26), QPointF(60, 26), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 26), QPointF(60, 26), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(&bar, &press);
     EXPECT_TRUE(guitest::Screenshot(bar, QStringLiteral("animate-buttons")));
 }

@@ -20,7 +20,8 @@ QString WriteFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-const QByteArray kDocument = "{\\rtf1{\\fonttbl{\\f0 Arial;}}one two three four five six seven eight nine ten\\par second paragraph\\par}";
+const QByteArray kDocument =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}one two three four five six seven eight nine ten\\par second paragraph\\par}";
 
 class DocumentViewTest : public guitest::GuiFixture {
 protected:
@@ -109,7 +110,8 @@ TEST_F(DocumentViewTest, SpeedStepsStopAtZeroSwallowOneStepAndStayWithinMaxStep)
 TEST_F(DocumentViewTest, ExecutePauseAndTheWheel)
 {
     view.SetScrollSpeed(16);
-    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view, &up);
     EXPECT_EQ(view.ScrollSpeed(), 16);  // stopped: the wheel does nothing
     view.Execute();
@@ -170,14 +172,16 @@ TEST_F(DocumentViewTest, DraggingMovesTheTextAndSetsTheDirection)
     view.SetScrollSpeed(16);
     view.Execute();
     const double start = view.ScrollOffset();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &press);
     EXPECT_FALSE(view.Running());
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 30), QPointF(10, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &move);
     EXPECT_EQ(view.ScrollOffset(), int(10 + start) - 30);
     EXPECT_EQ(view.ScrollSpeed(), -16);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 30), QPointF(10, 30), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 30), QPointF(10, 30), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &release);
     EXPECT_TRUE(view.Running());
 }

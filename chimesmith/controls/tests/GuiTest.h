@@ -43,10 +43,7 @@ inline QFont Font(int pixelSize)
     return f;
 }
 
-inline QString SourceDir()
-{
-    return QStringLiteral(CHIMESMITH_SOURCE_DIR);
-}
+inline QString SourceDir() { return QStringLiteral(CHIMESMITH_SOURCE_DIR); }
 
 // Saves a picture of the widget into the build's artefacts folder.
 inline bool Screenshot(QWidget& widget, const QString& name)

@@ -46,10 +46,7 @@ private:
     std::unique_ptr<QPainterRtfCanvas> m_inner;
 };
 
-std::vector<uint8_t> Bytes(const std::string& s)
-{
-    return {s.begin(), s.end()};
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 class RtfParserTest : public guitest::GuiFixture {
 protected:
@@ -79,7 +76,8 @@ TEST_F(RtfParserTest, WrapsAtTheFirstWordThatReachesTheClipWidth)
     RFTParser reader;
     const int h = reader.RenderBytes(Bytes("{\\rtf1 aaa aaa aaa aaa\\par}"), canvas);
     const int line = fm.height();
-    EXPECT_EQ(canvas.drawn, (std::vector<Drawn>{{4, 0, "aaa "}, {4 + aaa, 0, "aaa "}, {4, line, "aaa "}, {4 + aaa, line, "aaa"}}));
+    EXPECT_EQ(canvas.drawn,
+              (std::vector<Drawn>{{4, 0, "aaa "}, {4 + aaa, 0, "aaa "}, {4, line, "aaa "}, {4 + aaa, line, "aaa"}}));
     EXPECT_EQ(h, 2 * line);
 }
 
@@ -127,8 +125,10 @@ TEST_F(RtfParserTest, ResultCodes)
         RecordingCanvas canvas(200);
         RFTParser reader;
         const int r = reader.RenderBytes(Bytes(c.rtf), canvas);
-        if (c.result == 0) EXPECT_EQ(r, Metrics().height()) << c.rtf;
-        else EXPECT_EQ(r, c.result) << c.rtf;
+        if (c.result == 0)
+            EXPECT_EQ(r, Metrics().height()) << c.rtf;
+        else
+            EXPECT_EQ(r, c.result) << c.rtf;
     }
     RecordingCanvas canvas(200);
     RFTParser reader;
@@ -164,7 +164,8 @@ TEST_F(RtfParserTest, OverlongKeywordsParametersAndWordsAreBounded)
 TEST_F(RtfParserTest, MutatedDocumentsNeitherCrashNorHang)
 {
     const std::string seeds[] = {
-        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title T}}\\f0 Hello \\b world\\b0\\par \\'e9t\\'e9 {\\*\\x y}\\bin2 ab\\par}",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title T}}\\f0 Hello \\b world\\b0\\par \\'e9t\\'e9 {\\*\\x "
+        "y}\\bin2 ab\\par}",
         "{\\rtf1 {\\colortbl;\\red0\\green0\\blue0;}\\pard\\qc centred\\par\\tab tab \\ldblquote q\\rdblquote\\par}",
     };
     const char alphabet[] = "{}\\'*0123456789abcdefbinpar -;\n\r";
@@ -182,8 +183,12 @@ TEST_F(RtfParserTest, MutatedDocumentsNeitherCrashNorHang)
             const size_t at = rng() % (doc.size() + 1);
             switch (rng() % 4) {
             case 0: doc.insert(doc.begin() + long(at), alphabet[rng() % (sizeof alphabet - 1)]); break;
-            case 1: if (at < doc.size()) doc.erase(at, 1); break;
-            case 2: if (at < doc.size()) doc[at] = char(rng() % 256); break;
+            case 1:
+                if (at < doc.size()) doc.erase(at, 1);
+                break;
+            case 2:
+                if (at < doc.size()) doc[at] = char(rng() % 256);
+                break;
             case 3: doc.insert(at, doc.substr(rng() % doc.size(), rng() % 16)); break;
             }
         }

@@ -51,9 +51,9 @@ struct ElementCase {
 
 // Field counts worked out from the element descriptions.
 const ElementCase kElements[] = {
-    {"timeline", 22},     {"envelope", 21},      {"storyboard", 61},     {"videodevice", 20},   {"relationTV", 41},
-    {"diskinfoview", 17}, {"thumbnailbrowser", 74}, {"multytrim", 57},   {"diskinfo", 31},      {"scaleslider3", 45},
-    {"scaleslider", 27},  {"audioselection", 45}, {"groupline", 26},     {"line", 28},          {"selection", 20},
+    {"timeline", 22},     {"envelope", 21},         {"storyboard", 61}, {"videodevice", 20}, {"relationTV", 41},
+    {"diskinfoview", 17}, {"thumbnailbrowser", 74}, {"multytrim", 57},  {"diskinfo", 31},    {"scaleslider3", 45},
+    {"scaleslider", 27},  {"audioselection", 45},   {"groupline", 26},  {"line", 28},        {"selection", 20},
 };
 
 }  // namespace
@@ -90,13 +90,19 @@ TEST(SkinElements, WritingOrderOfTheClassesThatReorderTheirKeys)
     };
     EXPECT_EQ(base.front(), "pictureindex");
     EXPECT_EQ(base.back(), "stretchtype");
-    EXPECT_EQ(own(TLumDiskInfoSkinData("d"), 15, 5), (std::vector<std::string>{"fontname", "fontheight", "fontstyle", "fontcolor", "UsedLRect"}));
-    EXPECT_EQ(own(TLumTraffGraphicSkinData("t"), 15, 5), (std::vector<std::string>{"FontName", "FontStyle", "FontHeight", "FontColor", "AxisColor"}));
-    EXPECT_EQ(own(TLumMultyTrimSkinData("m"), 22, 4), (std::vector<std::string>{"SmallButtonRect", "ActiveSmallButtonRect", "YForThumb", "ResizeBorderRect"}));
-    EXPECT_EQ(own(TTernScaleSliderSkinData3("s"), 15 + 6, 4), (std::vector<std::string>{"CursorRect", "SmallCursorRect", "YForSmallCursor", "BigSelectAreaRect"}));
-    EXPECT_EQ(own(TLumStoryBoardSkinData("b"), 15 + 37, 4), (std::vector<std::string>{"TextFontName", "TextFontHeight", "TextFontStyle", "TextFontColor"}));
+    EXPECT_EQ(own(TLumDiskInfoSkinData("d"), 15, 5),
+              (std::vector<std::string>{"fontname", "fontheight", "fontstyle", "fontcolor", "UsedLRect"}));
+    EXPECT_EQ(own(TLumTraffGraphicSkinData("t"), 15, 5),
+              (std::vector<std::string>{"FontName", "FontStyle", "FontHeight", "FontColor", "AxisColor"}));
+    EXPECT_EQ(own(TLumMultyTrimSkinData("m"), 22, 4),
+              (std::vector<std::string>{"SmallButtonRect", "ActiveSmallButtonRect", "YForThumb", "ResizeBorderRect"}));
+    EXPECT_EQ(own(TTernScaleSliderSkinData3("s"), 15 + 6, 4),
+              (std::vector<std::string>{"CursorRect", "SmallCursorRect", "YForSmallCursor", "BigSelectAreaRect"}));
+    EXPECT_EQ(own(TLumStoryBoardSkinData("b"), 15 + 37, 4),
+              (std::vector<std::string>{"TextFontName", "TextFontHeight", "TextFontStyle", "TextFontColor"}));
     EXPECT_EQ(own(TTernAudioSelectionSkinData("a"), 15, 6),
-              (std::vector<std::string>{"ActivedRect", "DisabledRect", "FadeColor", "SelectFadeColor", "DisabledFadeColor", "LeftOpenRect"}));
+              (std::vector<std::string>{"ActivedRect", "DisabledRect", "FadeColor", "SelectFadeColor",
+                                        "DisabledFadeColor", "LeftOpenRect"}));
 }
 
 TEST(SkinElements, MissingAndMalformedValuesGiveTheirDefaults)
@@ -193,8 +199,9 @@ TEST(SkinControlList, ReadsTheEntriesWithKnownKeywords)
 TEST(SkinControlList, ElementsReadTheirSectionAndTheFirstOfANameIsFound)
 {
     TSkinControlList list;
-    list.ReadCtrls(TSkinIni("[SKINCONTROLS]\ncount=3\n0=TernLine:line\n1=Dup:selection\n2=Dup:envelope\n"
-                            "[TernLine]\nHeaderRect=1,2,30,40\n"));
+    list.ReadCtrls(
+        TSkinIni("[SKINCONTROLS]\ncount=3\n0=TernLine:line\n1=Dup:selection\n2=Dup:envelope\n"
+                 "[TernLine]\nHeaderRect=1,2,30,40\n"));
     ASSERT_EQ(list.Count(), 3);
     ASSERT_TRUE(dynamic_cast<TTernLineSkinData*>(list.At(0)));
     EXPECT_EQ(list.At(0)->Rect("HeaderRect"), (TSkinRect{1, 2, 30, 40}));
@@ -215,7 +222,8 @@ TEST(SkinControlList, DerivedClassesAreWrittenWithTheirOwnKeyword)
     TSkinIni ini;
     list.WriteCtrls(ini);
     EXPECT_EQ(ini.ReadString("SKINCONTROLS", "count", ""), "6");
-    const char* expected[] = {"Trim:multytrim", "Audio:audioselection", "Group:groupline", "Track:trackbar", "Menu:menubutton", "Traffic:"};
+    const char* expected[] = {"Trim:multytrim", "Audio:audioselection", "Group:groupline",
+                              "Track:trackbar", "Menu:menubutton",      "Traffic:"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(ini.ReadString("SKINCONTROLS", std::to_string(i), ""), expected[i]);
     TSkinControlList back;
     back.ReadCtrls(ini);

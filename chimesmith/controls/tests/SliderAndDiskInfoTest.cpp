@@ -10,10 +10,7 @@ namespace {
 
 class SliderTest : public guitest::GuiFixture {
 protected:
-    void SetUp() override
-    {
-        slider.resize(200, 24);
-    }
+    void SetUp() override { slider.resize(200, 24); }
     TLumBoundlessSlider slider;
 };
 
@@ -122,8 +119,8 @@ TEST(DiskInfo, PlainBarsAndLegends)
     bar.grab();
     QImage p = bar.Picture();
     EXPECT_EQ(p.pixelColor(10, 10), QColor(166, 202, 240));  // used
-    EXPECT_EQ(p.pixelColor(215, 10), QColor(128, 0, 0));     // remaining
-    EXPECT_EQ(p.pixelColor(290, 10), QColor(192, 220, 192)); // free
+    EXPECT_EQ(p.pixelColor(215, 10), QColor(128, 0, 0));  // remaining
+    EXPECT_EQ(p.pixelColor(290, 10), QColor(192, 220, 192));  // free
     EXPECT_EQ(p.pixelColor(10, 54), QColor(166, 202, 240));  // bars are 55 of the 100 rows
     EXPECT_NE(p.pixelColor(10, 56), QColor(166, 202, 240));
     // Legend marks: 10-pixel squares at y 65, in three columns of 100.
@@ -147,18 +144,19 @@ TEST(DiskInfo, SkinnedBarsComeFromTheElementsPieces)
         for (int y = 0; y < 20; ++y)
             for (int i = 0; i < 10; ++i) picture.setPixelColor(x + i, y, c);
     };
-    paint(0, Qt::red);     // used: left, middle, right
+    paint(0, Qt::red);  // used: left, middle, right
     paint(10, Qt::green);
     paint(20, Qt::blue);
     paint(30, Qt::yellow);  // free: left, middle, right
     paint(40, Qt::cyan);
     paint(50, Qt::magenta);
     TLumSkinData skin;
-    skin.LoadSkin("[SKINCOLORS]\ncBtnFace=8421504\n[SKINCONTROLS]\ncount=1\n0=LumDiscInfo:diskinfo\n"
-                  "[LumDiscInfo]\npictureindex=0\nskinrect=0,0,60,20\n"
-                  "UsedLRect=0,0,10,20\nUsedMRect=10,0,20,20\nUsedRRect=20,0,30,20\n"
-                  "FreeLRect=30,0,40,20\nFreeMRect=40,0,50,20\nFreeRRect=50,0,60,20\n",
-                  {picture});
+    skin.LoadSkin(
+        "[SKINCOLORS]\ncBtnFace=8421504\n[SKINCONTROLS]\ncount=1\n0=LumDiscInfo:diskinfo\n"
+        "[LumDiscInfo]\npictureindex=0\nskinrect=0,0,60,20\n"
+        "UsedLRect=0,0,10,20\nUsedMRect=10,0,20,20\nUsedRRect=20,0,30,20\n"
+        "FreeLRect=30,0,40,20\nFreeMRect=40,0,50,20\nFreeRRect=50,0,60,20\n",
+        {picture});
     TLumDiskInfo bar;
     bar.resize(200, 60);
     bar.SetSkinData(&skin);

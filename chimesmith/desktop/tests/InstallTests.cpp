@@ -65,10 +65,10 @@ TEST(DesktopEntry, IsValidAndOpensTheFormatsOfTheProgram)
     EXPECT_EQ(EntryValue(entry, "Icon"), "chimesmith");
     QStringList types = EntryValue(entry, "MimeType").split(';', Qt::SkipEmptyParts);
     // The shared MIME database's types of the program's extensions.
-    for (const char* type : {"audio/x-wav", "audio/mpeg", "audio/aac", "audio/mp4", "audio/AMR", "audio/AMR-WB",
-                             "audio/ogg", "audio/x-vorbis+ogg", "audio/x-ms-wma", "audio/basic", "audio/x-aiff",
-                             "audio/x-aifc", "audio/x-musepack", "audio/ac3", "audio/mp2", "video/mp4", "video/3gpp",
-                             "video/3gpp2"})
+    for (const char* type :
+         {"audio/x-wav", "audio/mpeg", "audio/aac", "audio/mp4", "audio/AMR", "audio/AMR-WB", "audio/ogg",
+          "audio/x-vorbis+ogg", "audio/x-ms-wma", "audio/basic", "audio/x-aiff", "audio/x-aifc", "audio/x-musepack",
+          "audio/ac3", "audio/mp2", "video/mp4", "video/3gpp", "video/3gpp2"})
         EXPECT_TRUE(types.contains(QString::fromLatin1(type))) << type;
     EXPECT_EQ(types.removeDuplicates(), 0);
 }
@@ -80,7 +80,7 @@ protected:
         App();
         prefix_ = new QString(QString::fromStdString(testsupport::TempDir()) + QStringLiteral("/prefix"));
         const Outcome install = RunProgram(QStringLiteral(CHIMESMITH_CMAKE),
-                                       {"--install", QStringLiteral(CHIMESMITH_BUILD_DIR), "--prefix", *prefix_});
+                                           {"--install", QStringLiteral(CHIMESMITH_BUILD_DIR), "--prefix", *prefix_});
         installed_ = install.code == 0;
         if (!installed_) std::fprintf(stderr, "%s\n", install.output.toLocal8Bit().constData());
     }
@@ -99,10 +99,11 @@ TEST_F(Installed, TheTreeHoldsTheProgramsLibrariesDataAndIcons)
 {
     for (const char* program : {"bin/chimesmith", "bin/chimesmith-help", "bin/chimesmith-uploader"})
         EXPECT_TRUE(QFileInfo(Path(program)).isExecutable()) << program;
-    for (const char* file : {"lib/libplatform.so", "lib/libplatform-ui.so", "lib/libsonoforge.so", "lib/libsuite.so",
-                             "lib/libwavepane.so", "bin/chimesmith.sib", "share/chimesmith/help/index.htm",
-                             "share/chimesmith/help/Soundbench/Chimesmith/Effects/Amplify.htm",
-                             "share/applications/chimesmith.desktop", "share/icons/hicolor/scalable/apps/chimesmith.svg"})
+    for (const char* file :
+         {"lib/libplatform.so", "lib/libplatform-ui.so", "lib/libsonoforge.so", "lib/libsuite.so", "lib/libwavepane.so",
+          "bin/chimesmith.sib", "share/chimesmith/help/index.htm",
+          "share/chimesmith/help/Soundbench/Chimesmith/Effects/Amplify.htm", "share/applications/chimesmith.desktop",
+          "share/icons/hicolor/scalable/apps/chimesmith.svg"})
         EXPECT_TRUE(QFileInfo(Path(file)).isFile()) << file;
     EXPECT_FALSE(QFileInfo::exists(Path("bin/chimesmith-register")));  // a build tool only
 
@@ -163,8 +164,9 @@ TEST_F(Installed, TheProgramRegistersItsServersOnFirstStartAndExitsWhenAsked)
         const char* progId;
         const char* library;
     };
-    for (const Class& c : {Class{"Sonoforge.AudioAmplify3", "libsonoforge.so"}, Class{"Songcrate.AudioFile3.1", "libsuite.so"},
-                           Class{"Wavepane.AudioEditor3", "libwavepane.so"}}) {
+    for (const Class& c :
+         {Class{"Sonoforge.AudioAmplify3", "libsonoforge.so"}, Class{"Songcrate.AudioFile3.1", "libsuite.so"},
+          Class{"Wavepane.AudioEditor3", "libwavepane.so"}}) {
         std::string clsid, server;
         ASSERT_TRUE(RegReadString(HKEY_CLASSES_ROOT, std::string(c.progId) + "\\CLSID", "", &clsid)) << c.progId;
         ASSERT_TRUE(RegReadString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", &server));

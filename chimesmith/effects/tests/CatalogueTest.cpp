@@ -88,9 +88,9 @@ TEST(EffectCatalogue, TheMethodsResultComesBack)
 
 TEST(EffectCatalogue, ProfilesPanelsAndSharedPanels)
 {
-    const char* profiles[] = {"Amplify", "FadeInOut", "Normalize", "Compressor", "Expander", "Flanger",
-                              "Chorus", "Delay", "Phaser", "Vibrato", "Reverb", "TimeStretch",
-                              "PitchShift", "NoiseRemover", "Notch", "PassFilters", "ShelfFilters", "PeakEQ"};
+    const char* profiles[] = {"Amplify",    "FadeInOut",    "Normalize", "Compressor",  "Expander",     "Flanger",
+                              "Chorus",     "Delay",        "Phaser",    "Vibrato",     "Reverb",       "TimeStretch",
+                              "PitchShift", "NoiseRemover", "Notch",     "PassFilters", "ShelfFilters", "PeakEQ"};
     for (int i = 0; i < kProfileCount; ++i) {
         EXPECT_STREQ(ProfileName(i), profiles[i]);
         EXPECT_EQ(ProfileIndex(ProfileEffect(i)), i);

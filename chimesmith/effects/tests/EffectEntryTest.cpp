@@ -109,9 +109,9 @@ TEST_F(EffectEntry, TheButtonsCarryTheirEffectsAndHints)
         int tag;
         const char* hint;
     } cases[] = {{"btnAmpInc", 1, "Amplify"}, {"btnFadeIn", 2, "Fade In/Fade Out"}, {"btnNormalize", 3, "Normalize"},
-                 {"btnReverse", 14, ""}, {"btnFlanger", 6, "Flanger"}, {"btnChorus", 7, "Chorus"},
-                 {"btnDelay", 8, "Delay"}, {"btnPhaser", 9, "Phaser"}, {"btnVibrato", 10, "Vibrato"},
-                 {"btnReverb", 11, "Reverb"}, {"btnStretch", 12, "Time Stretch"}, {"btnPitch", 13, "Pitch Shift"}};
+                 {"btnReverse", 14, ""},      {"btnFlanger", 6, "Flanger"},         {"btnChorus", 7, "Chorus"},
+                 {"btnDelay", 8, "Delay"},    {"btnPhaser", 9, "Phaser"},           {"btnVibrato", 10, "Vibrato"},
+                 {"btnReverb", 11, "Reverb"}, {"btnStretch", 12, "Time Stretch"},   {"btnPitch", 13, "Pitch Shift"}};
     for (const auto& c : cases) {
         QToolButton* b = Button(c.name);
         ASSERT_TRUE(b) << c.name;
@@ -139,7 +139,8 @@ TEST_F(EffectEntry, AnEffectButtonWithNothingSelectedAppliesToTheWholeDocument)
     EXPECT_EQ(host.spaceQuestions, std::vector<int>{100});
     EXPECT_EQ(host.cleared, 1);
     EXPECT_TRUE(Selected());
-    EXPECT_EQ(Samples(editor, "entry-after.wav"), Expected([](IAudioEditor3Transform* t) { return t->Amplify(AmplifyPercent(3)); }));
+    EXPECT_EQ(Samples(editor, "entry-after.wav"),
+              Expected([](IAudioEditor3Transform* t) { return t->Amplify(AmplifyPercent(3)); }));
 }
 
 TEST_F(EffectEntry, CancelAndALowSpaceAnswerApplyNothing)
@@ -179,7 +180,8 @@ TEST_F(EffectEntry, ThePresetMenusApplyAStoredPresetWithoutTheDialog)
     EXPECT_EQ(menu->actions()[1]->text(), "-6 dB");
 
     // The right button selects all and pops the menu up, even if nothing is then chosen.
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(100, 100), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(100, 100), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(Button("btnAmpInc"), &right);
     EXPECT_TRUE(Selected());
     EXPECT_TRUE(menu->isVisible());
@@ -192,7 +194,8 @@ TEST_F(EffectEntry, ThePresetMenusApplyAStoredPresetWithoutTheDialog)
     EXPECT_EQ(Samples(editor, "entry-after.wav"), original);
     host.enoughSpace = true;
     menu->actions()[1]->trigger();
-    EXPECT_EQ(Samples(editor, "entry-after.wav"), Expected([](IAudioEditor3Transform* t) { return t->Amplify(AmplifyPercent(-6)); }));
+    EXPECT_EQ(Samples(editor, "entry-after.wav"),
+              Expected([](IAudioEditor3Transform* t) { return t->Amplify(AmplifyPercent(-6)); }));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(host.cleared, 1);
 }

@@ -43,7 +43,8 @@ protected:
     {
         EditorTest::SetUp();
         static int n = 0;
-        doc = std::make_unique<TPresetsDocument>(QString::fromStdString(Path("presets" + std::to_string(++n) + ".xml")));
+        doc =
+            std::make_unique<TPresetsDocument>(QString::fromStdString(Path("presets" + std::to_string(++n) + ".xml")));
         ASSERT_TRUE(doc->Open());
         form = std::make_unique<TfrmEffectForm>();
         form->BindPresets(doc.get(), "/Soundbench/Chimesmith/Effects/");
@@ -111,8 +112,10 @@ TEST_F(EffectForm, EveryControlIsFoundByItsNameWithTheCataloguesRangeAndDefault)
     }
     EXPECT_EQ(pairs, 38);
     EXPECT_FALSE(Child<QCheckBox>("cbNormDCBias")->isChecked());
-    for (const char* checked : {"rb256", "rbHighPass", "rbHighShelf"}) EXPECT_TRUE(Child<QRadioButton>(checked)->isChecked());
-    for (const char* name : {"lvPresets", "btnAddPreset", "btnDeletePreset", "btnOk", "btnCancel", "btnHelp", "btnPreview"})
+    for (const char* checked : {"rb256", "rbHighPass", "rbHighShelf"})
+        EXPECT_TRUE(Child<QRadioButton>(checked)->isChecked());
+    for (const char* name :
+         {"lvPresets", "btnAddPreset", "btnDeletePreset", "btnOk", "btnCancel", "btnHelp", "btnPreview"})
         EXPECT_TRUE(form->findChild<QWidget*>(name)) << name;
     EXPECT_FALSE(form->btnToFavorites->isVisibleTo(form.get()));
 }
@@ -136,7 +139,8 @@ TEST_F(EffectForm, ShowingChoosesTitlePanelAndHelpPage)
         {16, "Noise Remover", "pnlNoiseRemover", "NoiseRemover.htm", 3, "Removes the noise"},
         {17, "Notch Filter", "pnlNotch", "Notch.htm", -1, "Removes the network"},
         {18, "Low/High/Band Pass Filters", "pnlPassFilters", "Pass.htm", 0, "A filter with a characteristic"},
-        {19, "Low/High Shelf Filters", "pnlShelfFilters", "Shelf.htm", 1, "A filter smoothly increases or decreases the volume of the frequencies higher"},
+        {19, "Low/High Shelf Filters", "pnlShelfFilters", "Shelf.htm", 1,
+         "A filter smoothly increases or decreases the volume of the frequencies higher"},
         {14, "Amplify", "pnlAmplify", "Amplify.htm", -1, "Decreases"},
         {0, "Amplify", "pnlAmplify", "Amplify.htm", -1, "Decreases"},
         {21, "Amplify", "pnlAmplify", "Amplify.htm", -1, "Decreases"},
@@ -147,7 +151,8 @@ TEST_F(EffectForm, ShowingChoosesTitlePanelAndHelpPage)
         EXPECT_EQ(form->windowTitle(), c.title);
         EXPECT_EQ(VisiblePanel(), c.panel);
         EXPECT_EQ(form->m_helpFile, QString("/Soundbench/Chimesmith/Effects/") + c.help);
-        EXPECT_TRUE(form->lblEffectDescription->text().startsWith(c.description)) << form->lblEffectDescription->text().toStdString();
+        EXPECT_TRUE(form->lblEffectDescription->text().startsWith(c.description))
+            << form->lblEffectDescription->text().toStdString();
         if (c.variant >= 0) {
             EXPECT_EQ(form->m_variant, c.variant);
         }
@@ -524,8 +529,10 @@ TEST_F(EffectForm, TheSimpleDialogShowsReverseWithoutTheFavouritesRow)
         simple.show();
         EXPECT_EQ(simple.windowTitle(), id == 14 ? "Reverse" : "Invert");
         EXPECT_EQ(simple.size(), QSize(412, 101));
-        EXPECT_EQ(simple.m_helpFile, QString("/Soundbench/Chimesmith/Effects/") + (id == 14 ? "Reverse.htm" : "Invert.htm"));
-        EXPECT_TRUE(simple.lblEffectDescription->text().startsWith(id == 14 ? "Reverses the sound" : "Inverts the sound"));
+        EXPECT_EQ(simple.m_helpFile,
+                  QString("/Soundbench/Chimesmith/Effects/") + (id == 14 ? "Reverse.htm" : "Invert.htm"));
+        EXPECT_TRUE(
+            simple.lblEffectDescription->text().startsWith(id == 14 ? "Reverses the sound" : "Inverts the sound"));
         simple.btnPreviewClick();
         EXPECT_EQ(simple.btnPreview->text(), "Stop");
         LONG mode = 0;

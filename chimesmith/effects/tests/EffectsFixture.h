@@ -112,8 +112,9 @@ protected:
         const std::string p = Path(name);
         if (!testsupport::ReadAll(p).empty()) return p;
         return testsupport::SoxSynth(p, 44100, 2, 16, seconds, {"sine", "440", "sine", "660"}, "0.4") ? p
-                                                                                                       : std::string();
+                                                                                                      : std::string();
     }
+
 public:
     static CComPtr<IAudioEditor3> OpenEditorFor(const std::string& file) { return OpenEditor(file); }
     static std::vector<uint8_t> SamplesOf(IAudioEditor3* e, const std::string& name) { return Samples(e, name); }

@@ -35,7 +35,8 @@ protected:
 
     static void Legacy(const std::string& key, std::initializer_list<std::pair<const char*, DWORD>> values)
     {
-        for (const auto& [name, v] : values) ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, kPresets + "\\" + key, name, v));
+        for (const auto& [name, v] : values)
+            ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, kPresets + "\\" + key, name, v));
     }
 
     // A start and a close of the program, as far as the presets go.
@@ -65,14 +66,12 @@ protected:
     QString m_home;
 };
 
-const QStringList kCatalogueProfiles = {"Amplify", "FadeInOut", "Normalize", "Compressor", "Expander", "Flanger",
-                                        "Chorus", "Delay", "Phaser", "Vibrato", "Reverb", "TimeStretch",
-                                        "PitchShift", "NoiseRemover", "Notch", "PassFilters", "ShelfFilters", "PeakEQ"};
+const QStringList kCatalogueProfiles = {"Amplify",     "FadeInOut",    "Normalize",  "Compressor",   "Expander",
+                                        "Flanger",     "Chorus",       "Delay",      "Phaser",       "Vibrato",
+                                        "Reverb",      "TimeStretch",  "PitchShift", "NoiseRemover", "Notch",
+                                        "PassFilters", "ShelfFilters", "PeakEQ"};
 
-TEST_F(PresetsFile, TheFileIsInTheDataFolder)
-{
-    EXPECT_EQ(TPresetsDocument::DefaultFileName(), FileName());
-}
+TEST_F(PresetsFile, TheFileIsInTheDataFolder) { EXPECT_EQ(TPresetsDocument::DefaultFileName(), FileName()); }
 
 TEST_F(PresetsFile, AFirstStartWritesTheEighteenProfilesAndImportsTheOlderPresets)
 {
@@ -129,7 +128,11 @@ TEST_F(PresetsFile, TheConversionTable)
     // Two saves of the same content write the same bytes.
     TPresetsDocument doc(FileName());
     ASSERT_TRUE(doc.Open());
-    const QByteArray before = [&] { QFile f(FileName()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(FileName());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     ASSERT_TRUE(doc.Save());
     QFile f(FileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -142,7 +145,8 @@ TEST_F(PresetsFile, LegacyValuesAreClampedAndTheExtraCountIsBounded)
     ASSERT_TRUE(doc.Open());
     TXMLprofileType amplify = doc.ProfileSet().FindByName("Amplify", true);
     TXMLprofileType compressor = doc.ProfileSet().FindByName("Compressor", true);
-    Legacy("Amplify\\Huge", {{"Param1", 500}, {"lParamCount", 0x7fffffff}, {"lParam0", 1}, {"lParam1", 2}, {"lParam3", 4}});
+    Legacy("Amplify\\Huge",
+           {{"Param1", 500}, {"lParamCount", 0x7fffffff}, {"lParam0", 1}, {"lParam1", 2}, {"lParam3", 4}});
     Legacy("Compressor\\Low", {{"Param1", 0}, {"Param2", 50}, {"Param3", 2000}});
     MigrateRegistryPresets(kPresets, doc);
     EXPECT_EQ(amplify.Presets().Item(0).Params().Values(), (std::vector<int>{48, 1, 2}));
@@ -223,10 +227,10 @@ TEST_F(PresetsFile, DamagedFilesAreMovedAsideAndTheStartGoesOn)
     while (files.size() < 200) {
         std::string m = base;
         switch (random() % 4) {
-        case 0: m.resize(random() % m.size()); break;                          // truncated
-        case 1: m[random() % m.size()] = char(random() % 256); break;          // a byte changed
-        case 2: m.insert(random() % m.size(), "<Param>x</Param>"); break;       // a wrong type
-        case 3: m.erase(random() % m.size(), 1 + random() % 8); break;         // bytes lost
+        case 0: m.resize(random() % m.size()); break;  // truncated
+        case 1: m[random() % m.size()] = char(random() % 256); break;  // a byte changed
+        case 2: m.insert(random() % m.size(), "<Param>x</Param>"); break;  // a wrong type
+        case 3: m.erase(random() % m.size(), 1 + random() % 8); break;  // bytes lost
         }
         files.push_back(m);
     }

@@ -183,7 +183,7 @@ TEST_F(Preview, EveryEffectPreviewsAndItsSliderReachesTheDeviceWithinTwoBlocks)
         if (!first || !first->live) continue;
         // The end of the range farther from the default.
         const int to = first->defaultValue - first->minimum > first->maximum - first->defaultValue ? first->minimum
-                                                                                                 : first->maximum;
+                                                                                                   : first->maximum;
         const std::vector<uint8_t> changed = PlayedPreview(tone, alsa, id, kChangeAt, to);
         size_t differ = 0;
         while (differ < plain.size() && differ < changed.size() && plain[differ] == changed[differ]) ++differ;
@@ -220,7 +220,8 @@ TEST_F(Preview, TheSimpleDialogPreviewsReverseAndInvert)
         ASSERT_TRUE(devicetest::UiApartment().PumpUntil([&] { return events.ends > 0; }, std::chrono::seconds(30)));
         events.DispEventUnadvise();
         EXPECT_TRUE(answers.messages.isEmpty());
-        EXPECT_GE(devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 4).size(), before.size() * 9 / 10);
+        EXPECT_GE(devicetest::AfterLeadingSilence(devicetest::ReadFile(alsa.playbackFile), 4).size(),
+                  before.size() * 9 / 10);
         EXPECT_EQ(Samples(e, "simple-after.wav"), before);
     }
 }

@@ -14,9 +14,9 @@ struct Mp3Frame {
     int channelMode = -1;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     bool crc = false;
     int bitrateIndex = -1;
-    std::string tag;     // "Xing" (variable bitrate) or "Info" (constant)
+    std::string tag;  // "Xing" (variable bitrate) or "Info" (constant)
     int vbrMethod = -1;  // the LAME tag's: 1 CBR, 2 ABR, 3 VBR old, 4 VBR new
-    int quality = -1;    // the Xing tag's quality indicator: 100 - 10 x VBR quality - encoder quality
+    int quality = -1;  // the Xing tag's quality indicator: 100 - 10 x VBR quality - encoder quality
 };
 
 Mp3Frame ReadFirstFrame(const std::string& path)
@@ -36,7 +36,10 @@ Mp3Frame ReadFirstFrame(const std::string& path)
         const size_t x = frame.find(t);
         if (x == std::string::npos) continue;
         f.tag = t;
-        auto be32 = [&](size_t i) { return uint8_t(frame[i]) << 24 | uint8_t(frame[i + 1]) << 16 | uint8_t(frame[i + 2]) << 8 | uint8_t(frame[i + 3]); };
+        auto be32 = [&](size_t i) {
+            return uint8_t(frame[i]) << 24 | uint8_t(frame[i + 1]) << 16 | uint8_t(frame[i + 2]) << 8 |
+                   uint8_t(frame[i + 3]);
+        };
         const uint32_t flags = be32(x + 4);
         size_t q = x + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0);
         if ((flags & 8) && q + 4 <= frame.size()) f.quality = int(be32(q));
@@ -92,7 +95,8 @@ TEST_F(AdvancedDialogsTest, Mp3SettingsReachTheEncoder)
             return dialog.result();
         };
         d.btnAdv->click();
-        EXPECT_EQ(d.ChannelsBox1->currentText(), c.channels == 4 ? QStringLiteral("Mono") : QStringLiteral("Stereo")) << c.name;
+        EXPECT_EQ(d.ChannelsBox1->currentText(), c.channels == 4 ? QStringLiteral("Mono") : QStringLiteral("Stereo"))
+            << c.name;
         Name(Temp(c.name));
         const QString saved = d.SaveToFile();
         ASSERT_FALSE(saved.isEmpty()) << c.name;
@@ -190,7 +194,8 @@ TEST_F(AdvancedDialogsTest, OggNominalBitrateInTheFileIsTheChosenRow)
         const auto probe = Probe(saved.toStdString());
         EXPECT_EQ(probe.at("codec_name"), "vorbis");
         EXPECT_EQ(probe.at("bit_rate"), std::to_string(c.kbps * 1000));
-        chimesmith::TernRegistry stored(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\OGGOptions"));
+        chimesmith::TernRegistry stored(HKEY_CURRENT_USER,
+                                        QStringLiteral("Software\\Ternsuite\\Chimesmith\\OGGOptions"));
         EXPECT_EQ(stored.ReadIntegerOr("VBRxxQuality", 0), c.vbr ? 1 : 9);
         dialog.reset();
     }

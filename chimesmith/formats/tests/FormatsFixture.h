@@ -34,10 +34,7 @@ inline QApplication* App()
     return guitest::App();
 }
 
-inline std::string Temp(const std::string& name)
-{
-    return testsupport::TempDir() + "/" + name;
-}
+inline std::string Temp(const std::string& name) { return testsupport::TempDir() + "/" + name; }
 
 // ffprobe's first audio stream and container.
 inline std::map<std::string, std::string> Probe(const std::string& path)
@@ -45,7 +42,8 @@ inline std::map<std::string, std::string> Probe(const std::string& path)
     const std::string out = Temp("probe.txt");
     std::map<std::string, std::string> r;
     if (testsupport::RunTool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                              "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,bit_rate", "-of", "default=nw=1", path},
+                              "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,bit_rate", "-of",
+                              "default=nw=1", path},
                              out) != 0)
         return r;
     const auto bytes = testsupport::ReadAll(out);
@@ -92,7 +90,9 @@ protected:
             return true;
         });
         RegDeleteTree(HKEY_CURRENT_USER, "Software\\Ternsuite");
-        ASSERT_EQ(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3, reinterpret_cast<void**>(&editor)), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_AudioEditor3, nullptr, CLSCTX_ALL, IID_IAudioEditor3,
+                                   reinterpret_cast<void**>(&editor)),
+                  S_OK);
         ASSERT_EQ(editor->OpenFile(CComBSTR(Temp("tone30.wav"))), S_OK);
         CComPtr<IUnknown> unk;
         ASSERT_EQ(editor->GetIAudioFile(&unk), S_OK);

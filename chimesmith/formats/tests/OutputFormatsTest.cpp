@@ -13,9 +13,10 @@ TEST(OutputFormats, SaveTypesExtensionsAndFilterPositions)
         int filter;
     };
     const Case cases[] = {
-        {ofWAV, 20, ".wav", 1}, {ofMP3, 2, ".mp3", 4}, {ofMP2, 3, ".mp2", 0}, {ofOGG, 4, ".ogg", -1},   {ofWAV4, 16, ".wav", 1},  {ofWMA, 40, ".wma", 5},
-        {ofVOX, 5, ".vox", -1}, {ofAAC, 22, ".aac", 2}, {ofM4A, 22, ".m4a", 3}, {ofAMR, 23, ".amr", 6}, {ofWAV16, 19, ".wav", 1}, {ofMPC, 12, ".mpc", -1},
-        {42, 1, "", -1},        {-1, 1, "", -1},
+        {ofWAV, 20, ".wav", 1},  {ofMP3, 2, ".mp3", 4},  {ofMP2, 3, ".mp2", 0},    {ofOGG, 4, ".ogg", -1},
+        {ofWAV4, 16, ".wav", 1}, {ofWMA, 40, ".wma", 5}, {ofVOX, 5, ".vox", -1},   {ofAAC, 22, ".aac", 2},
+        {ofM4A, 22, ".m4a", 3},  {ofAMR, 23, ".amr", 6}, {ofWAV16, 19, ".wav", 1}, {ofMPC, 12, ".mpc", -1},
+        {42, 1, "", -1},         {-1, 1, "", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EditorFormatType(c.format), c.saveType) << c.format;
@@ -37,8 +38,9 @@ TEST(OutputFormats, SampleRatesAndTheirPreselection)
         const char* preselectedText;
     };
     const Case cases[] = {
-        {ofWAV, 11, 7, "48000 Hz"}, {ofMP3, 9, 7, "44100 Hz"}, {ofOGG, 9, 7, "44100 Hz"}, {ofMP2, 5, 3, "44100 Hz"},    {ofWAV4, 4, 3, "44100 Hz"},
-        {ofAAC, 8, 6, "44100 Hz"},  {ofM4A, 8, 6, "44100 Hz"}, {ofAMR, 2, 1, "AWB 16000 Hz"}, {ofMPC, 3, 1, "44100 Hz"},
+        {ofWAV, 11, 7, "48000 Hz"}, {ofMP3, 9, 7, "44100 Hz"},     {ofOGG, 9, 7, "44100 Hz"},
+        {ofMP2, 5, 3, "44100 Hz"},  {ofWAV4, 4, 3, "44100 Hz"},    {ofAAC, 8, 6, "44100 Hz"},
+        {ofM4A, 8, 6, "44100 Hz"},  {ofAMR, 2, 1, "AWB 16000 Hz"}, {ofMPC, 3, 1, "44100 Hz"},
     };
     for (const Case& c : cases) {
         const QStringList rates = SampleRateTexts(c.format);
@@ -75,7 +77,12 @@ TEST(OutputFormats, BitrateRows)
         {ofAAC, 44100, 6, 4, texts({40, 80, 120, 160, 200, 240, 280, 320, 400, 480, 560, 640}), 8},
         {ofM4A, 44100, 6, 1, texts({16, 32, 48, 64, 80, 96, 112, 128, 160, 192, 224, 256}), 9},
         {ofWAV, 44100, 6, 1, {"8 bit", "16 bit", "24 bit", "32 bit"}, 1},
-        {ofAMR, 0, 1, 0, {"6.60 Kbps", "8.85 Kbps", "12.65 Kbps", "14.25 Kbps", "15.85 Kbps", "18.25 Kbps", "19.85 Kbps"}, 2},
+        {ofAMR,
+         0,
+         1,
+         0,
+         {"6.60 Kbps", "8.85 Kbps", "12.65 Kbps", "14.25 Kbps", "15.85 Kbps", "18.25 Kbps", "19.85 Kbps"},
+         2},
     };
     for (const Case& c : cases) {
         const BitrateList l = Bitrates(c.format, c.rate, c.ratePosition, c.layout, {});

@@ -103,8 +103,8 @@ TEST_F(RecordSettingsTest, TheTestCaptureMovesTheLevelBarsToThePeaks)
     EXPECT_EQ(dialog->btnTest->text(), QStringLiteral("Stop test"));
     EXPECT_FALSE(dialog->Device->isEnabled());
     EXPECT_TRUE(dialog->AmpBar1->isVisible());
-    ASSERT_TRUE(devicetest::UiApartment().PumpUntil([&] { return dialog->AmpBar1->Peak() == 8192 && dialog->AmpBar2->Peak() == 16384; },
-                                                    std::chrono::seconds(20)));
+    ASSERT_TRUE(devicetest::UiApartment().PumpUntil(
+        [&] { return dialog->AmpBar1->Peak() == 8192 && dialog->AmpBar2->Peak() == 16384; }, std::chrono::seconds(20)));
     dialog->btnTest->click();
     EXPECT_FALSE(dialog->Devices()->Testing());
     EXPECT_EQ(dialog->btnTest->text(), QStringLiteral("Test device"));
@@ -128,22 +128,23 @@ TEST_F(RecordSettingsTest, AdvancedControlsAreBuiltAndReachTheMixer)
 {
     dialog->Devices()->CheckInput(InputIndex(QStringLiteral("Mic")));
     QStringList rows;
-    const chimesmith::Answerer previous = chimesmith::SetAnswerer([&](const chimesmith::ModalRequest& r) -> std::optional<int> {
-        auto& adv = static_cast<TfrmAdv&>(*r.dialog);
-        adv.show();
-        for (QCheckBox* box : adv.PanelOther->findChildren<QCheckBox*>()) {
-            rows << QStringLiteral("check ") + box->text();
-            box->setChecked(true);
-        }
-        for (QSlider* slider : adv.PanelOther->findChildren<QSlider*>()) {
-            rows << QStringLiteral("slider ") + slider->objectName();
-            slider->setValue(65535);
-        }
-        EXPECT_EQ(adv.PanelOther->height(), 2 * TfrmAdv::kRowHeight + 113);
-        EXPECT_EQ(adv.windowTitle(), QStringLiteral("Advanced properties for Mic"));
-        adv.btnClose->click();
-        return adv.result();
-    });
+    const chimesmith::Answerer previous =
+        chimesmith::SetAnswerer([&](const chimesmith::ModalRequest& r) -> std::optional<int> {
+            auto& adv = static_cast<TfrmAdv&>(*r.dialog);
+            adv.show();
+            for (QCheckBox* box : adv.PanelOther->findChildren<QCheckBox*>()) {
+                rows << QStringLiteral("check ") + box->text();
+                box->setChecked(true);
+            }
+            for (QSlider* slider : adv.PanelOther->findChildren<QSlider*>()) {
+                rows << QStringLiteral("slider ") + slider->objectName();
+                slider->setValue(65535);
+            }
+            EXPECT_EQ(adv.PanelOther->height(), 2 * TfrmAdv::kRowHeight + 113);
+            EXPECT_EQ(adv.windowTitle(), QStringLiteral("Advanced properties for Mic"));
+            adv.btnClose->click();
+            return adv.result();
+        });
     dialog->btnAdvanced->click();
     chimesmith::SetAnswerer(previous);
     rows.sort();
@@ -155,7 +156,8 @@ TEST_F(RecordSettingsTest, AdvancedControlsAreBuiltAndReachTheMixer)
         dialog->Recorder()->get_srcAdvancedName(id, &name);
         if (value.vt == VT_BOOL) {
             EXPECT_NE(value.boolVal, VARIANT_FALSE) << BstrToUtf8(name);
-            EXPECT_TRUE(rows.contains(QStringLiteral("check %1 %2").arg(id + 1).arg(QString::fromStdString(BstrToUtf8(name)))));
+            EXPECT_TRUE(
+                rows.contains(QStringLiteral("check %1 %2").arg(id + 1).arg(QString::fromStdString(BstrToUtf8(name)))));
         } else {
             EXPECT_EQ(value.lVal, 65535) << BstrToUtf8(name);
             EXPECT_TRUE(rows.contains(QStringLiteral("slider tb%1").arg(id)));

@@ -8,15 +8,9 @@ using namespace formatstest;
 
 namespace {
 
-QString Selected(QListWidget* list)
-{
-    return list->currentItem() ? list->currentItem()->text() : QString();
-}
+QString Selected(QListWidget* list) { return list->currentItem() ? list->currentItem()->text() : QString(); }
 
-int64_t FileSize(const std::string& path)
-{
-    return QFileInfo(QString::fromStdString(path)).size();
-}
+int64_t FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
 
 }  // namespace
 
@@ -47,7 +41,8 @@ TEST_F(SaveDialogTest, TheChoicesAreStoredAndRestored)
         SelectRow(d.ListView2, QStringLiteral("24 bit"));
         dialog.reset();
     }
-    chimesmith::TernRegistry stored(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
+    chimesmith::TernRegistry stored(HKEY_CURRENT_USER,
+                                    QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
     EXPECT_EQ(stored.ReadIntegerOr("FormatQZ", -1), 0);
     EXPECT_EQ(stored.ReadIntegerOr("nChannels", -1), 0);
     EXPECT_EQ(stored.ReadIntegerOr("Frequency", -1), 3);
@@ -62,7 +57,8 @@ TEST_F(SaveDialogTest, TheChoicesAreStoredAndRestored)
 
 TEST_F(SaveDialogTest, StoredValuesWithoutARadioButtonFallBackToMp3)
 {
-    chimesmith::TernRegistry options(HKEY_CURRENT_USER, QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
+    chimesmith::TernRegistry options(HKEY_CURRENT_USER,
+                                     QStringLiteral("Software\\Ternsuite\\Chimesmith\\FormatOptions"));
     for (int stored : {3, 4, 6, 10, 11, 42}) {
         options.WriteInteger("FormatQZ", stored);
         options.WriteInteger("nChannels", 7);
@@ -105,18 +101,20 @@ TEST_F(SaveDialogTest, EveryOfferedFormatWritesWhatTheDialogShows)
         EXPECT_TRUE(saved.endsWith(QString::fromLatin1(c.extension))) << saved.toStdString();
         const auto probe = Probe(saved.toStdString());
         EXPECT_EQ(probe.count("codec_name") ? probe.at("codec_name") : "", c.codec) << c.button;
-        EXPECT_NE((probe.count("format_name") ? probe.at("format_name") : "").find(c.container), std::string::npos) << c.button;
+        EXPECT_NE((probe.count("format_name") ? probe.at("format_name") : "").find(c.container), std::string::npos)
+            << c.button;
         const int channels = c.button == std::string("rbAMR") ? 1 : 2;
         EXPECT_EQ(probe.count("channels") ? probe.at("channels") : "", std::to_string(channels)) << c.button;
-        const int rate = c.button == std::string("rbWMA") ? 44100
+        const int rate = c.button == std::string("rbWMA")   ? 44100
                          : c.button == std::string("rbAMR") ? 16000
                                                             : OutputFormats::EntryNumber(Selected(d.ListView1));
         EXPECT_EQ(probe.count("sample_rate") ? probe.at("sample_rate") : "", std::to_string(rate)) << c.button;
         const std::string kind = c.button;
-        const double chosen = kind == "rbPCM"   ? double(rate) * OutputFormats::EntryNumber(Selected(d.ListView2)) * channels
-                              : kind == "rbWMA" ? 128000.0
-                              : kind == "rbAMR" ? Selected(d.ListView2).section(QLatin1Char(' '), 0, 0).toDouble() * 1000
-                                                  : OutputFormats::EntryNumber(Selected(d.ListView2)) * 1000.0;
+        const double chosen =
+            kind == "rbPCM"   ? double(rate) * OutputFormats::EntryNumber(Selected(d.ListView2)) * channels
+            : kind == "rbWMA" ? 128000.0
+            : kind == "rbAMR" ? Selected(d.ListView2).section(QLatin1Char(' '), 0, 0).toDouble() * 1000
+                              : OutputFormats::EntryNumber(Selected(d.ListView2)) * 1000.0;
         const double bitrate = probe.count("bit_rate") ? std::stod(probe.at("bit_rate")) : 0;
         if (kind == "rbMP3" || kind == "rbPCM" || kind == "rbWMA") {
             EXPECT_EQ(bitrate, chosen) << c.button;
@@ -174,7 +172,8 @@ TEST_F(SaveDialogTest, ThirtySecondsOfMp3At128KbpsAreEstimatedAt480Kilobytes)
 TEST_F(SaveDialogTest, TooLittleRoomIsRefusedAndWritesNothing)
 {
     TfrmSetFormat& d = Open();
-    const chimesmith::FreeSpaceQuery before = chimesmith::SetFreeSpaceQuery([](const QString&) { return std::optional<uint64_t>(400000); });
+    const chimesmith::FreeSpaceQuery before =
+        chimesmith::SetFreeSpaceQuery([](const QString&) { return std::optional<uint64_t>(400000); });
     Name(Temp("full.mp3"));
     EXPECT_TRUE(d.SaveToFile().isEmpty());
     chimesmith::SetFreeSpaceQuery(before);
@@ -187,7 +186,8 @@ TEST_F(SaveDialogTest, AFailedSaveIsReportedLeavesNoFileAndStartsNoUpload)
 {
     // A folder no one can create files in, whoever runs the test; its free space is not asked.
     const std::string folder = "/proc";
-    const chimesmith::FreeSpaceQuery before = chimesmith::SetFreeSpaceQuery([](const QString&) { return std::optional<uint64_t>(1ull << 39); });
+    const chimesmith::FreeSpaceQuery before =
+        chimesmith::SetFreeSpaceQuery([](const QString&) { return std::optional<uint64_t>(1ull << 39); });
     chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey)
         .WriteString("PathToExe", QString::fromStdString(testsupport::BuildDir() + "/bin/chimesmith-uploader"));
     TfrmSetFormat& d = Open();
@@ -260,7 +260,8 @@ TEST_F(SaveDialogTest, TheNameFollowsTheFormat)
 TEST_F(SaveDialogTest, UploadStartsTheUploaderWithTheSavedFilesFullPath)
 {
     const std::string uploader = testsupport::BuildDir() + "/bin/chimesmith-uploader";
-    chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey).WriteString("PathToExe", QString::fromStdString(uploader));
+    chimesmith::TernRegistry(HKEY_LOCAL_MACHINE, chimesmith::UploaderKey)
+        .WriteString("PathToExe", QString::fromStdString(uploader));
     TfrmSetFormat& d = Open();
     Name(Temp("up/ring.mp3"));
     d.btnUploadClick();

@@ -35,17 +35,23 @@ int main(int argc, char** argv)
     const QString ringtone = args.front();
     if (!quiet) {
         QString start = TRingtoneUploader::RememberedFolder();
-        if (start.isEmpty() || !QFileInfo(start).isDir()) start = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-        folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Copy \"%1\" to").arg(QFileInfo(ringtone).fileName()), start);
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+        folder = QFileDialog::getExistingDirectory(
+            nullptr, QStringLiteral("Copy \"%1\" to").arg(QFileInfo(ringtone).fileName()), start);
         if (folder.isEmpty()) return 1;
     }
     const QString error = TRingtoneUploader::CopyTo(ringtone, folder);
     if (!error.isEmpty()) {
-        if (quiet) std::fprintf(stderr, "chimesmith-uploader: %s\n", error.toLocal8Bit().constData());
-        else QMessageBox::critical(nullptr, QApplication::applicationName(), error);
+        if (quiet)
+            std::fprintf(stderr, "chimesmith-uploader: %s\n", error.toLocal8Bit().constData());
+        else
+            QMessageBox::critical(nullptr, QApplication::applicationName(), error);
         return 1;
     }
     TRingtoneUploader::RememberFolder(folder);
-    if (!quiet) QMessageBox::information(nullptr, QApplication::applicationName(), QStringLiteral("The ringtone was copied to %1.").arg(folder));
+    if (!quiet)
+        QMessageBox::information(nullptr, QApplication::applicationName(),
+                                 QStringLiteral("The ringtone was copied to %1.").arg(folder));
     return 0;
 }

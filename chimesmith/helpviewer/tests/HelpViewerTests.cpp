@@ -48,14 +48,17 @@ TEST(HelpViewer, TheArgumentPicksThePage)
 TEST(HelpViewer, EveryTopicTheProgramOpensHasAPage)
 {
     const char* topics[] = {
-        "Soundbench/Chimesmith/ProgramInterface.htm", "Appendix/FileFormatSettings/MP3settings.htm",
-        "Appendix/FileFormatSettings/OGGVorbissettings.htm", "Mobile.htm", "Soundbench/Chimesmith/SaveDialog.htm",
+        "Soundbench/Chimesmith/ProgramInterface.htm",
+        "Appendix/FileFormatSettings/MP3settings.htm",
+        "Appendix/FileFormatSettings/OGGVorbissettings.htm",
+        "Mobile.htm",
+        "Soundbench/Chimesmith/SaveDialog.htm",
         "Soundbench/Chimesmith/RecordingSettings.htm",
     };
     for (const char* topic : topics) EXPECT_TRUE(QFileInfo(kPages + "/" + topic).isFile()) << topic;
-    const char* effects[] = {"overview", "Amplify", "Fadein", "Normalize", "Compressor", "Expander", "Flanger",
-                             "Chorus", "Delay", "Phaser", "Vibrato", "Reverb", "Stretch", "Pitch", "Reverse",
-                             "Invert", "NoiseRemover", "Notch", "Pass", "Shelf", "PeakEQ"};
+    const char* effects[] = {"overview", "Amplify", "Fadein",       "Normalize", "Compressor", "Expander", "Flanger",
+                             "Chorus",   "Delay",   "Phaser",       "Vibrato",   "Reverb",     "Stretch",  "Pitch",
+                             "Reverse",  "Invert",  "NoiseRemover", "Notch",     "Pass",       "Shelf",    "PeakEQ"};
     for (const char* effect : effects)
         EXPECT_TRUE(QFileInfo(kPages + "/Soundbench/Chimesmith/Effects/" + effect + ".htm").isFile()) << effect;
 }

@@ -49,7 +49,8 @@ QImage MessagePicture(const QColor& colour, bool triangle, const QString& glyph)
 QImage DrawSkinPicture(const QString& name)
 {
     if (name == QLatin1String("msg_warning.png")) return MessagePicture(QColor(0xe0, 0x9a, 0x1c), true, "!");
-    if (name == QLatin1String("msg_error.png")) return MessagePicture(QColor(0xc8, 0x3a, 0x3a), false, QString(QChar(0x00D7)));
+    if (name == QLatin1String("msg_error.png"))
+        return MessagePicture(QColor(0xc8, 0x3a, 0x3a), false, QString(QChar(0x00D7)));
     if (name == QLatin1String("msg_information.png")) return MessagePicture(QColor(0x3f, 0x6b, 0x8f), false, "i");
     if (name == QLatin1String("msg_confirmation.png")) return MessagePicture(QColor(0x3f, 0x8f, 0x6b), false, "?");
     return {};

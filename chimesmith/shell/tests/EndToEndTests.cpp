@@ -144,8 +144,8 @@ TEST_F(EndToEndTest, SelectAmplifySaveAsAmrUndoAndRestart)
     const QString folder = m_home + "/ringtones";
     QDir().mkpath(folder);
     const std::string mp3 = (folder + "/speech.mp3").toStdString();
-    ASSERT_EQ(testsupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", "/usr/share/sounds/alsa/Front_Center.wav", "-i",
-                                    "/usr/share/sounds/alsa/Rear_Center.wav", "-filter_complex",
+    ASSERT_EQ(testsupport::RunTool({"ffmpeg", "-v", "error", "-y", "-i", "/usr/share/sounds/alsa/Front_Center.wav",
+                                    "-i", "/usr/share/sounds/alsa/Rear_Center.wav", "-filter_complex",
                                     "[0:a][1:a]concat=n=2:v=0:a=1", "-c:a", "libmp3lame", "-b:a", "128k", mp3}),
               0);
     const QString amr = folder + "/ringtone.amr";

@@ -18,20 +18,20 @@
 namespace chimesmith::test {
 
 class FakeEditor final : public CComObjectRootEx,
-                   public IAudioEditor3Pending,
-                   public IWindowControl,
-                   public IConnectionPointContainerImpl<FakeEditor>,
-                   public CProxy_IAudioEditor3Events<FakeEditor> {
+                         public IAudioEditor3Pending,
+                         public IWindowControl,
+                         public IConnectionPointContainerImpl<FakeEditor>,
+                         public CProxy_IAudioEditor3Events<FakeEditor> {
 public:
     BEGIN_COM_MAP(FakeEditor)
-        COM_INTERFACE_ENTRY(IAudioEditor3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3)
-        COM_INTERFACE_ENTRY(IWindowControl)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IAudioEditor3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioEditor3)
+    COM_INTERFACE_ENTRY(IWindowControl)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(FakeEditor)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioEditor3Events<FakeEditor>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioEditor3Events<FakeEditor>)
     END_CONNECTION_POINT_MAP()
 
     // Its own reference count (the test program is no COM module); deleted at the last Release.
@@ -98,7 +98,8 @@ public:
     STDMETHOD(GetIAudioFile)(IUnknown** AudioFile) override
     {
         if (!AudioFile) return E_POINTER;
-        return CoCreateInstance(CLSID_AudioFile3, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(AudioFile));
+        return CoCreateInstance(CLSID_AudioFile3, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                reinterpret_cast<void**>(AudioFile));
     }
     STDMETHOD(get_UndoEnabled)(VARIANT_BOOL* pVal) override { return False(pVal); }
     STDMETHOD(get_RedoEnabled)(VARIANT_BOOL* pVal) override { return False(pVal); }

@@ -12,10 +12,7 @@ namespace {
 const QString kPages = QStringLiteral(CHIMESMITH_SOURCE_DIR "/chimesmith/helpviewer/pages");
 const QString kEffects = QStringLiteral("/Soundbench/Chimesmith/Effects/overview.htm");
 
-bool Alive(qint64 pid)
-{
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
-}
+bool Alive(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
 class TernHelpTest : public ::testing::Test {
 protected:

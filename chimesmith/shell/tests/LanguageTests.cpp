@@ -24,8 +24,10 @@ const QString kLanguageFile = QStringLiteral(CHIMESMITH_SOURCE_DIR "/chimesmith/
 void SetCurLang(std::optional<int> value)
 {
     chimesmith::TernRegistry machine(HKEY_LOCAL_MACHINE, chimesmith::ProductKey);
-    if (value) machine.WriteInteger("CurLang", *value);
-    else machine.DeleteValue("CurLang");
+    if (value)
+        machine.WriteInteger("CurLang", *value);
+    else
+        machine.DeleteValue("CurLang");
 }
 
 // A program folder with the language files named by the extensions.
@@ -46,10 +48,10 @@ TEST(LanguageData, TheLanguageTheChoiceAndTheFilesPick)
         int language;
     };
     const Case cases[] = {
-        {{}, std::nullopt, 1},       {{}, 1, 1},       {{}, 6, 1},       {{".sib"}, std::nullopt, 1},
-        {{".sib"}, 0, 1},            {{".sib"}, 1, 2}, {{".sib"}, 2, 3}, {{".sib"}, 3, 4},
-        {{".sib"}, 4, 5},            {{".sib"}, 5, 6}, {{".sib"}, 6, 7}, {{".sib"}, 7, 7},
-        {{".sib"}, 99, 1},           {{".sib"}, -1, 1}, {{".sil"}, 2, 3}, {{".sib", ".sil"}, 4, 5},
+        {{}, std::nullopt, 1}, {{}, 1, 1},        {{}, 6, 1},       {{".sib"}, std::nullopt, 1},
+        {{".sib"}, 0, 1},      {{".sib"}, 1, 2},  {{".sib"}, 2, 3}, {{".sib"}, 3, 4},
+        {{".sib"}, 4, 5},      {{".sib"}, 5, 6},  {{".sib"}, 6, 7}, {{".sib"}, 7, 7},
+        {{".sib"}, 99, 1},     {{".sib"}, -1, 1}, {{".sil"}, 2, 3}, {{".sib", ".sil"}, 4, 5},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -21,10 +21,7 @@
 
 namespace chimesmith::test {
 
-inline QString TempPath(const QString& name)
-{
-    return QString::fromStdString(testsupport::TempDir()) + "/" + name;
-}
+inline QString TempPath(const QString& name) { return QString::fromStdString(testsupport::TempDir()) + "/" + name; }
 
 class MainWindowFixture : public ::testing::Test {
 protected:

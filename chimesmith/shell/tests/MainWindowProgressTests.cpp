@@ -162,7 +162,8 @@ TEST_F(MainWindowProgressPlayback, Screenshots)
     const std::string keptAlsa = previousAlsa ? previousAlsa : "";
     const devicetest::TestAlsa alsa = devicetest::UseTestAlsa();
     const QString file = test::TempPath("playing.wav");
-    ASSERT_TRUE(testsupport::SoxSynth(file.toStdString(), 44100, 2, 16, 3.0, {"sine", "220-880", "sine", "330"}, "0.7"));
+    ASSERT_TRUE(
+        testsupport::SoxSynth(file.toStdString(), 44100, 2, 16, 3.0, {"sine", "220-880", "sine", "330"}, "0.7"));
     {
         auto w = Started();
         w->showNormal();
@@ -183,8 +184,10 @@ TEST_F(MainWindowProgressPlayback, Screenshots)
         w->btnStopClick();
         EXPECT_GT(QFileInfo(QString::fromStdString(alsa.playbackFile)).size(), 0);  // the device took sound
     }
-    if (previousAlsa) setenv("ALSA_CONFIG_PATH", keptAlsa.c_str(), 1);
-    else unsetenv("ALSA_CONFIG_PATH");
+    if (previousAlsa)
+        setenv("ALSA_CONFIG_PATH", keptAlsa.c_str(), 1);
+    else
+        unsetenv("ALSA_CONFIG_PATH");
 }
 
 }  // namespace

@@ -203,8 +203,8 @@ TEST_F(MainWindowTest, OneExtensionTableAndEveryOpenRoute)
     const struct {
         const char* name;
         bool supported;
-    } names[] = {{"a.mpeg3", true}, {"songmp3", false}, {"B.WAV", true}, {"x.txt", false}, {"y.wma", true},
-                 {"z.ac3", true},   {".mp3", false}};
+    } names[] = {{"a.mpeg3", true}, {"songmp3", false}, {"B.WAV", true}, {"x.txt", false},
+                 {"y.wma", true},   {"z.ac3", true},    {".mp3", false}};
     for (const auto& n : names) EXPECT_EQ(IsSupportedAudioFile(n.name), n.supported) << n.name;
     for (const QString& e : SupportedExtensions()) EXPECT_TRUE(SupportedNameFilters().contains("*." + e));
 
@@ -464,7 +464,8 @@ TEST_F(MainWindowTest, WithoutSoundDevicesPlayAndRecordSaySoAndRestoreTheirState
 TEST_F(MainWindowTest, Screenshots)
 {
     const QString file = TempPath("shot.wav");
-    ASSERT_TRUE(testsupport::SoxSynth(file.toStdString(), 44100, 2, 16, 3.0, {"sine", "220-880", "sine", "330"}, "0.7"));
+    ASSERT_TRUE(
+        testsupport::SoxSynth(file.toStdString(), 44100, 2, 16, 3.0, {"sine", "220-880", "sine", "330"}, "0.7"));
     auto w = Started();
     w->showNormal();
     w->resize(1100, 700);
@@ -483,7 +484,8 @@ TEST_F(MainWindowTest, Screenshots)
 
 TEST_F(MainWindowTest, AFirstStartWritesTheProfilesAndImportsTheOlderPresets)
 {
-    ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\Ternsuite\\Chimesmith\\Presets\\Amplify\\Loud", "Param1", 51));
+    ASSERT_TRUE(
+        RegWriteDword(HKEY_CURRENT_USER, "Software\\Ternsuite\\Chimesmith\\Presets\\Amplify\\Loud", "Param1", 51));
     {
         auto w = Started();
         w->close();
@@ -495,8 +497,8 @@ TEST_F(MainWindowTest, AFirstStartWritesTheProfilesAndImportsTheOlderPresets)
     QStringList names;
     for (int i = 0; i < set.Count(); ++i) names << set.Item(i).Name();
     EXPECT_EQ(names, (QStringList{"Amplify", "FadeInOut", "Normalize", "Compressor", "Expander", "Flanger", "Chorus",
-                                  "Delay", "Phaser", "Vibrato", "Reverb", "TimeStretch", "PitchShift",
-                                  "NoiseRemover", "Notch", "PassFilters", "ShelfFilters", "PeakEQ"}));
+                                  "Delay", "Phaser", "Vibrato", "Reverb", "TimeStretch", "PitchShift", "NoiseRemover",
+                                  "Notch", "PassFilters", "ShelfFilters", "PeakEQ"}));
     effects::TXMLPresetsType amplify = set.Item(0).Presets();
     ASSERT_EQ(amplify.Count(), 1);
     EXPECT_EQ(amplify.Item(0).Name(), "Loud");
@@ -532,7 +534,8 @@ TEST_F(MainWindowTest, AnEffectButtonOpensTheDialogAndItsMenuAppliesAPreset)
     QToolButton* amplify = w->findChild<QToolButton*>("btnAmpInc");
     ASSERT_TRUE(amplify);
     amplify->click();
-    EXPECT_TRUE(std::any_of(m_asked.begin(), m_asked.end(), [](const ModalRequest& r) { return r.form == "TfrmEffectForm"; }));
+    EXPECT_TRUE(
+        std::any_of(m_asked.begin(), m_asked.end(), [](const ModalRequest& r) { return r.form == "TfrmEffectForm"; }));
     const std::vector<uint8_t> louder = Saved(*w, QStringLiteral("effects-louder.wav"));
     EXPECT_NE(louder, original);
 
@@ -549,7 +552,8 @@ TEST_F(MainWindowTest, AnEffectButtonOpensTheDialogAndItsMenuAppliesAPreset)
     // Peaks of the middle half (an effect blends into the untouched sound at both ends).
     auto peak = [](const std::vector<uint8_t>& pcm) {
         int p = 0;
-        for (size_t i = pcm.size() / 8 * 2; i + 1 < pcm.size() / 8 * 6; i += 2) p = std::max(p, std::abs(int(int16_t(pcm[i] | (pcm[i + 1] << 8)))));
+        for (size_t i = pcm.size() / 8 * 2; i + 1 < pcm.size() / 8 * 6; i += 2)
+            p = std::max(p, std::abs(int(int16_t(pcm[i] | (pcm[i + 1] << 8)))));
         return double(p);
     };
     EXPECT_NEAR(peak(louder) / peak(original), std::pow(10.0, 6 / 20.0), 0.01);
@@ -567,7 +571,8 @@ TEST_F(MainWindowTest, TheEffectDialogsSpeakTheProgramsLanguage)
     const QString folder = TempPath("effects-lang");
     QDir().mkpath(folder);
     QFile::remove(folder + "/chimesmith.sib");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CHIMESMITH_SOURCE_DIR "/chimesmith/shell/lang/chimesmith.sib"), folder + "/chimesmith.sib"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CHIMESMITH_SOURCE_DIR "/chimesmith/shell/lang/chimesmith.sib"),
+                            folder + "/chimesmith.sib"));
     TernRegistry(HKEY_LOCAL_MACHINE, ProductKey).WriteInteger("CurLang", 2);  // German
     TLanguageData german(folder + "/chimesmith");
     TLanguageData::SetInstance(&german);

@@ -83,9 +83,8 @@ TEST(MessageDlg, CountdownShowsTheSecondsAndEndsWithCancel)
     QStringList captions;
     ScriptedDialog script([&captions](TFormMessageDlg* d) {
         captions << d->windowTitle();
-        QObject::connect(d->findChild<QTimer*>("Timer"), &QTimer::timeout, d, [&captions, d] {
-            captions << d->windowTitle();
-        });
+        QObject::connect(d->findChild<QTimer*>("Timer"), &QTimer::timeout, d,
+                         [&captions, d] { captions << d->windowTitle(); });
     });
     EXPECT_EQ(ShowMessageDlgEx("Closing soon", mtWarning, MsgBtn(tmbOK), &params), 2);
     EXPECT_EQ(captions, QStringList({"Warning (2)", "Warning (1)", "Warning"}));
@@ -214,9 +213,10 @@ TEST(MessageDlg, OnlyWebAndMailAddressesAreLinks)
                 if (it.fragment().charFormat().isAnchor()) anchors << it.fragment().charFormat().anchorHref();
         d->reject();
     });
-    ShowMessageDlg("See https://example.org/help, www.example.net, mailto:team@example.org "
-                   "javascript:alert(1) file:///etc/passwd",
-                   mtInformation, MsgBtn(tmbOK));
+    ShowMessageDlg(
+        "See https://example.org/help, www.example.net, mailto:team@example.org "
+        "javascript:alert(1) file:///etc/passwd",
+        mtInformation, MsgBtn(tmbOK));
     EXPECT_EQ(anchors, QStringList({"https://example.org/help", "http://www.example.net", "mailto:team@example.org"}));
 
     QList<QUrl> opened;

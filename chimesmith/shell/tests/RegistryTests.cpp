@@ -19,7 +19,8 @@ protected:
     static bool KeyPresent(const QString& path)
     {
         HKEY key;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, path.toUtf8().constData(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, path.toUtf8().constData(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
         RegCloseKey(key);
         return true;
     }
@@ -36,7 +37,8 @@ protected:
     {
         BYTE data[64];
         DWORD size = sizeof data;
-        if (RegGetValue(HKEY_CURRENT_USER, kKey.toUtf8().constData(), name, RRF_RT_ANY, type, data, &size) != ERROR_SUCCESS)
+        if (RegGetValue(HKEY_CURRENT_USER, kKey.toUtf8().constData(), name, RRF_RT_ANY, type, data, &size) !=
+            ERROR_SUCCESS)
             return {};
         return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
     }

@@ -37,7 +37,8 @@ TEST(SkinData, TheCompiledSkinCarriesTheElementsTheFormsName)
 
 TEST(SkinData, ContainerRoundTrip)
 {
-    const QByteArray packed = SkinContainer::Pack({{"skin.ini", "[VERSION]\nName=t\n"}, {"a.png", QByteArray(300, 'x')}});
+    const QByteArray packed =
+        SkinContainer::Pack({{"skin.ini", "[VERSION]\nName=t\n"}, {"a.png", QByteArray(300, 'x')}});
     SkinContainer container;
     ASSERT_TRUE(container.Unpack(packed));
     EXPECT_EQ(container.Names(), QStringList({"skin.ini", "a.png"}));
@@ -53,12 +54,13 @@ TEST(SkinData, DamagedContainersFallBackToTheBuiltInLook)
     for (int i = 0; i < 50; ++i) {
         QByteArray bad(good.constData(), good.size());
         switch (i % 5) {
-        case 0: bad.truncate(random.bounded(static_cast<int>(bad.size()))); break;       // truncated
+        case 0: bad.truncate(random.bounded(static_cast<int>(bad.size()))); break;  // truncated
         case 1: bad[random.bounded(static_cast<int>(bad.size()))] ^= char(1 + random.bounded(255)); break;
         case 2:  // a burst of noise in the stream
-            for (int k = 0; k < 32; ++k) bad[8 + random.bounded(static_cast<int>(bad.size() - 8))] = char(random.bounded(256));
+            for (int k = 0; k < 32; ++k)
+                bad[8 + random.bounded(static_cast<int>(bad.size() - 8))] = char(random.bounded(256));
             break;
-        case 3: bad[4 + random.bounded(4)] = char(random.bounded(256)); break;           // inflated size
+        case 3: bad[4 + random.bounded(4)] = char(random.bounded(256)); break;  // inflated size
         case 4: bad = bad.left(8) + QByteArray(random.bounded(2000), char(random.bounded(256))); break;
         }
         TSkinData skin(bad, 0);

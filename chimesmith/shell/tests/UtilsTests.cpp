@@ -9,10 +9,7 @@
 
 namespace {
 
-QString Temp(const QString& name)
-{
-    return QString::fromStdString(testsupport::TempDir()) + QLatin1Char('/') + name;
-}
+QString Temp(const QString& name) { return QString::fromStdString(testsupport::TempDir()) + QLatin1Char('/') + name; }
 
 // A copy of an ELF program with the given version record added as its section.
 QString ElfWithRecord(const QString& name, const QByteArray& record)
@@ -88,11 +85,12 @@ TEST(TernUtils, FileVersionParts)
     };
     const Case cases[] = {
         {"3.1.0.42", 1, "3"}, {"3.1.0.42", 2, "3.1"}, {"3.1.0.42", 3, "3.1.0"}, {"3.1.0.42", 4, "3.1.0.42"},
-        {"7.2", 3, "7.2.0"},  {"7.2", 2, "7.2"},       {"beta", 2, "beta"},      {"3.1.0.42", 0, "3.1.0.42"},
+        {"7.2", 3, "7.2.0"},  {"7.2", 2, "7.2"},      {"beta", 2, "beta"},      {"3.1.0.42", 0, "3.1.0.42"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const QString elf = ElfWithRecord(QStringLiteral("v%1").arg(n++), QByteArray("FileVersion=") + c.version + "\n");
+        const QString elf =
+            ElfWithRecord(QStringLiteral("v%1").arg(n++), QByteArray("FileVersion=") + c.version + "\n");
         ASSERT_FALSE(elf.isEmpty());
         EXPECT_EQ(TERNUTILS::FileVersion(elf, c.part), c.expected) << c.version << " part " << c.part;
     }

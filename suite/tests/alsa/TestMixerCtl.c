@@ -47,11 +47,16 @@ static void Announce(const Handle* from, int key)
         if (h == from || !h->subscribed) continue;
         h->pending[key] = 1;
         uint64_t one = 1;
-        if (write(h->ext.poll_fd, &one, sizeof one) < 0) { /* the descriptor is non-blocking */ }
+        if (write(h->ext.poll_fd, &one, sizeof one) < 0) { /* the descriptor is non-blocking */
+        }
     }
 }
 
-static int ElemCount(snd_ctl_ext_t* ext) { (void)ext; return CONTROL_COUNT; }
+static int ElemCount(snd_ctl_ext_t* ext)
+{
+    (void)ext;
+    return CONTROL_COUNT;
+}
 
 static int ElemList(snd_ctl_ext_t* ext, unsigned int offset, snd_ctl_elem_id_t* id)
 {
@@ -102,7 +107,9 @@ static int WriteInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value)
     if (getenv("CHIMETEST_MIXER_REFUSES")) return -EPERM;
     int changed = 0;
     for (int i = 0; i < g_controls[key].count; ++i) {
-        long v = value[i] < g_controls[key].min ? g_controls[key].min : value[i] > g_controls[key].max ? g_controls[key].max : value[i];
+        long v = value[i] < g_controls[key].min   ? g_controls[key].min
+                 : value[i] > g_controls[key].max ? g_controls[key].max
+                                                  : value[i];
         if (g_controls[key].value[i] != v) changed = 1;
         g_controls[key].value[i] = v;
     }
@@ -124,7 +131,8 @@ static int ReadEvent(snd_ctl_ext_t* ext, snd_ctl_elem_id_t* id, unsigned int* ma
         return 1;
     }
     uint64_t count;
-    if (read(ext->poll_fd, &count, sizeof count) < 0) { /* nothing was signalled */ }
+    if (read(ext->poll_fd, &count, sizeof count) < 0) { /* nothing was signalled */
+    }
     return -EAGAIN;
 }
 
@@ -156,7 +164,8 @@ static const snd_ctl_ext_callback_t g_callbacks = {
 
 SND_CTL_PLUGIN_DEFINE_FUNC(chimetest)
 {
-    (void)root; (void)conf;
+    (void)root;
+    (void)conf;
     Handle* h = calloc(1, sizeof *h);
     if (!h) return -ENOMEM;
     snd_ctl_ext_t* ext = &h->ext;

@@ -22,8 +22,10 @@ static LADSPA_Handle Instantiate(const LADSPA_Descriptor* d, unsigned long rate)
 static void Connect(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data)
 {
     Halver* h = handle;
-    if (port == 0) h->in = data;
-    else h->out = data;
+    if (port == 0)
+        h->in = data;
+    else
+        h->out = data;
 }
 
 static void Run(LADSPA_Handle handle, unsigned long n)
@@ -34,13 +36,31 @@ static void Run(LADSPA_Handle handle, unsigned long n)
 
 static void Cleanup(LADSPA_Handle handle) { free(handle); }
 
-static const LADSPA_PortDescriptor kPorts[2] = {LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO, LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO};
+static const LADSPA_PortDescriptor kPorts[2] = {LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,
+                                                LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO};
 static const char* const kNames[2] = {"Input", "Output"};
 static const LADSPA_PortRangeHint kHints[2] = {{0, 0, 0}, {0, 0, 0}};
 
 static const LADSPA_Descriptor kDescriptor = {
-    9901, "halver_then_nan", 0, "Halver that fails after a second", "Chimesmith tests", "None",
-    2, kPorts, kNames, kHints, NULL, Instantiate, Connect, NULL, Run, NULL, NULL, NULL, Cleanup,
+    9901,
+    "halver_then_nan",
+    0,
+    "Halver that fails after a second",
+    "Chimesmith tests",
+    "None",
+    2,
+    kPorts,
+    kNames,
+    kHints,
+    NULL,
+    Instantiate,
+    Connect,
+    NULL,
+    Run,
+    NULL,
+    NULL,
+    NULL,
+    Cleanup,
 };
 
 const LADSPA_Descriptor* ladspa_descriptor(unsigned long index) { return index == 0 ? &kDescriptor : NULL; }

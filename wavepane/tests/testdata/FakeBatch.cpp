@@ -16,7 +16,7 @@ namespace {
 enum Mode { kNegate = 0, kOtherRate = 1, kShortSecond = 2 };
 
 constexpr size_t kHeaderBytes = 18;  // a WAVEFORMATEX without extra bytes
-constexpr size_t kShortBytes = 10;   // less than a header
+constexpr size_t kShortBytes = 10;  // less than a header
 
 int g_Mode = kNegate;
 // Per Process call: "start=<ms> duration=<ms> size=<bytes> rate=<Hz> channels=<n> bits=<n>".
@@ -46,8 +46,8 @@ class CFakeBatch : public CComObjectRootEx,
                    public IDispatchImpl<IBatchTransform3> {
 public:
     BEGIN_COM_MAP(CFakeBatch)
-        COM_INTERFACE_ENTRY(IBatchTransform3)
-        COM_INTERFACE_ENTRY2(IDispatch, IBatchTransform3)
+    COM_INTERFACE_ENTRY(IBatchTransform3)
+    COM_INTERFACE_ENTRY2(IDispatch, IBatchTransform3)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool) { return S_OK; }
@@ -68,7 +68,8 @@ public:
         if (!Result) return E_POINTER;
         *Result = nullptr;
         CComPtr<IMediaFrame3> in;
-        if (!Frame || FAILED(Frame->QueryInterface(IID_IMediaFrame3, reinterpret_cast<void**>(&in)))) return E_INVALIDARG;
+        if (!Frame || FAILED(Frame->QueryInterface(IID_IMediaFrame3, reinterpret_cast<void**>(&in))))
+            return E_INVALIDARG;
         LONG size = 0;
         double start = 0, duration = 0;
         BYTE* data = nullptr;
@@ -83,7 +84,8 @@ public:
         ++m_Calls;
 
         CComPtr<IMediaFrame3> out;
-        if (FAILED(CoCreateInstance(CLSID_MediaFrame3, nullptr, CLSCTX_ALL, IID_IMediaFrame3, reinterpret_cast<void**>(&out))))
+        if (FAILED(CoCreateInstance(CLSID_MediaFrame3, nullptr, CLSCTX_ALL, IID_IMediaFrame3,
+                                    reinterpret_cast<void**>(&out))))
             return E_FAIL;
         const bool shortResult = g_Mode == kShortSecond && m_Calls == 2;
         const LONG outSize = shortResult ? LONG(kShortBytes) : size;
@@ -118,7 +120,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 }
 
 // The frames handed to Process so far, one line each.
-extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* FakeBatchFrames() { return &g_Frames; }
+extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* FakeBatchFrames()
+{
+    return &g_Frames;
+}
 
 extern "C" __attribute__((visibility("default"))) void FakeBatchReset(int mode)
 {

@@ -27,13 +27,13 @@ class CFakePlayer : public CComObjectRootEx,
                     public CProxy_IAudioDXPlayer3Events<CFakePlayer> {
 public:
     BEGIN_COM_MAP(CFakePlayer)
-        COM_INTERFACE_ENTRY(IAudioDXPlayer3)
-        COM_INTERFACE_ENTRY2(IDispatch, IAudioDXPlayer3)
-        COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IAudioDXPlayer3)
+    COM_INTERFACE_ENTRY2(IDispatch, IAudioDXPlayer3)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
     END_COM_MAP()
 
     BEGIN_CONNECTION_POINT_MAP(CFakePlayer)
-        CONNECTION_POINT_ENTRY(CProxy_IAudioDXPlayer3Events<CFakePlayer>)
+    CONNECTION_POINT_ENTRY(CProxy_IAudioDXPlayer3Events<CFakePlayer>)
     END_CONNECTION_POINT_MAP()
 
     static HRESULT UpdateRegistry(bool) { return S_OK; }
@@ -50,8 +50,8 @@ public:
     STDMETHOD(OpenDevice)(LONG rate, LONG channels, LONG bits, LONG mask) override
     {
         const bool taken = rate == 44100 && bits == 16;
-        g_Log.push_back("Open " + std::to_string(rate) + " " + std::to_string(channels) + " " + std::to_string(bits) + " " +
-                        std::to_string(mask) + (taken ? "" : " refused"));
+        g_Log.push_back("Open " + std::to_string(rate) + " " + std::to_string(channels) + " " + std::to_string(bits) +
+                        " " + std::to_string(mask) + (taken ? "" : " refused"));
         m_Open = taken;
         return taken ? S_OK : kFormatRefused;
     }
@@ -130,7 +130,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* FakePlayerLog() { return &g_Log; }
 
 // Every block handed over, header included.
-extern "C" __attribute__((visibility("default"))) const std::vector<std::vector<BYTE>>* FakePlayerBlocks() { return &g_Blocks; }
+extern "C" __attribute__((visibility("default"))) const std::vector<std::vector<BYTE>>* FakePlayerBlocks()
+{
+    return &g_Blocks;
+}
 
 // Raises RequestOnLoadArray (kind 4), Timer (3, with `position`) or EndPlay (5) on the live player.
 extern "C" __attribute__((visibility("default"))) void FakePlayerRaise(int kind, LONG position)

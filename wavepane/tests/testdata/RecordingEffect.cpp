@@ -41,14 +41,17 @@ double SampleAt(SAFEARRAY* a, ULONG i)
     return v;
 }
 
-void SetSampleAt(SAFEARRAY* a, ULONG i, double v) { std::memcpy(static_cast<BYTE*>(a->pvData) + 18 + 8 * size_t(i), &v, 8); }
+void SetSampleAt(SAFEARRAY* a, ULONG i, double v)
+{
+    std::memcpy(static_cast<BYTE*>(a->pvData) + 18 + 8 * size_t(i), &v, 8);
+}
 
 template <class T, class Itf, const CLSID* pclsid, int kIndex>
 class CRecording : public CComObjectRootEx, public CComCoClass<T, pclsid>, public IDispatchImpl<Itf> {
 public:
     BEGIN_COM_MAP(CRecording)
-        COM_INTERFACE_ENTRY(Itf)
-        COM_INTERFACE_ENTRY2(IDispatch, Itf)
+    COM_INTERFACE_ENTRY(Itf)
+    COM_INTERFACE_ENTRY2(IDispatch, Itf)
     END_COM_MAP()
 
     static HRESULT UpdateRegistry(bool) { return S_OK; }
@@ -75,7 +78,8 @@ public:
         m_Header.assign(static_cast<BYTE*>(in->pvData), static_cast<BYTE*>(in->pvData) + 18);
         auto word = [&](int at) { return int(m_Header[at] | (m_Header[at + 1] << 8)); };
         g_Blocks.push_back(m_Name + " tag=" + std::to_string(word(0)) + " channels=" + std::to_string(word(2)) +
-                           " rate=" + std::to_string(word(4) | (word(6) << 16)) + " first=" + (n ? Num(SampleAt(in, 0)) : "-"));
+                           " rate=" + std::to_string(word(4) | (word(6) << 16)) +
+                           " first=" + (n ? Num(SampleAt(in, 0)) : "-"));
         std::vector<double> y(n);
         for (ULONG i = 0; i < n; ++i) y[i] = static_cast<T*>(this)->Sample(SampleAt(in, i), i, n);
         std::vector<double> out;
@@ -265,9 +269,15 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 }
 
 // The calls made so far, one line each: "<class><instance> <call>".
-extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* RecordingEffectLog() { return &g_Log; }
+extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* RecordingEffectLog()
+{
+    return &g_Log;
+}
 
-extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* RecordingEffectBlocks() { return &g_Blocks; }
+extern "C" __attribute__((visibility("default"))) const std::vector<std::string>* RecordingEffectBlocks()
+{
+    return &g_Blocks;
+}
 
 extern "C" __attribute__((visibility("default"))) void RecordingEffectReset(int mode)
 {
