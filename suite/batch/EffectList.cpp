@@ -60,33 +60,33 @@ bool ParseEffectList(const std::string& xml, std::vector<EffectSpec>& out, std::
         if (e.type() != pugi::node_element) continue;
         if (std::strcmp(e.name(), "effect") != 0) return Fail(why, std::string("unexpected <") + e.name() + ">");
         if (out.size() == kMaxEffects) return Fail(why, "too many effects");
-        EffectSpec spec;
-        spec.name = e.attribute("name").value();
-        if (std::none_of(std::begin(kEffects), std::end(kEffects), [&](const char* k) { return spec.name == k; }))
-            return Fail(why, "unknown effect \"" + spec.name + "\"");
-        spec.progId = "Sonoforge.Audio" + spec.name + "3";
-        spec.fade = spec.name == "Fade";
+        EffectSpec entry;
+        entry.name = e.attribute("name").value();
+        if (std::none_of(std::begin(kEffects), std::end(kEffects), [&](const char* k) { return entry.name == k; }))
+            return Fail(why, "unknown effect \"" + entry.name + "\"");
+        entry.progId = "Sonoforge.Audio" + entry.name + "3";
+        entry.fade = entry.name == "Fade";
         for (pugi::xml_node p = e.first_child(); p; p = p.next_sibling()) {
             if (p.type() != pugi::node_element) continue;
             if (std::strcmp(p.name(), "param") != 0 || p.first_child().type() == pugi::node_element)
                 return Fail(why, "an effect holds <param/> elements only");
-            if (spec.params.size() == kMaxParams) return Fail(why, "too many params");
+            if (entry.params.size() == kMaxParams) return Fail(why, "too many params");
             EffectParam param;
             param.name = p.attribute("name").value();
             if (param.name.empty()) return Fail(why, "a param without a name");
             if (!ReadValue(p.attribute("value").value(), param))
                 return Fail(why, "\"" + param.name + "\" is not a number");
-            if (spec.fade && param.name == "pcAmplifyLeft")
-                spec.fadeLeft = param.value;
-            else if (spec.fade && param.name == "pcAmplifyRight")
-                spec.fadeRight = param.value;
-            else if (spec.fade && param.name == "Duration")
-                spec.fadeDuration = param.value;
+            if (entry.fade && param.name == "pcAmplifyLeft")
+                entry.fadeLeft = param.value;
+            else if (entry.fade && param.name == "pcAmplifyRight")
+                entry.fadeRight = param.value;
+            else if (entry.fade && param.name == "Duration")
+                entry.fadeDuration = param.value;
             else
-                spec.params.push_back(param);
+                entry.params.push_back(param);
         }
-        if (spec.fade && !(spec.fadeDuration > 0)) return Fail(why, "Fade needs its Duration");
-        out.push_back(spec);
+        if (entry.fade && !(entry.fadeDuration > 0)) return Fail(why, "Fade needs its Duration");
+        out.push_back(entry);
     }
     if (out.empty()) return Fail(why, "no effect");
     return true;
