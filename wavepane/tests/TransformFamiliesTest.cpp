@@ -24,79 +24,28 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Arg {
     VARIANT v;
-    static Arg R4(float x)
+    // A variant of type vt whose value `set` writes.
+    template <class Set>
+    static Arg Make(VARTYPE vt, Set set)
     {
         Arg a;
         VariantInit(&a.v);
-        a.v.vt = VT_R4;
-        a.v.fltVal = x;
+        a.v.vt = vt;
+        set(a.v);
         return a;
     }
-    static Arg I4(LONG x)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_I4;
-        a.v.lVal = x;
-        return a;
-    }
-    static Arg I2(SHORT x)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_I2;
-        a.v.iVal = x;
-        return a;
-    }
-    static Arg UI1(BYTE x)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_UI1;
-        a.v.bVal = x;
-        return a;
-    }
-    static Arg I8(LONGLONG x)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_I8;
-        a.v.llVal = x;
-        return a;
-    }
-    static Arg Bool(bool x)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_BOOL;
-        a.v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE;
-        return a;
-    }
+    // clang-format off
+    static Arg R4(float x) { return Make(VT_R4, [&](VARIANT& v) { v.fltVal = x; }); }
+    static Arg I4(LONG x) { return Make(VT_I4, [&](VARIANT& v) { v.lVal = x; }); }
+    static Arg I2(SHORT x) { return Make(VT_I2, [&](VARIANT& v) { v.iVal = x; }); }
+    static Arg UI1(BYTE x) { return Make(VT_UI1, [&](VARIANT& v) { v.bVal = x; }); }
+    static Arg I8(LONGLONG x) { return Make(VT_I8, [&](VARIANT& v) { v.llVal = x; }); }
+    static Arg Bool(bool x) { return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; }); }
     // The array stays the caller's.
-    static Arg Floats(SAFEARRAY* p)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_ARRAY | VT_R4;
-        a.v.parray = p;
-        return a;
-    }
-    static Arg Ints(SAFEARRAY* p)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_ARRAY | VT_INT;
-        a.v.parray = p;
-        return a;
-    }
-    static Arg Str(BSTR s)
-    {
-        Arg a;
-        VariantInit(&a.v);
-        a.v.vt = VT_BSTR;
-        a.v.bstrVal = s;
-        return a;
-    }
+    static Arg Floats(SAFEARRAY* p) { return Make(VT_ARRAY | VT_R4, [&](VARIANT& v) { v.parray = p; }); }
+    static Arg Ints(SAFEARRAY* p) { return Make(VT_ARRAY | VT_INT, [&](VARIANT& v) { v.parray = p; }); }
+    static Arg Str(BSTR s) { return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = s; }); }
+    // clang-format on
 };
 
 HRESULT InvokeMethod(IDispatch* d, DISPID id, std::vector<Arg> args)
