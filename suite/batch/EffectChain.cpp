@@ -93,23 +93,9 @@ void Store(BYTE* at, int bits, double x)
     const double t = std::trunc(bits == 8 ? x + 128.0 : x);
     switch (bits) {
     case 8: at[0] = BYTE(std::clamp(t, 0.0, 255.0)); break;
-    case 16: {
-        const int16_t v = int16_t(std::clamp(t, -32767.0, 32767.0));
-        at[0] = BYTE(v);
-        at[1] = BYTE(uint16_t(v) >> 8);
-        break;
-    }
-    case 24: {
-        const int32_t v = int32_t(std::clamp(t, -2147483647.0, 2147483647.0)) >> 8;
-        at[0] = BYTE(v);
-        at[1] = BYTE(v >> 8);
-        at[2] = BYTE(v >> 16);
-        break;
-    }
-    default: {
-        const int32_t v = int32_t(std::clamp(t, -2147483647.0, 2147483647.0));
-        std::memcpy(at, &v, 4);
-    }
+    case 16: PutPcmSample<16>(at, int32_t(std::clamp(t, -32767.0, 32767.0))); break;
+    case 24: PutPcmSample<24>(at, int32_t(std::clamp(t, -2147483647.0, 2147483647.0))); break;
+    default: PutPcmSample<32>(at, int32_t(std::clamp(t, -2147483647.0, 2147483647.0)));
     }
 }
 
@@ -118,15 +104,7 @@ SAFEARRAY* MakeArray(const PcmLayout& l, const std::vector<double>& x, double sc
     SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(kHeaderBytes + 8 * x.size()));
     if (!a) return nullptr;
     BYTE* p = static_cast<BYTE*>(a->pvData);
-    const WORD align = WORD(l.bits / 8), bits = WORD(l.bits), one = 1, cb = 0;
-    const DWORD rate = DWORD(l.rate), avg = DWORD(l.rate) * align;
-    std::memcpy(p, &kEffectBlockTag, 2);
-    std::memcpy(p + 2, &one, 2);
-    std::memcpy(p + 4, &rate, 4);
-    std::memcpy(p + 8, &avg, 4);
-    std::memcpy(p + 12, &align, 2);
-    std::memcpy(p + 14, &bits, 2);
-    std::memcpy(p + 16, &cb, 2);
+    PutBlockHeader(p, kEffectBlockTag, 1, uint32_t(l.rate), unsigned(l.bits));
     for (size_t i = 0; i < x.size(); ++i) {
         const double v = x[i] / scale;
         std::memcpy(p + kHeaderBytes + 8 * i, &v, 8);

@@ -1,5 +1,6 @@
 #include "suite/dtmf/DtmfRecognizer3.h"
 
+#include "platform/com/ByteOrder.h"
 #include "suite/devices/PcmFormat.h"
 
 #include <cmath>
@@ -17,14 +18,10 @@ constexpr int kDefaultMinToneMs = 40;
 double Sample(const uint8_t* at, int bits)
 {
     switch (bits) {
-    case 8: return double(int(at[0]) - 128);
-    case 16: return double(int16_t(uint16_t(at[0] | (at[1] << 8))));
-    case 24: return double(int32_t(uint32_t(at[0] << 8 | at[1] << 16 | uint32_t(at[2]) << 24)) >> 8);
-    default: {
-        int32_t v;
-        std::memcpy(&v, at, 4);
-        return double(v);
-    }
+    case 8: return PcmSample<8>(at);
+    case 16: return PcmSample<16>(at);
+    case 24: return PcmSample<24>(at) >> 8;
+    default: return PcmSample<32>(at);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "suite/files/AudioCompress.h"
 
+#include "platform/com/ByteOrder.h"
+
 #include <cstring>
 
 using namespace suitefiles;
@@ -17,9 +19,9 @@ int16_t ToSixteen(const uint8_t* p, int bits)
 {
     switch (bits) {
     case 8: return int16_t((int(p[0]) - 128) * 256);
-    case 16: return int16_t(p[0] | (p[1] << 8));
-    case 24: return int16_t(p[1] | (p[2] << 8));
-    default: return int16_t(p[2] | (p[3] << 8));
+    case 16: return int16_t(GetLE16(p));
+    case 24: return int16_t(GetLE16(p + 1));
+    default: return int16_t(GetLE16(p + 2));
     }
 }
 
@@ -28,9 +30,9 @@ void FromSixteen(int16_t v, int bits, uint8_t* p)
     const uint16_t u = uint16_t(v);
     switch (bits) {
     case 8: p[0] = uint8_t((v >> 8) + 128); break;
-    case 16: p[0] = uint8_t(u), p[1] = uint8_t(u >> 8); break;
-    case 24: p[0] = 0, p[1] = uint8_t(u), p[2] = uint8_t(u >> 8); break;
-    default: p[0] = 0, p[1] = 0, p[2] = uint8_t(u), p[3] = uint8_t(u >> 8); break;
+    case 16: PutLE16(p, u); break;
+    case 24: p[0] = 0, PutLE16(p + 1, u); break;
+    default: p[0] = 0, p[1] = 0, PutLE16(p + 2, u); break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "suite/files/AudioCompressImaAdpcm.h"
 
+#include "platform/com/ByteOrder.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -94,7 +96,7 @@ Status AudioCompressImaAdpcm::DecodeBlock(const uint8_t* block, size_t size, std
     for (int c = 0; c < ch; ++c) {
         const uint8_t* h = block + 4 * c;
         if (h[2] > 88) return Status::Fail(kErrBadBlock, "An IMA ADPCM block has a step index above 88.");
-        m_State[c].predictor = int16_t(h[0] | (h[1] << 8));
+        m_State[c].predictor = int16_t(GetLE16(h));
         m_State[c].index = h[2];
         pcm[c] = int16_t(m_State[c].predictor);
     }

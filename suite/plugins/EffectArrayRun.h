@@ -24,12 +24,9 @@ public:
         constexpr size_t kHeader = kEffectBlockHeaderBytes;
         const size_t size = size_t(SafeArrayElementCount(in));
         const BYTE* p = static_cast<const BYTE*>(in->pvData);
-        uint16_t tag = 0, bits = 0;
-        uint32_t rate = 0;
         if (size < kHeader) return ArrayRunResult::kBadArray;
-        std::memcpy(&tag, p, 2);
-        std::memcpy(&rate, p + 4, 4);
-        std::memcpy(&bits, p + 14, 2);
+        const uint16_t tag = GetLE16(p), bits = GetLE16(p + 14);
+        const uint32_t rate = GetLE32(p + 4);
         if (tag != kEffectBlockTag || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
             return ArrayRunResult::kBadArray;
         if (rate != m_Rate) {

@@ -2,6 +2,7 @@
 // (40 bytes) header followed directly by interleaved PCM. Positions and sizes count sample bytes.
 #pragma once
 
+#include "platform/com/ByteOrder.h"
 #include "platform/com/com.h"
 
 #include <cstdint>
@@ -54,8 +55,8 @@ public:
 
 private:
     bool SetName(const char* name);
-    WORD Word(int at) const { return WORD(m_Header[at] | (m_Header[at + 1] << 8)); }
-    DWORD Dword(int at) const { return DWORD(Word(at)) | (DWORD(Word(at + 2)) << 16); }
+    WORD Word(int at) const { return GetLE16(m_Header + at); }
+    DWORD Dword(int at) const { return GetLE32(m_Header + at); }
 
     bool m_Failed = false;
 };

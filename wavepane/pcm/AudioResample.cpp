@@ -1,5 +1,7 @@
 #include "wavepane/pcm/AudioResample.h"
 
+#include "platform/com/ByteOrder.h"
+
 #include <libresample.h>
 
 #include <algorithm>
@@ -61,21 +63,9 @@ int64_t CAudioResample::Process(const uint8_t* input, uint8_t* output, int64_t c
     for (int64_t i = 0; i < count; ++i) {
         switch (bits) {
         case 8: x[i] = static_cast<float>(static_cast<int>(input[i]) - 128); break;
-        case 16: x[i] = static_cast<float>(static_cast<int16_t>(input[2 * i] | (input[2 * i + 1] << 8))); break;
-        case 24: {
-            const uint8_t* p = input + 3 * i;
-            const int32_t v =
-                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                     static_cast<uint32_t>(p[2]) << 24);
-            x[i] = static_cast<float>(v);
-            break;
-        }
-        default: {
-            int32_t v;
-            std::memcpy(&v, input + 4 * i, 4);
-            x[i] = static_cast<float>(v);
-            break;
-        }
+        case 16: x[i] = static_cast<float>(PcmSample<16>(input + 2 * i)); break;
+        case 24: x[i] = static_cast<float>(PcmSample<24>(input + 3 * i)); break;
+        default: x[i] = static_cast<float>(PcmSample<32>(input + 4 * i)); break;
         }
     }
     const double maximum = bits == 24 ? 2147483647.0 : std::ldexp(1.0, bits - 1) - 1.0;
@@ -109,22 +99,10 @@ int64_t CAudioResample::Process(const uint8_t* input, uint8_t* output, int64_t c
         const double v = std::clamp(std::trunc(y[static_cast<size_t>(i)] * m_Gain), minimum, maximum);
         switch (bits) {
         case 8: output[i] = static_cast<uint8_t>(static_cast<int>(v) + 128); break;
-        case 16: {
-            const int16_t s = static_cast<int16_t>(v);
-            output[2 * i] = static_cast<uint8_t>(s);
-            output[2 * i + 1] = static_cast<uint8_t>(s >> 8);
-            break;
-        }
-        case 24: {
-            const int32_t s = static_cast<int32_t>(v);
-            output[3 * i] = static_cast<uint8_t>(s >> 8);
-            output[3 * i + 1] = static_cast<uint8_t>(s >> 16);
-            output[3 * i + 2] = static_cast<uint8_t>(s >> 24);
-            break;
-        }
+        case 16: PutPcmSample<16>(output + 2 * i, static_cast<int32_t>(v)); break;
+        case 24: PutPcmSample<24>(output + 3 * i, static_cast<int32_t>(v)); break;
         default: {
-            const int32_t s = static_cast<int32_t>(v);
-            std::memcpy(output + 4 * i, &s, 4);
+            PutPcmSample<32>(output + 4 * i, static_cast<int32_t>(v));
             break;
         }
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/com/ByteOrder.h"
 #include "wavepane/pcm/ColoredRandom.h"
 #include "wavepane/pcm/TriangleRandom.h"
 #include "wavepane/pcm/UniformRandom.h"
@@ -81,22 +82,16 @@ int64_t CDitherProcessor::Process(const uint8_t* input, uint8_t** output, int64_
                 in += 1;
                 break;
             case 16:
-                x = static_cast<int16_t>(in[0] | (in[1] << 8)) / 32768.0;
+                x = PcmSample<16>(in) / 32768.0;
                 in += 2;
                 break;
             case 24: {
-                int32_t v =
-                    static_cast<int32_t>(static_cast<uint32_t>(in[0]) << 8 | static_cast<uint32_t>(in[1]) << 16 |
-                                         static_cast<uint32_t>(in[2]) << 24) >>
-                    8;
-                x = v / 8388608.0;
+                x = (PcmSample<24>(in) >> 8) / 8388608.0;
                 in += 3;
                 break;
             }
             case 32: {
-                int32_t v;
-                std::memcpy(&v, in, 4);
-                x = v / 2147483648.0;
+                x = PcmSample<32>(in) / 2147483648.0;
                 in += 4;
                 break;
             }
@@ -114,9 +109,7 @@ int64_t CDitherProcessor::Process(const uint8_t* input, uint8_t** output, int64_
             switch (O) {
             case 8: *out++ = static_cast<uint8_t>(static_cast<int>(std::nearbyint(u * 127.0)) + 128); break;
             case 16: {
-                const int16_t v = static_cast<int16_t>(std::nearbyint(u * 32767.0));
-                out[0] = static_cast<uint8_t>(v);
-                out[1] = static_cast<uint8_t>(v >> 8);
+                PutPcmSample<16>(out, static_cast<int32_t>(std::nearbyint(u * 32767.0)));
                 out += 2;
                 break;
             }

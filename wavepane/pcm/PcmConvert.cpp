@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/com/ByteOrder.h"
 #include "sonoforge/dsp/FirDesign.h"
 
 namespace PCM_CODEC {
@@ -436,18 +437,13 @@ int64_t CPcmConvert::Interpolate24(const uint8_t* in, uint8_t* out, int64_t n, i
     if (n <= 0) return 0;
     std::vector<int32_t> wide(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
-        const uint8_t* p = in + 3 * i;
-        wide[static_cast<size_t>(i)] = static_cast<int32_t>(
-            static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 24);
+        wide[static_cast<size_t>(i)] = PcmSample<24>(in + 3 * i);
     }
     const double ratio = static_cast<double>(m_OutputFormat.nSamplesPerSec) / m_InputFormat.nSamplesPerSec;
     std::vector<int32_t> result(static_cast<size_t>(std::trunc(n * ratio + 0.5)) + 4);
     const int64_t count = Interpolate32(wide.data(), result.data(), n, channel);
     for (int64_t i = 0; i < count; ++i) {
-        const uint32_t v = static_cast<uint32_t>(result[static_cast<size_t>(i)]);
-        out[3 * i] = static_cast<uint8_t>(v >> 8);
-        out[3 * i + 1] = static_cast<uint8_t>(v >> 16);
-        out[3 * i + 2] = static_cast<uint8_t>(v >> 24);
+        PutPcmSample<24>(out + 3 * i, result[static_cast<size_t>(i)]);
     }
     return count;
 }

@@ -22,21 +22,15 @@ public:
         switch (bits) {
         case 8: p[0] = static_cast<uint8_t>(static_cast<int>(std::clamp(std::trunc(v + 128.0), 0.0, 255.0))); break;
         case 16: {
-            const int16_t s = static_cast<int16_t>(std::clamp(std::trunc(v), -32768.0, 32767.0));
-            p[0] = static_cast<uint8_t>(s);
-            p[1] = static_cast<uint8_t>(s >> 8);
+            PutPcmSample<16>(p, static_cast<int32_t>(std::clamp(std::trunc(v), -32768.0, 32767.0)));
             break;
         }
         case 24: {
-            const int32_t s = static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-            p[0] = static_cast<uint8_t>(s >> 8);
-            p[1] = static_cast<uint8_t>(s >> 16);
-            p[2] = static_cast<uint8_t>(s >> 24);
+            PutPcmSample<24>(p, static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
             break;
         }
         case 32: {
-            const int32_t s = static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-            std::memcpy(p, &s, 4);
+            PutPcmSample<32>(p, static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)));
             break;
         }
         default: break;

@@ -64,27 +64,17 @@ void CEffectSampleConverter::StoreSample(BYTE* at, int sampleSize, double x, dou
     switch (sampleSize) {
     case 8: at[0] = BYTE(std::clamp<int64_t>(i, 0, 255)); break;
     case 16: {
-        const auto v = uint16_t(int16_t(std::clamp<int64_t>(i, -32767, 32767)));
-        at[0] = BYTE(v);
-        at[1] = BYTE(v >> 8);
+        PutPcmSample<16>(at, int32_t(std::clamp<int64_t>(i, -32767, 32767)));
         break;
     }
     case 24:
     case 32: {
         if (scale > 0) i = Trunc(double(i) * scale);
         const auto v = int32_t(std::clamp<int64_t>(i, -2147483647, 2147483647));
-        if (sampleSize == 24) {
-            const auto u = uint32_t(v >> 8);
-            at[0] = BYTE(u);
-            at[1] = BYTE(u >> 8);
-            at[2] = BYTE(u >> 16);
-        } else {
-            const auto u = uint32_t(v);
-            at[0] = BYTE(u);
-            at[1] = BYTE(u >> 8);
-            at[2] = BYTE(u >> 16);
-            at[3] = BYTE(u >> 24);
-        }
+        if (sampleSize == 24)
+            PutPcmSample<24>(at, v);
+        else
+            PutPcmSample<32>(at, v);
         break;
     }
     }

@@ -57,8 +57,7 @@ SAFEARRAY* MakeInputArray(const CAudioEditor3& e, int64_t frames)
     SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes));
     if (!a) return nullptr;
     BYTE* h = static_cast<BYTE*>(a->pvData);
-    WritePcmHeader(h, 1, e.m_SampleRate, e.m_SampleSize);
-    PutLE16(h, kEffectBlockTag);
+    PutBlockHeader(h, kEffectBlockTag, 1, uint32_t(e.m_SampleRate), unsigned(e.m_SampleSize));
     return a;
 }
 

@@ -134,14 +134,7 @@ void CTransformOperation::MakeHeader(BYTE* header, const CAudioTempFile& source,
 
 void CTransformOperation::MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const
 {
-    const unsigned align = unsigned(m_Editor.m_SampleSize / 8 * channels);
-    PutLE16(header, kEffectBlockTag);
-    PutLE16(header + 2, unsigned(channels));
-    PutLE32(header + 4, rate);
-    PutLE32(header + 8, rate * align);
-    PutLE16(header + 12, align);
-    PutLE16(header + 14, unsigned(m_Editor.m_SampleSize));
-    PutLE16(header + 16, cbSize);
+    PutBlockHeader(header, kEffectBlockTag, unsigned(channels), rate, unsigned(m_Editor.m_SampleSize), cbSize);
 }
 
 void CTransformOperation::FireProgress(double part)

@@ -31,7 +31,7 @@ void AddBlock(CPeakTable& t, const uint8_t* data, int64_t bytes, int64_t pos, in
         const double at = std::trunc(double(pos + offset) * scale + 0.5);
         const int c = int(std::clamp(at, 0.0, double(columns - 1)));
         const uint8_t* p = data + offset;
-        for (int ch = 0; ch < channels; ++ch) t.AddSample(ch, c, PeakSample<Bits>(p + ch * kBytes));
+        for (int ch = 0; ch < channels; ++ch) t.AddSample(ch, c, PcmSample<Bits>(p + ch * kBytes));
         t.MarkFilled(c);
     }
 }

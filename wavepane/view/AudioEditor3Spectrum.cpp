@@ -26,9 +26,9 @@ float SpectrumSample(const uint8_t* p, int bits)
 {
     switch (bits) {
     case 8: return float((int(p[0]) - 128) * 256);
-    case 16: return float(PeakSample<16>(p));
-    case 24: return float(double(PeakSample<24>(p)) / 65536.0);
-    default: return float(double(PeakSample<32>(p)) / 65536.0);
+    case 16: return float(PcmSample<16>(p));
+    case 24: return float(double(PcmSample<24>(p)) / 65536.0);
+    default: return float(double(PcmSample<32>(p)) / 65536.0);
     }
 }
 

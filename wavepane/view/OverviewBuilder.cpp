@@ -60,11 +60,11 @@ void COverviewBuilder::AddFrames(const uint8_t* pcm, uint64_t frames, uint64_t p
             end = std::min(end, frames);
         }
         const uint8_t* p = pcm + f * frameBytes;
-        for (int c = 0; c < channels; ++c) lo[c] = hi[c] = PeakSample<Bits>(p + c * kBytes);
+        for (int c = 0; c < channels; ++c) lo[c] = hi[c] = PcmSample<Bits>(p + c * kBytes);
         for (uint64_t g = f + step; g < end; g += step) {
             const uint8_t* q = pcm + g * frameBytes;
             for (int c = 0; c < channels; ++c) {
-                const int32_t v = PeakSample<Bits>(q + c * kBytes);
+                const int32_t v = PcmSample<Bits>(q + c * kBytes);
                 lo[c] = std::min(lo[c], v);
                 hi[c] = std::max(hi[c], v);
             }

@@ -4,35 +4,13 @@
 // entries) for a waveform area W pixels wide; every access is bounded by the column count.
 #pragma once
 
-#include <bit>
+#include "platform/com/ByteOrder.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace wavepane {
-
-// One little-endian sample as the peak tables hold it: 8-bit as value - 128, 24-bit as the three
-// bytes in the top of a 32-bit value.
-template <int Bits>
-inline int32_t PeakSample(const uint8_t* p)
-{
-    if constexpr (Bits == 8)
-        return int32_t(p[0]) - 128;
-    else if constexpr (Bits == 16 && std::endian::native == std::endian::little) {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    } else if constexpr (Bits == 16)
-        return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    else if constexpr (Bits == 24)
-        return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
-    else {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap32(v);
-        return int32_t(v);
-    }
-}
 
 class CPeakTable {
 public:

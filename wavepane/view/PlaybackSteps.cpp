@@ -1,5 +1,6 @@
 #include "wavepane/view/PlaybackSteps.h"
 
+#include "platform/com/ByteOrder.h"
 #include "wavepane/document/AudioEditor3.h"
 #include "wavepane/document/AudioEditor3Channel.h"
 #include "wavepane/document/AudioEditor3Device.h"
@@ -14,18 +15,6 @@ namespace wavepane::playback {
 namespace {
 
 constexpr LONG kDefaultBufferMs = 100;
-
-void PutWord(BYTE* at, unsigned v)
-{
-    at[0] = BYTE(v);
-    at[1] = BYTE(v >> 8);
-}
-
-void PutDword(BYTE* at, uint32_t v)
-{
-    PutWord(at, v & 0xFFFF);
-    PutWord(at + 2, v >> 16);
-}
 
 }  // namespace
 
@@ -131,14 +120,7 @@ HRESULT SendBlock(CAudioEditor3& e, SAFEARRAY** block)
 
 void WritePcmHeader(BYTE* at, int channels, int rate, int bits)
 {
-    const unsigned align = unsigned(channels * (bits / 8));
-    PutWord(at, 1);
-    PutWord(at + 2, unsigned(channels));
-    PutDword(at + 4, uint32_t(rate));
-    PutDword(at + 8, uint32_t(rate) * align);
-    PutWord(at + 12, align);
-    PutWord(at + 14, unsigned(bits));
-    PutWord(at + 16, 0);
+    PutBlockHeader(at, WAVE_FORMAT_PCM, unsigned(channels), uint32_t(rate), unsigned(bits));
 }
 
 void ShowDeviceError(HRESULT hr)

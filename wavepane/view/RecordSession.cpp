@@ -37,8 +37,6 @@ uint64_t ProcessTime(uint64_t times[4])
     return times[2] + times[3];
 }
 
-int32_t Load24(const BYTE* p) { return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24); }
-
 // Adds the recorded samples to the existing ones, saturating (8-bit around 128).
 void MixSamples(BYTE* existing, const BYTE* recorded, size_t bytes, int bits)
 {
@@ -49,29 +47,22 @@ void MixSamples(BYTE* existing, const BYTE* recorded, size_t bytes, int bits)
         break;
     case 16:
         for (size_t i = 0; i + 2 <= bytes; i += 2) {
-            int16_t a, b;
-            std::memcpy(&a, existing + i, 2);
-            std::memcpy(&b, recorded + i, 2);
-            const int16_t s = int16_t(std::clamp(int(a) + int(b), -32767, 32767));
-            std::memcpy(existing + i, &s, 2);
+            const int s = std::clamp(PcmSample<16>(existing + i) + PcmSample<16>(recorded + i), -32767, 32767);
+            PutPcmSample<16>(existing + i, s);
         }
         break;
     case 24:
         for (size_t i = 0; i + 3 <= bytes; i += 3) {
-            const int64_t s = std::clamp(int64_t(Load24(existing + i)) + Load24(recorded + i), -kMax32, kMax32);
-            const uint32_t u = uint32_t(int32_t(s));
-            existing[i] = BYTE(u >> 8);
-            existing[i + 1] = BYTE(u >> 16);
-            existing[i + 2] = BYTE(u >> 24);
+            const int64_t s =
+                std::clamp(int64_t(PcmSample<24>(existing + i)) + PcmSample<24>(recorded + i), -kMax32, kMax32);
+            PutPcmSample<24>(existing + i, int32_t(s));
         }
         break;
     case 32:
         for (size_t i = 0; i + 4 <= bytes; i += 4) {
-            int32_t a, b;
-            std::memcpy(&a, existing + i, 4);
-            std::memcpy(&b, recorded + i, 4);
-            const int32_t s = int32_t(std::clamp(int64_t(a) + int64_t(b), -kMax32, kMax32));
-            std::memcpy(existing + i, &s, 4);
+            const int64_t s =
+                std::clamp(int64_t(PcmSample<32>(existing + i)) + PcmSample<32>(recorded + i), -kMax32, kMax32);
+            PutPcmSample<32>(existing + i, int32_t(s));
         }
         break;
     default: break;
@@ -307,10 +298,10 @@ int CAudioEditor3::BuildRecordPeaks(SAFEARRAY* array)
         const int column = std::min(int(double(W) / double(F) * double(f)), W);
         for (int c = 0; c < m_Channels && c < kMaxChannels; ++c) {
             const BYTE* at = pcm + f * bpf + c * bps;
-            const int32_t w = m_SampleSize == 8    ? PeakSample<8>(at)
-                              : m_SampleSize == 16 ? PeakSample<16>(at)
-                              : m_SampleSize == 24 ? PeakSample<24>(at)
-                                                   : PeakSample<32>(at);
+            const int32_t w = m_SampleSize == 8    ? PcmSample<8>(at)
+                              : m_SampleSize == 16 ? PcmSample<16>(at)
+                              : m_SampleSize == 24 ? PcmSample<24>(at)
+                                                   : PcmSample<32>(at);
             m_PeakTable.MergeRange(c, column, w, w);
         }
         m_PeakTable.MarkFilled(column);
