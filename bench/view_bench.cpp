@@ -8,7 +8,7 @@
 //   (4096 points), against one full waveform redraw of the same document.
 // Prints the times in milliseconds and the ratios.
 #include "bench/BenchSupport.h"
-#include "wavepane/document/AudioEditor3.h"
+#include "wavepane/document/AudioEditor3TestAccess.h"
 #include "wavepane/document/AudioTempFile.h"
 #include "wavepane/view/OverviewBuilder.h"
 
@@ -65,7 +65,7 @@ double Best(int runs, const std::function<void()>& before, const std::function<v
 
 struct Control {
     CComPtr<IAudioEditor3> e;
-    CAudioEditor3* ed = nullptr;
+    CAudioEditor3TestAccess ed;
 };
 
 Control OpenInWindow(const std::string& file)
@@ -85,7 +85,7 @@ Control OpenInWindow(const std::string& file)
 }
 
 // The whole view again: its peak tables, then the frame, scale and wave layers and the paint.
-void FullRedraw(CAudioEditor3* ed)
+void FullRedraw(CAudioEditor3TestAccess ed)
 {
     CUndoRecord* r = ed->CurrentRecord();
     ed->SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel]);
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     std::vector<int32_t> mins[18], maxs[18];
     std::vector<uint8_t> filled;
     wavepane::COverviewBuilder builder(mins, maxs, filled);
-    const uint64_t frames = pcm.size() / 2, entries = 9 * uint64_t(l.ed->m_WaveWidth);
+    const uint64_t frames = pcm.size() / 2, entries = 9 * uint64_t(l.ed.WaveWidth());
     const uint64_t step = std::max<uint64_t>(1, ((frames + 1) * 4 / entries) / (4 * 500));
     // Each decoded block is fresh in the cache when the overview takes it: so is each block here.
     double overview = 1e30;

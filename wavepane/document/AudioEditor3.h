@@ -67,6 +67,9 @@ class CAudioEditor3 : public CComObjectRootEx,
                       public CProxy_IAudioEditor3Events<CAudioEditor3>,
                       public IAudioEditor3Internal,
                       public platform::ui::IWindowControlImpl<CAudioEditor3> {
+    // The tests' and benchmarks' named way into the state (AudioEditor3TestAccess.h).
+    friend class CAudioEditor3TestAccess;
+
 public:
     static constexpr int kMaxChannels = 18;
     static constexpr int kEffectKinds = wavepane::kEffectKindCount;

@@ -57,7 +57,7 @@ TEST_F(DocumentEdit, CopyWritesTheClipboardInTenSecondBlocks)
     sink.DispEventUnadvise();
     EXPECT_EQ(sink.blocks, (std::vector<LONG>{40, 80, 100}));
     EXPECT_EQ(sink.ends, 1);
-    const std::vector<uint8_t> clip = ReadAll(BstrToUtf8(Impl(e)->m_ClipboardFile));
+    const std::vector<uint8_t> clip = ReadAll(BstrToUtf8(Impl(e).ClipboardFile()));
     ASSERT_EQ(clip.size(), 18u + 25u * 176400u);
     const uint8_t header[18] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 0, 0};
     EXPECT_TRUE(std::equal(header, header + 18, clip.begin()));
@@ -103,7 +103,7 @@ TEST_F(DocumentEdit, EmptySelectionsEditNothing)
     Counting(e, 8000, 1, 1000);
     const std::vector<uint8_t> before = DocumentBytes(e);
     Select(e, 300, 300);
-    const std::string clip = BstrToUtf8(Impl(e)->m_ClipboardFile);
+    const std::string clip = BstrToUtf8(Impl(e).ClipboardFile());
     ::unlink(clip.c_str());
     EventRecorder sink;
     ASSERT_EQ(sink.DispEventAdvise(e), S_OK);
@@ -125,13 +125,13 @@ TEST_F(DocumentEdit, CutAfterAFailedCopyDeletesNothing)
     Counting(e, 8000, 1, 1000);
     const std::vector<uint8_t> before = DocumentBytes(e);
     Select(e, 100, 200);
-    Impl(e)->m_ClipboardFile = CComBSTR(Path("no-such-folder/clip.wav"));
+    Impl(e).SetClipboardFile(CComBSTR(Path("no-such-folder/clip.wav")));
     EXPECT_EQ(e->Cut(), HRESULT(0x80040302));
     EXPECT_EQ(DocumentBytes(e), before);
 
     // A cancelled copy keeps the document too.
-    Impl(e)->m_ClipboardFile = CComBSTR(Path("clip.wav"));
-    Impl(e)->m_BlockMilliseconds = 1;
+    Impl(e).SetClipboardFile(CComBSTR(Path("clip.wav")));
+    Impl(e).SetBlockMilliseconds(1);
     EventRecorder sink;
     sink.editor = e;
     sink.stopAtBlock = 0;
@@ -140,7 +140,7 @@ TEST_F(DocumentEdit, CutAfterAFailedCopyDeletesNothing)
     sink.DispEventUnadvise();
     EXPECT_EQ(DocumentBytes(e), before);
 
-    Impl(e)->m_BlockMilliseconds = 10001;
+    Impl(e).SetBlockMilliseconds(10001);
     EXPECT_EQ(e->Cut(), S_OK);
     EXPECT_EQ(DocumentBytes(e).size(), before.size() - 200);
 }
@@ -208,7 +208,7 @@ TEST_F(DocumentEdit, AFailedBeginEditIsReported)
 {
     auto e = NewEditor();
     Counting(e, 8000, 1, 100);
-    Impl(e)->m_TempDirectory = CComBSTR(Path("gone-folder"));
+    Impl(e).SetTempDirectory(CComBSTR(Path("gone-folder")));
     SAFEARRAY* in = Bytes(std::vector<uint8_t>(20));
     EXPECT_EQ(e->PutAudioArray(&in), HRESULT(0x80040302));
     Select(e, 10, 20);

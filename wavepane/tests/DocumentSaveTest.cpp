@@ -169,12 +169,12 @@ TEST_F(DocumentSave, RefusesTheControlsOwnFiles)
     const std::string src = Tone("own.wav", 8000, 1, 16, 1);
     auto e = NewEditor();
     ASSERT_EQ(e->OpenFile(B(src)), S_OK);
-    CAudioEditor3* ed = Impl(e);
+    CAudioEditor3TestAccess ed = Impl(e);
     const std::string own = ed->CurrentRecord()->m_FileName;
     const std::vector<uint8_t> before = ReadAll(own);
     const std::string dir = testsupport::TempDir();
     const std::string leaf = own.substr(own.find_last_of('/') + 1);
-    for (const std::string& name : {own, dir + "/./" + leaf, dir + "//" + leaf, BstrToUtf8(ed->m_ClipboardFile)}) {
+    for (const std::string& name : {own, dir + "/./" + leaf, dir + "//" + leaf, BstrToUtf8(ed.ClipboardFile())}) {
         EXPECT_EQ(e->SaveFile(B(name), VARIANT_FALSE, 0, 1), HRESULT(0x80040308)) << name;
         EXPECT_EQ(e->Save(B(name), VARIANT_FALSE, 0), HRESULT(0x80040308)) << name;
     }

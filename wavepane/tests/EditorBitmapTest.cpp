@@ -25,27 +25,30 @@ std::vector<BYTE> Image(int32_t width, int32_t height, uint32_t seed)
 struct Setter {
     const char* name;
     HRESULT (STDMETHODCALLTYPE IAudioEditor3::*set)(BYTE*);
-    std::unique_ptr<QImage> CAudioEditor3::*image;
-    bool CAudioEditor3::*flag;
-    bool CAudioEditor3::*otherFlag;
+    const std::unique_ptr<QImage>& (CAudioEditor3TestAccess::*image)() const;
+    const bool& (CAudioEditor3TestAccess::*flag)() const;
+    const bool& (CAudioEditor3TestAccess::*otherFlag)() const;
+    void (CAudioEditor3TestAccess::*setFlag)(bool) const;
 };
 const Setter kSetters[] = {
-    {"SetSpectralBitmap", &IAudioEditor3::SetSpectralBitmap, &CAudioEditor3::m_SpectrumBitmap,
-     &CAudioEditor3::m_HostSpectralBitmap, &CAudioEditor3::m_HostDarkBitmap},
-    {"SetDarkBitmap", &IAudioEditor3::SetDarkBitmap, &CAudioEditor3::m_DarkSpectrumBitmap,
-     &CAudioEditor3::m_HostDarkBitmap, &CAudioEditor3::m_HostSpectralBitmap},
+    {"SetSpectralBitmap", &IAudioEditor3::SetSpectralBitmap, &CAudioEditor3TestAccess::SpectrumBitmap,
+     &CAudioEditor3TestAccess::HostSpectralBitmap, &CAudioEditor3TestAccess::HostDarkBitmap,
+     &CAudioEditor3TestAccess::SetHostSpectralBitmap},
+    {"SetDarkBitmap", &IAudioEditor3::SetDarkBitmap, &CAudioEditor3TestAccess::DarkSpectrumBitmap,
+     &CAudioEditor3TestAccess::HostDarkBitmap, &CAudioEditor3TestAccess::HostSpectralBitmap,
+     &CAudioEditor3TestAccess::SetHostDarkBitmap},
 };
 
 TEST_F(EditorTest, TheBitmapSettersCopyTheHostsImage)
 {
     for (const Setter& s : kSetters) {
         auto e = NewEditor();
-        CAudioEditor3* ed = Impl(e);
+        CAudioEditor3TestAccess ed = Impl(e);
         std::vector<BYTE> host = Image(3, 2, 7);
         const std::vector<BYTE> original = host;
         ASSERT_EQ((e.p->*s.set)(host.data()), S_OK) << s.name;
         std::fill(host.begin(), host.end(), BYTE(0xEE));  // the host reuses its buffer
-        const QImage* img = (ed->*s.image).get();
+        const QImage* img = (ed.*s.image)().get();
         ASSERT_NE(img, nullptr) << s.name;
         EXPECT_EQ(img->format(), QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(img->size(), QSize(3, 2));
@@ -57,14 +60,14 @@ TEST_F(EditorTest, TheBitmapSettersCopyTheHostsImage)
                 EXPECT_EQ(reinterpret_cast<const QRgb*>(img->constScanLine(y))[x], want)
                     << s.name << " at " << x << "," << y;
             }
-        EXPECT_TRUE(ed->*s.flag) << s.name;
-        EXPECT_FALSE(ed->*s.otherFlag) << s.name << " keeps the other image's flag";
-        EXPECT_FALSE(ed->m_HostAudioFile);
+        EXPECT_TRUE((ed.*s.flag)()) << s.name;
+        EXPECT_FALSE((ed.*s.otherFlag)()) << s.name << " keeps the other image's flag";
+        EXPECT_FALSE(ed.HostAudioFile());
 
         // A second image replaces the first.
         std::vector<BYTE> next = Image(1, 4, 9);
         ASSERT_EQ((e.p->*s.set)(next.data()), S_OK);
-        EXPECT_EQ((ed->*s.image)->size(), QSize(1, 4));
+        EXPECT_EQ((ed.*s.image)()->size(), QSize(1, 4));
     }
 }
 
@@ -75,11 +78,11 @@ TEST_F(EditorTest, TheBitmapSettersRefuseSizesOutsideTheLimits)
     } kBad[] = {{0, 1}, {1, 0}, {-1, 5}, {5, -1}, {32768, 1}, {1, 32768}, {INT32_MIN, INT32_MIN}};
     for (const Setter& s : kSetters) {
         auto e = NewEditor();
-        CAudioEditor3* ed = Impl(e);
+        CAudioEditor3TestAccess ed = Impl(e);
         EXPECT_EQ((e.p->*s.set)(nullptr), E_POINTER) << s.name;
         std::vector<BYTE> good = Image(2, 2, 1);
         ASSERT_EQ((e.p->*s.set)(good.data()), S_OK);
-        ed->*s.flag = false;
+        (ed.*s.setFlag)(false);
         for (const auto& b : kBad) {
             std::vector<BYTE> header = Image(0, 0, 0);
             for (int k = 0; k < 4; ++k) {
@@ -88,13 +91,13 @@ TEST_F(EditorTest, TheBitmapSettersRefuseSizesOutsideTheLimits)
             }
             EXPECT_EQ((e.p->*s.set)(header.data()), wavepane::kHrInvalidArgument)
                 << s.name << " " << b.width << "x" << b.height;
-            EXPECT_EQ((ed->*s.image)->size(), QSize(2, 2)) << "the image before stays";
-            EXPECT_FALSE(ed->*s.flag);
+            EXPECT_EQ((ed.*s.image)()->size(), QSize(2, 2)) << "the image before stays";
+            EXPECT_FALSE((ed.*s.flag)());
         }
         // The widest accepted image.
         std::vector<BYTE> wide = Image(32767, 1, 3);
         EXPECT_EQ((e.p->*s.set)(wide.data()), S_OK);
-        EXPECT_EQ((ed->*s.image)->size(), QSize(32767, 1));
+        EXPECT_EQ((ed.*s.image)()->size(), QSize(32767, 1));
     }
 }
 

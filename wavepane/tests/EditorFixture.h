@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/testsupport/testsupport.h"
-#include "wavepane/document/AudioEditor3.h"
+#include "wavepane/document/AudioEditor3TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
         if (result) *result = hr;
         return e;
     }
-    static CAudioEditor3* Impl(IAudioEditor3* e)
+    static CAudioEditor3TestAccess Impl(IAudioEditor3* e)
     {
         CComPtr<IAudioEditor3Internal> i;
         e->QueryInterface(IID_IAudioEditor3Internal, reinterpret_cast<void**>(&i));

@@ -70,8 +70,8 @@ TEST_F(EditorTest, SynchronizePropertiesByType)
 {
     auto src = NewEditor();
     auto dst = NewEditor();
-    CAudioEditor3* s = Impl(src);
-    CAudioEditor3* d = Impl(dst);
+    CAudioEditor3TestAccess s = Impl(src);
+    CAudioEditor3TestAccess d = Impl(dst);
     EventRecorder sink;
     ASSERT_EQ(sink.DispEventAdvise(dst), S_OK);
 
@@ -97,13 +97,13 @@ TEST_F(EditorTest, SynchronizePropertiesByType)
     r->m_Selected = 1;
     r->m_Markers.assign(2, CMarkerRecord());
     r->m_MarkerCount = 2;
-    s->m_SmoothTime = 33;
+    s.SetSmoothTime(33);
     ASSERT_EQ(dst->New(8000, 2, 16, 3), S_OK);
     const std::string dstFile = d->CurrentRecord()->m_FileName;
 
     sink.ends = 0;
     EXPECT_EQ(dst->SynchronizeProperties(src, 1, 0, 0), S_OK);
-    EXPECT_EQ(d->m_SmoothTime, 33);
+    EXPECT_EQ(d.SmoothTime(), 33);
     EXPECT_EQ(std::string(d->CurrentRecord()->m_FileName), dstFile) << "Type 1 leaves the document";
     EXPECT_EQ(sink.ends, 1);
 
@@ -111,8 +111,8 @@ TEST_F(EditorTest, SynchronizePropertiesByType)
     EXPECT_EQ(dst->SynchronizeProperties(src, 2, 0, 0), S_OK);
     EXPECT_EQ(sink.ends, 1);
     ASSERT_TRUE(d->HasDocument());
-    EXPECT_EQ(d->m_DataBytes, 400u);
-    EXPECT_EQ(d->m_Channels, 1);
+    EXPECT_EQ(d.DataBytes(), 400u);
+    EXPECT_EQ(d.Channels(), 1);
     EXPECT_EQ(d->CurrentRecord()->m_SelStart[0], d->CurrentRecord()->m_SelEnd[0]);
     EXPECT_EQ(d->CurrentRecord()->m_ViewEnd[0], 400u);
     EXPECT_EQ(d->CurrentRecord()->m_MarkerCount, 0);

@@ -1,5 +1,5 @@
 #include "platform/testsupport/testsupport.h"
-#include "wavepane/document/AudioEditor3.h"
+#include "wavepane/document/AudioEditor3TestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@ std::set<std::string> Folder(const std::string& dir)
 }
 
 // Replaces the selection with `bytes` bytes of `fill` through the edit protocol.
-int Edit(CAudioEditor3* ed, uint64_t selStart, uint64_t selEnd, uint64_t bytes, BYTE fill, int code = 43)
+int Edit(CAudioEditor3TestAccess ed, uint64_t selStart, uint64_t selEnd, uint64_t bytes, BYTE fill, int code = 43)
 {
     CUndoRecord* r = ed->CurrentRecord();
     r->m_SelStart[r->m_ZoomLevel] = selStart;
@@ -39,11 +39,11 @@ int Edit(CAudioEditor3* ed, uint64_t selStart, uint64_t selEnd, uint64_t bytes, 
     r->m_Selected = selStart != selEnd;
     CAudioTempFile target, source;
     if (!ed->BeginEdit(target, source, code)) return 0;
-    ed->m_Status = code;
+    ed.SetStatus(code);
     std::vector<BYTE> data(size_t(bytes), fill);
     if (bytes) target.Write(data.data(), bytes);
     ed->Fire_BlockOperation(50);
-    if (ed->m_Status == 0) {
+    if (ed.Status() == 0) {
         target.Close();
         source.Close();
         wavepane::DeleteOwnFile(target.m_FileName);
@@ -58,12 +58,12 @@ TEST_F(EditorTest, FreshControlReportsItsDefaults)
     auto e = NewEditor();
     ASSERT_TRUE(e);
     EXPECT_TRUE(boxes.empty());
-    CAudioEditor3* ed = Impl(e);
-    ASSERT_NE(ed, nullptr);
-    EXPECT_EQ(ed->m_SampleRate, 8000);
-    EXPECT_EQ(ed->m_Channels, 1);
-    EXPECT_EQ(ed->m_SampleSize, 16);
-    EXPECT_EQ(ed->m_ChannelsMask, 0);
+    CAudioEditor3TestAccess ed = Impl(e);
+    ASSERT_NE(ed.Editor(), nullptr);
+    EXPECT_EQ(ed.SampleRate(), 8000);
+    EXPECT_EQ(ed.Channels(), 1);
+    EXPECT_EQ(ed.SampleSize(), 16);
+    EXPECT_EQ(ed.ChannelsMask(), 0);
     LONG status = -1;
     EXPECT_EQ(e->get_Status(&status), S_OK);
     EXPECT_EQ(status, 0);
@@ -85,21 +85,21 @@ TEST_F(EditorTest, FreshControlReportsItsDefaults)
     float rate = 0;
     e->get_FrameRate(&rate);
     EXPECT_EQ(rate, 25.0f);
-    EXPECT_EQ(ed->m_SmoothTime, 10);
-    EXPECT_EQ(ed->m_SmoothEnabled, VARIANT_TRUE);
+    EXPECT_EQ(ed.SmoothTime(), 10);
+    EXPECT_EQ(ed.SmoothEnabled(), VARIANT_TRUE);
 }
 
 TEST_F(EditorTest, NewWritesByteExactHeaders)
 {
     auto e = NewEditor();
-    CAudioEditor3* ed = Impl(e);
+    CAudioEditor3TestAccess ed = Impl(e);
     ASSERT_EQ(e->New(44100, 4, 16, 0x33), S_OK);
     const std::vector<BYTE> ext = {0xfe, 0xff, 0x04, 0x00, 0x44, 0xac, 0x00, 0x00, 0x20, 0x62, 0x05, 0x00, 0x08, 0x00,
                                    0x10, 0x00, 0x16, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x00, 0,    0,    0,    0,
                                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
     EXPECT_EQ(FileBytes(ed->CurrentRecord()->m_FileName), ext);
     BSTR fmt = nullptr;
-    EXPECT_EQ(Str(ed->m_FormatString.Copy()), "PCM 4 Channels; 44100 Hz; 16 bit");
+    EXPECT_EQ(Str(ed.FormatString().Copy()), "PCM 4 Channels; 44100 Hz; 16 bit");
     (void)fmt;
     ASSERT_EQ(e->New(44100, 2, 16, 3), S_OK);
     const std::vector<BYTE> pcm = {0x01, 0x00, 0x02, 0x00, 0x44, 0xac, 0x00, 0x00, 0x10,
@@ -108,7 +108,7 @@ TEST_F(EditorTest, NewWritesByteExactHeaders)
     VARIANT_BOOL changed = 1;
     e->get_SampleTypeChanged(&changed);
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(ed->m_EffectChannels, 4) << "effect objects stay for the most channels a document had";
+    EXPECT_EQ(ed.EffectChannels(), 4) << "effect objects stay for the most channels a document had";
 
     // Formats outside what the control holds are refused with error 8.
     const LONG bad[][3] = {{0, 2, 16}, {44100, 0, 16}, {44100, 19, 16}, {44100, 2, 12}, {-1, 1, 8}};
@@ -126,7 +126,7 @@ TEST_F(EditorTest, UndoRedoCountBoundsAndDroppedFiles)
         e->get_UndoRedoCount(&got);
         EXPECT_EQ(got, want) << put;
     }
-    CAudioEditor3* ed = Impl(e);
+    CAudioEditor3TestAccess ed = Impl(e);
     e->put_UndoRedoCount(1);
     ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
     const std::string first = ed->CurrentRecord()->m_FileName;
@@ -137,13 +137,13 @@ TEST_F(EditorTest, UndoRedoCountBoundsAndDroppedFiles)
     VARIANT_BOOL can = 1;
     e->get_UndoEnabled(&can);
     EXPECT_EQ(can, 0) << "one undo step only";
-    EXPECT_EQ(ed->m_DataBytes, 100u);
+    EXPECT_EQ(ed.DataBytes(), 100u);
 }
 
 TEST_F(EditorTest, BatchUndoesAsOneAndTheNextUndoStepsOneEdit)
 {
     auto e = NewEditor();
-    CAudioEditor3* ed = Impl(e);
+    CAudioEditor3TestAccess ed = Impl(e);
     ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
     ASSERT_EQ(Edit(ed, 0, 0, 10, 1), 1);  // 10 bytes
     ASSERT_EQ(e->BeginOperations(), S_OK);
@@ -151,28 +151,28 @@ TEST_F(EditorTest, BatchUndoesAsOneAndTheNextUndoStepsOneEdit)
     ASSERT_EQ(Edit(ed, 0, 0, 2, 3), 1);  // 14
     ASSERT_EQ(Edit(ed, 0, 0, 2, 4), 1);  // 16
     ASSERT_EQ(e->EndOperations(), S_OK);
-    EXPECT_EQ(ed->m_DataBytes, 16u);
+    EXPECT_EQ(ed.DataBytes(), 16u);
     ASSERT_EQ(e->Undo(), S_OK);
-    EXPECT_EQ(ed->m_DataBytes, 10u) << "the batch undoes as one";
+    EXPECT_EQ(ed.DataBytes(), 10u) << "the batch undoes as one";
     ASSERT_EQ(e->Undo(), S_OK);
-    EXPECT_EQ(ed->m_DataBytes, 0u) << "the next Undo steps exactly one edit";
+    EXPECT_EQ(ed.DataBytes(), 0u) << "the next Undo steps exactly one edit";
     ASSERT_EQ(e->Redo(), S_OK);
-    EXPECT_EQ(ed->m_DataBytes, 10u);
+    EXPECT_EQ(ed.DataBytes(), 10u);
     ASSERT_EQ(e->Redo(), S_OK);
-    EXPECT_EQ(ed->m_DataBytes, 16u) << "Redo steps the whole batch";
+    EXPECT_EQ(ed.DataBytes(), 16u) << "Redo steps the whole batch";
     ASSERT_EQ(e->Undo(), S_OK);
     ASSERT_EQ(Edit(ed, 0, 0, 4, 5), 1);  // 14, a single edit after the batch was undone
     ASSERT_EQ(e->Undo(), S_OK);
-    EXPECT_EQ(ed->m_DataBytes, 10u);
+    EXPECT_EQ(ed.DataBytes(), 10u);
 }
 
 TEST_F(EditorTest, CancelInAnyBlockLeavesEverythingAsItWas)
 {
     for (int stopAt : {0, 1, 2}) {
         auto e = NewEditor();
-        CAudioEditor3* ed = Impl(e);
+        CAudioEditor3TestAccess ed = Impl(e);
         ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
-        ed->m_BlockMilliseconds = 10;  // 160-byte blocks
+        ed.SetBlockMilliseconds(10);  // 160-byte blocks
         ASSERT_EQ(Edit(ed, 0, 0, 1000, 7), 1);
         EventRecorder sink;
         sink.editor = e;
@@ -186,7 +186,7 @@ TEST_F(EditorTest, CancelInAnyBlockLeavesEverythingAsItWas)
         EXPECT_EQ(before->m_pNext, nullptr);
         EXPECT_EQ(FileBytes(before->m_FileName), bytes);
         EXPECT_EQ(Folder(testsupport::TempDir()), files) << "stop at block " << stopAt;
-        EXPECT_EQ(ed->m_Status, 0);
+        EXPECT_EQ(ed.Status(), 0);
         EXPECT_EQ(sink.ends, 1);
         EXPECT_FALSE(ed->LastEditFailed());
         sink.DispEventUnadvise();
@@ -230,7 +230,7 @@ TEST_F(EditorTest, AdoptedHostFileIsNeverDeleted)
     auto e = NewEditor();
     CComBSTR name(host);
     ASSERT_EQ(e->OpenFileFromTmp(name, 8000, 16, 1, 0), S_OK);
-    EXPECT_EQ(Impl(e)->m_DataBytes, 100u);
+    EXPECT_EQ(Impl(e).DataBytes(), 100u);
     e->put_UndoRedoCount(1);
     ASSERT_EQ(Edit(Impl(e), 0, 0, 10, 1), 1);
     ASSERT_EQ(Edit(Impl(e), 0, 0, 10, 1), 1);
@@ -243,7 +243,7 @@ TEST_F(EditorTest, AdoptedHostFileIsNeverDeleted)
 TEST_F(EditorTest, MarkersFollowBothEndsThroughAnEdit)
 {
     auto e = NewEditor();
-    CAudioEditor3* ed = Impl(e);
+    CAudioEditor3TestAccess ed = Impl(e);
     ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
     ASSERT_EQ(Edit(ed, 0, 0, 2000, 1), 1);  // 1000 frames
     struct Case {
@@ -281,8 +281,8 @@ TEST_F(EditorTest, MarkersFollowBothEndsThroughAnEdit)
 TEST_F(EditorTest, PreviewModeAndSmallMembers)
 {
     auto e = NewEditor();
-    CAudioEditor3* ed = Impl(e);
-    ed->m_Status = 3;
+    CAudioEditor3TestAccess ed = Impl(e);
+    ed.SetStatus(3);
     e->put_PreviewMode(0);
     LONG v = -1;
     e->get_PreviewMode(&v);
@@ -299,7 +299,7 @@ TEST_F(EditorTest, PreviewModeAndSmallMembers)
     EXPECT_EQ(e->SaveFile(nullptr, 0, 0, 0), wavepane::kHrBusy);
     EXPECT_EQ(e->SynchronizeProperties(e, 2, 0, 0), wavepane::kHrBusy);
     EXPECT_EQ(e->Undo(), S_OK);
-    ed->m_Status = 0;
+    ed.SetStatus(0);
     e->put_PreviewMode(0);
     e->get_PreviewMode(&v);
     EXPECT_EQ(v, 0);
@@ -368,18 +368,18 @@ TEST_F(EditorTest, SettingsOfTheEnvironment)
         e->get_TempFileName(&s);
         EXPECT_EQ(Str(s), stored ? std::string(name) : before) << name;
     }
-    CAudioEditor3* ed = Impl(e);
+    CAudioEditor3TestAccess ed = Impl(e);
     CComVariant text("kHz");
     e->SetAdditionalParam(CComBSTR("dB"), text);
-    EXPECT_EQ(std::u16string(ed->m_UnitLabels[4]), u"kHz");
+    EXPECT_EQ(std::u16string(ed.UnitLabels()[4]), u"kHz");
     CComVariant other("x");
     e->SetAdditionalParam(CComBSTR("DB"), other);
-    EXPECT_EQ(std::u16string(ed->m_UnitLabels[4]), u"kHz") << "names are compared exactly";
+    EXPECT_EQ(std::u16string(ed.UnitLabels()[4]), u"kHz") << "names are compared exactly";
     CComVariant longText("0123456789ABC");
     e->SetAdditionalParam(CComBSTR("Hz"), longText);
-    EXPECT_EQ(std::u16string(ed->m_UnitLabels[0]), u"012345678");
+    EXPECT_EQ(std::u16string(ed.UnitLabels()[0]), u"012345678");
     e->SetAdditionalParam(CComBSTR("RAWCompressType"), CComVariant(LONG(6)));
-    EXPECT_EQ(ed->m_RawCompressType, 6);
+    EXPECT_EQ(ed.RawCompressType(), 6);
 
     IUnknown* compress = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(e->GetIAudioCompress(&compress), E_POINTER);

@@ -30,21 +30,21 @@ TEST_F(EditorTest, SynchronizePropertiesCopiesTheConversionOptionsAndTheSpectrum
     cst->SetDitheringNoiseShapingType(3);
     cst->SetMixerCalibratePosition(-7, 9);
     cst->SetMixerRoomWidthHeight(6, 8);
-    CAudioEditor3* s = Impl(src);
-    CAudioEditor3* d = Impl(dst);
-    s->m_FftSize = 256;
-    for (int j = 0; j < 256; ++j) s->m_SpectrumWindow[j] = float(j) / 256.0f;
-    for (int j = 256; j < CAudioEditor3::kMaxFftSize; ++j) s->m_SpectrumWindow[j] = 0;
+    CAudioEditor3TestAccess s = Impl(src);
+    CAudioEditor3TestAccess d = Impl(dst);
+    float window[256];
+    for (int j = 0; j < 256; ++j) window[j] = float(j) / 256.0f;
+    s.SetSpectrumWindow(256, window);
 
-    const CAudioEditor3ConvertSampleType& before = *d->m_ConvertSampleTypeObj;
+    const CAudioEditor3ConvertSampleType& before = *d.ConvertSampleTypeObj();
     EXPECT_EQ(before.m_MixerLFEEnabled, 1);
     EXPECT_EQ(before.m_MixerLFEFrequency, 200);
-    EXPECT_EQ(d->m_FftSize, 64);
-    EXPECT_FLOAT_EQ(d->m_SpectrumWindow[16], 0.5f) << "sin^2(pi 16/64)";
+    EXPECT_EQ(d.FftSize(), 64);
+    EXPECT_FLOAT_EQ(d.SpectrumWindow()[16], 0.5f) << "sin^2(pi 16/64)";
 
     ASSERT_EQ(dst->SynchronizeProperties(src, 1, 0, 0), S_OK);
-    const CAudioEditor3ConvertSampleType& a = *s->m_ConvertSampleTypeObj;
-    const CAudioEditor3ConvertSampleType& b = *d->m_ConvertSampleTypeObj;
+    const CAudioEditor3ConvertSampleType& a = *s.ConvertSampleTypeObj();
+    const CAudioEditor3ConvertSampleType& b = *d.ConvertSampleTypeObj();
     EXPECT_EQ(b.m_HighQualityResampling, 1);
     EXPECT_EQ(b.m_MixerAsIsEnabled, 1);
     EXPECT_EQ(b.m_MixerDelayPreset, 3);
@@ -61,8 +61,8 @@ TEST_F(EditorTest, SynchronizePropertiesCopiesTheConversionOptionsAndTheSpectrum
     EXPECT_EQ(b.m_MixerRoomWidth, 6);
     EXPECT_EQ(b.m_MixerRoomHeight, 8);
     EXPECT_NE(&a, &b);
-    EXPECT_EQ(d->m_FftSize, 256);
-    EXPECT_TRUE(std::equal(std::begin(d->m_SpectrumWindow), std::end(d->m_SpectrumWindow), s->m_SpectrumWindow));
+    EXPECT_EQ(d.FftSize(), 256);
+    EXPECT_TRUE(std::equal(std::begin(d.SpectrumWindow()), std::end(d.SpectrumWindow()), s.SpectrumWindow()));
 }
 
 TEST_F(EditorTest, SynchronizePropertiesTakesPlaybackSettingsOnlyFromASourceWithItsPlayer)
@@ -85,9 +85,9 @@ TEST_F(EditorTest, SynchronizePropertiesTakesPlaybackSettingsOnlyFromASourceWith
         }
         auto dst = NewEditor();
         ASSERT_EQ(dst->SynchronizeProperties(src, 0, 0, 0), S_OK);
-        CAudioEditor3* d = Impl(dst);
-        const CAudioEditor3Playback& p = *d->m_PlaybackObj;
-        EXPECT_EQ(d->m_PlayerEnabled, enabled ? VARIANT_TRUE : VARIANT_FALSE);
+        CAudioEditor3TestAccess d = Impl(dst);
+        const CAudioEditor3Playback& p = *d.PlaybackObj();
+        EXPECT_EQ(d.PlayerEnabled(), enabled ? VARIANT_TRUE : VARIANT_FALSE);
         EXPECT_EQ(p.m_SpeedPercent, enabled ? 150.0 : 100.0);
         EXPECT_EQ(p.m_SpeedEnabled, enabled ? VARIANT_TRUE : 0);
         EXPECT_EQ(p.m_Direction, enabled ? 2 : 1);
@@ -95,7 +95,7 @@ TEST_F(EditorTest, SynchronizePropertiesTakesPlaybackSettingsOnlyFromASourceWith
         EXPECT_EQ(p.m_Output.m_Type, enabled ? 1 : 2);
         LONG count = 0;
         CComPtr<IAudioEditor3Device> dd;
-        d->m_PlaybackObj->get_Device(&dd);
+        d.PlaybackObj()->get_Device(&dd);
         dd->get_BufferCount(&count);
         EXPECT_EQ(count, enabled ? 5 : 2);
     }

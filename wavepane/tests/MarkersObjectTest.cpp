@@ -80,8 +80,8 @@ TEST_F(MarkersObject, SortAndCacheFollowPositions)
 {
     Frames(8000, 1000);
     for (LONG p : {500, 100, 300}) mk->Insert(p, 0, nullptr, nullptr);
-    CAudioEditor3* ed = Impl(e);
-    const CMarkerCache& cache = ed->m_MarkersObj->m_Cache;
+    CAudioEditor3TestAccess ed = Impl(e);
+    const CMarkerCache& cache = ed.MarkersObj()->m_Cache;
     ASSERT_EQ(cache.Count(), 3);
     EXPECT_EQ(cache[0].number, 2);
     EXPECT_EQ(cache[0].start, 200);  // bytes
@@ -164,7 +164,7 @@ TEST_F(MarkersObject, SplitStopsAtAFailureAndReturnsIt)
 {
     Frames(8000, 4000);
     mk->Insert(1000, 1000, nullptr, nullptr);
-    Impl(e)->m_TempDirectory = CComBSTR(Path("vanished"));
+    Impl(e).SetTempDirectory(CComBSTR(Path("vanished")));
     EXPECT_EQ(mk->SplitFile(), HRESULT(0x80040303));
     LONG n = -1;
     mk->get_SplitFilesCount(&n);
@@ -175,7 +175,7 @@ TEST_F(MarkersObject, ACancelledSplitDeletesThePieceInHand)
 {
     Frames(8000, 40000);
     mk->Insert(8000, 8000, nullptr, nullptr);
-    Impl(e)->m_BlockMilliseconds = 100;
+    Impl(e).SetBlockMilliseconds(100);
     EventRecorder sink;
     sink.editor = e;
     sink.stopAtBlock = 12;  // inside the second piece

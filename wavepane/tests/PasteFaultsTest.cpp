@@ -116,7 +116,7 @@ TEST_F(PasteFaults, FilesThatCannotBeReadLeaveTheDocument)
         EXPECT_EQ(status, 0);
     }
     // The internal clipboard file missing or a folder: code 3; unreadable: code 2.
-    const std::string clip = BstrToUtf8(Impl(e)->m_ClipboardFile);
+    const std::string clip = BstrToUtf8(Impl(e).ClipboardFile());
     ::unlink(clip.c_str());
     EXPECT_EQ(e->Paste(), HRESULT(0x80040303));
     EXPECT_EQ(e->Mix(100, 100), HRESULT(0x80040303));

@@ -265,7 +265,7 @@ TEST_F(PasteMix, AnEmptyClipboardRemovesTheSelectionAsOneStep)
     Make(e, 8000, 1, 16, 0, Repeat(100, 5));
     // A clipboard file with a header and no samples.
     CAudioTempFile empty;
-    ASSERT_TRUE(empty.Create(BstrToUtf8(Impl(e)->m_ClipboardFile).c_str(), 8000, 1, 16, 0));
+    ASSERT_TRUE(empty.Create(BstrToUtf8(Impl(e).ClipboardFile()).c_str(), 8000, 1, 16, 0));
     empty.Close();
     Select(e, 10, 30);
     ASSERT_EQ(e->Paste(), S_OK);

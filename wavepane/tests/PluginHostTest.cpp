@@ -103,7 +103,7 @@ protected:
     static CComPtr<IDXHost3> Host(IAudioEditor3* e)
     {
         CComPtr<IDXHost3> h;
-        if (Impl(e)->m_pDXHost) Impl(e)->m_pDXHost->QueryInterface(IID_IDXHost3, reinterpret_cast<void**>(&h));
+        if (Impl(e).DXHost()) Impl(e).DXHost()->QueryInterface(IID_IDXHost3, reinterpret_cast<void**>(&h));
         return h;
     }
     static LONG Find(IAudioEditor3* e, const std::string& name) { return FindPlugin(Dx(e).p, name); }
@@ -130,7 +130,7 @@ TEST_F(PluginHostTest, SimpleAmplifierAtSixDecibelsDoublesTheSelection)
     const LONG amp = Find(e, "Simple amplifier");
     ASSERT_GE(amp, 0);
     ASSERT_EQ(Dx(e)->put_Active(amp, 1), S_OK);
-    EXPECT_EQ(Impl(e)->m_DXActiveCount, 1);
+    EXPECT_EQ(Impl(e).DXActiveCount(), 1);
     CComPtr<IDXHost3> host = Host(e);
     ASSERT_EQ(host->put_Num(amp), S_OK);
     LONG params = 0;
@@ -165,7 +165,7 @@ TEST_F(PluginHostTest, AMissingFolderGivesNoPlugins)
     LONG count = -1;
     ASSERT_EQ(Dx(e)->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(Impl(e)->m_DXPluginCount, 0);
+    EXPECT_EQ(Impl(e).DXPluginCount(), 0);
 }
 
 TEST_F(PluginHostTest, APluginFailingOnTheSecondBlockKeepsTheFirstAndTheRest)

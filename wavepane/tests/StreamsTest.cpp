@@ -36,7 +36,7 @@ CComPtr<IAudioCompress> Knotwillow()
     return c;
 }
 
-CAudioEditor3* EditorTest_Impl(IAudioEditor3* e)
+CAudioEditor3TestAccess EditorTest_Impl(IAudioEditor3* e)
 {
     CComPtr<IAudioEditor3Internal> i;
     e->QueryInterface(IID_IAudioEditor3Internal, reinterpret_cast<void**>(&i));
@@ -47,7 +47,7 @@ CAudioEditor3* EditorTest_Impl(IAudioEditor3* e)
 RecordingCodec* Record(IAudioEditor3* e)
 {
     auto* r = new RecordingCodec(Knotwillow());
-    EditorTest_Impl(e)->m_pAudioCompress = static_cast<IUnknown*>(r);
+    EditorTest_Impl(e).SetAudioCompress(static_cast<IUnknown*>(r));
     return r;
 }
 
@@ -149,13 +149,13 @@ TEST_F(Streams, BlockLengthsAndTheOperationChannels)
     // A block length of 0 is one second; absurd lengths are capped, never negative.
     for (LONG ms : {0, -5}) {
         ASSERT_EQ(e->OpenWriteStream(20, ms), S_OK);
-        EXPECT_EQ(Impl(e)->m_StreamBlockBytes, 44100u * 8u) << ms;
+        EXPECT_EQ(Impl(e).StreamBlockBytes(), 44100u * 8u) << ms;
         e->CloseStream();
     }
     ASSERT_EQ(e->OpenWriteStream(20, INT_MAX), S_OK);
-    EXPECT_GT(Impl(e)->m_StreamBlockBytes, 0u);
-    EXPECT_LE(Impl(e)->m_StreamBlockBytes, 1u << 28);
-    EXPECT_EQ(Impl(e)->m_StreamBlockBytes % 8u, 0u);
+    EXPECT_GT(Impl(e).StreamBlockBytes(), 0u);
+    EXPECT_LE(Impl(e).StreamBlockBytes(), 1u << 28);
+    EXPECT_EQ(Impl(e).StreamBlockBytes() % 8u, 0u);
     e->CloseStream();
 }
 
@@ -260,7 +260,7 @@ TEST_F(Streams, AHostWrittenFileIsAdoptedByCloseStream)
     ASSERT_EQ(e->CloseStream(), S_OK);
     EXPECT_EQ(Status(e), 0);
     EXPECT_EQ(Frames(e), 1234);
-    EXPECT_EQ(Impl(e)->m_DataBytes, pcm.size());
+    EXPECT_EQ(Impl(e).DataBytes(), pcm.size());
     const std::vector<uint8_t> doc = DocumentBytes(e);
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), doc.begin()));
 }

@@ -100,8 +100,8 @@ TEST_F(BatchTest, NothingSelectedMakesNoComponent)
     CComPtr<IAudioEditor3> e = Document(kRate, 2, 16, original, 3);
     Select(e, 0, 0);
     EXPECT_EQ(Transform(e)->BatchProcess(CComBSTR(kAmplifyThenFade)), S_OK);
-    EXPECT_FALSE(Impl(e)->m_pBatchTransform);
-    EXPECT_FALSE(Impl(e)->m_pBatchMediaBuffer);
+    EXPECT_FALSE(Impl(e).BatchTransform());
+    EXPECT_FALSE(Impl(e).BatchMediaBuffer());
 }
 
 TEST_F(BatchTest, MutatedListsAreRefusedOrRun)

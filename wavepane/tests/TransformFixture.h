@@ -70,9 +70,9 @@ protected:
     // Frames start..end-1 selected.
     static void Select(IAudioEditor3* e, int64_t start, int64_t end)
     {
-        CAudioEditor3* impl = Impl(e);
+        CAudioEditor3TestAccess impl = Impl(e);
         CUndoRecord* r = impl->CurrentRecord();
-        const int64_t bpf = impl->m_SampleSize / 8 * impl->m_Channels;
+        const int64_t bpf = impl.SampleSize() / 8 * impl.Channels();
         const int z = r->m_ZoomLevel;
         r->m_SelStart[z] = uint64_t(start * bpf);
         r->m_SelEnd[z] = uint64_t(end * bpf);
@@ -89,9 +89,9 @@ protected:
 
     static std::vector<bool> OperationFlags(IAudioEditor3* e)
     {
-        CAudioEditor3* impl = Impl(e);
+        CAudioEditor3TestAccess impl = Impl(e);
         std::vector<bool> flags;
-        for (int c = 0; c < impl->m_Channels; ++c) flags.push_back(impl->m_ChannelsObj->m_OperationFlags[c] != 0);
+        for (int c = 0; c < impl.Channels(); ++c) flags.push_back(impl.ChannelsObj()->m_OperationFlags[c] != 0);
         return flags;
     }
 

@@ -206,7 +206,7 @@ TEST_F(TransformTest, CompressorGivesTheMarkingBackWhenTheEditCannotBegin)
     ASSERT_EQ(std::remove(Impl(e)->CurrentRecord()->m_FileName), 0);
     EXPECT_EQ(Transform(e)->Compressor(-10.0f, 50.0f, 10.0f), kMemoryError);
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{false, true}));
-    EXPECT_EQ(Impl(e)->m_ChannelsObj->m_OperationCount, 1);
+    EXPECT_EQ(Impl(e).ChannelsObj()->m_OperationCount, 1);
 }
 
 TEST_F(TransformTest, FailedWriteEndsTheEditWithMemoryError)
@@ -264,7 +264,7 @@ TEST_F(TransformTest, PreviewModePutDuringAnEditDoesNotChangeIt)
     for (size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(Sample16(after, i), i % 2 == 0 ? 2 * values[i] : values[i]) << i;
     EXPECT_TRUE(UndoEnabled(e));
-    Impl(e)->m_PreviewMode = 0;
+    Impl(e).SetPreviewMode(0);
 }
 
 TEST_F(TransformTest, NothingToDoReturnsOkWithoutEvents)
@@ -283,10 +283,10 @@ TEST_F(TransformTest, NothingToDoReturnsOkWithoutEvents)
     SetOperation(e, 1, false);
     EXPECT_EQ(t->Fade(0.0f, 100.0f), S_OK);
     SetOperation(e, 0, true);
-    Impl(e)->m_Status = 45;
+    Impl(e).SetStatus(45);
     EXPECT_EQ(t->Amplify(50.0f), S_OK);
     EXPECT_EQ(t->Compressor(-10.0f, 50.0f, 10.0f), S_OK);
-    Impl(e)->m_Status = 0;
+    Impl(e).SetStatus(0);
     events.DispEventUnadvise();
     EXPECT_TRUE(events.blocks.empty());
     EXPECT_EQ(events.ends, 0);
@@ -313,7 +313,7 @@ TEST_F(TransformTest, SmoothingPropertiesBelongToTheControl)
     ASSERT_EQ(t->get_SmoothTime(&ms), S_OK);
     EXPECT_EQ(on, 5);
     EXPECT_EQ(ms, -7);
-    EXPECT_EQ(Impl(e)->m_SmoothTime, -7);
+    EXPECT_EQ(Impl(e).SmoothTime(), -7);
     EXPECT_EQ(t->get_SmoothTime(nullptr), E_POINTER);
 }
 
@@ -341,10 +341,10 @@ TEST_F(TransformTest, TransformMadeWithoutAControlFailsEveryMember)
 TEST_F(TransformTest, ChannelObjectsGrowWithTheLargestDocument)
 {
     CComPtr<IAudioEditor3> e = NewEditor();
-    CAudioEditor3* impl = Impl(e);
+    CAudioEditor3TestAccess impl = Impl(e);
     auto made = [&] {
         int n = 0;
-        for (auto& kind : impl->m_pEffects)
+        for (auto& kind : impl.Effects())
             for (auto& slot : kind) n += slot ? 1 : 0;
         return n;
     };
@@ -352,18 +352,18 @@ TEST_F(TransformTest, ChannelObjectsGrowWithTheLargestDocument)
     EXPECT_EQ(made(), 22);
     ASSERT_EQ(e->New(8000, 2, 16, 3), S_OK);
     EXPECT_EQ(made(), 44);
-    CComPtr<IAudioAmplify3> second = wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 1);
+    CComPtr<IAudioAmplify3> second = impl.Effect<IAudioAmplify3>(1);
     ASSERT_EQ(e->New(8000, 1, 16, 4), S_OK);
     EXPECT_EQ(made(), 44);
-    EXPECT_EQ(wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 1).p, second.p);
+    EXPECT_EQ(impl.Effect<IAudioAmplify3>(1).p, second.p);
 }
 
 TEST_F(TransformTest, MissingEffectClassLeavesNoObjectOfTheFailedCall)
 {
     CComPtr<IAudioEditor3> e = NewEditor();
-    CAudioEditor3* impl = Impl(e);
+    CAudioEditor3TestAccess impl = Impl(e);
     ASSERT_EQ(e->New(8000, 1, 16, 4), S_OK);
-    CComPtr<IAudioAmplify3> first = wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 0);
+    CComPtr<IAudioAmplify3> first = impl.Effect<IAudioAmplify3>(0);
     const std::string key = "Software\\Classes\\CLSID\\" + GuidToString(CLSID_AudioReverb3);
     ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS);
     boxes.clear();
@@ -373,13 +373,13 @@ TEST_F(TransformTest, MissingEffectClassLeavesNoObjectOfTheFailedCall)
     EXPECT_EQ(boxes[0].text, "Sonoforge is not registered.");
     EXPECT_EQ(boxes[0].caption, "Wavepane");
     for (int k = 0; k < wavepane::kEffectKindCount; ++k) {
-        EXPECT_TRUE(impl->m_pEffects[k][0]) << k;
-        for (int c = 1; c < 18; ++c) EXPECT_FALSE(impl->m_pEffects[k][c]) << k << " " << c;
+        EXPECT_TRUE(impl.Effects()[k][0]) << k;
+        for (int c = 1; c < 18; ++c) EXPECT_FALSE(impl.Effects()[k][c]) << k << " " << c;
     }
-    EXPECT_EQ(wavepane::ChannelEffect<IAudioAmplify3>(impl->m_pEffects, 0).p, first.p);
+    EXPECT_EQ(impl.Effect<IAudioAmplify3>(0).p, first.p);
     // The next document retries; releasing the control releases every object.
     ASSERT_EQ(e->New(8000, 3, 16, 7), S_OK);
-    CComPtr<IAudioEnvelope3> last = wavepane::ChannelEffect<IAudioEnvelope3>(impl->m_pEffects, 2);
+    CComPtr<IAudioEnvelope3> last = impl.Effect<IAudioEnvelope3>(2);
     ASSERT_TRUE(last);
     e.Release();
     first.p->AddRef();
@@ -629,7 +629,7 @@ TEST_F(RecordingTest, CompressorRunsEveryChannelAndGivesTheMarkingBack)
                                                "Process 1000"};
     for (const char* who : {"Compressor0", "Compressor1", "Compressor2"}) EXPECT_EQ(Calls(who), expected) << who;
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(Impl(e)->m_ChannelsObj->m_OperationCount, 1);
+    EXPECT_EQ(Impl(e).ChannelsObj()->m_OperationCount, 1);
 }
 
 TEST_F(RecordingTest, TwentyFourBitLevelsFollowTheSampleScale)
@@ -665,15 +665,15 @@ TEST_F(RecordingTest, PreviewTakesLiveValuesOnlyForItsOwnOperation)
     EXPECT_EQ(t->Amplify(75.0f), S_OK);
     EXPECT_EQ(t->Fade(0.0f, 100.0f), S_OK);
     EXPECT_EQ(*m_Log, (std::vector<std::string>{"Amplify0 pcAmplify=75", "Amplify1 pcAmplify=75"}));
-    Impl(e)->m_Status = 48;  // a compressor preview: the expander finds it busy
+    Impl(e).SetStatus(48);  // a compressor preview: the expander finds it busy
     m_Reset(0);
     EXPECT_EQ(t->Expander(-10.0f, 50.0f, 10.0f), S_OK);
     EXPECT_EQ(t->Compressor(-12.0f, 60.0f, 20.0f), S_OK);
     EXPECT_EQ(*m_Log, (std::vector<std::string>{"Compressor0 dbThreshold=-12", "Compressor0 Rate=60",
                                                 "Compressor0 RMSTime=20", "Compressor1 dbThreshold=-12",
                                                 "Compressor1 Rate=60", "Compressor1 RMSTime=20"}));
-    Impl(e)->m_Status = 0;
-    Impl(e)->m_PreviewMode = 0;
+    Impl(e).SetStatus(0);
+    Impl(e).SetPreviewMode(0);
     EXPECT_FALSE(UndoEnabled(e));
 }
 

@@ -51,7 +51,7 @@ protected:
 
     struct View {
         CComPtr<IAudioEditor3> e;
-        CAudioEditor3* ed = nullptr;
+        CAudioEditor3TestAccess ed;
         WindowVirtual* w = nullptr;
     };
 

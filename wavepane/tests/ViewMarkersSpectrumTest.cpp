@@ -47,8 +47,8 @@ TEST_F(ViewTest, MarkersDrawTheirTicksBackgroundsHandlesLinesAndLabels)
     markers->put_Num(3);
     markers->put_Color(0x0000FF);
     v.w->PaintPending();
-    CAudioEditor3* ed = v.ed;
-    const int L = ed->m_WaveLeft, T0 = ed->m_WaveTop, E = ed->m_EdgeBand;
+    CAudioEditor3TestAccess ed = v.ed;
+    const int L = ed.WaveLeft(), T0 = ed.WaveTop(), E = ed.EdgeBand();
     auto column = [&](int64_t frame) { return L + ed->PositionToPixel(uint64_t(frame) * 2); };
     const QRgb kCue = 0xFFFF7D7D, kRange = 0xFF24BCFF, kBackground = 0xFF414141;
     // Strip ticks of the whole document at k x start.
@@ -84,13 +84,13 @@ TEST_F(ViewTest, SixtyMarkersInViewDrawOnlyTheirStripTicks)
     v.e->get_Markers(&markers);
     for (int i = 0; i < 60; ++i) markers->Insert(LONG(1000 + i * 7000), 0, CComBSTR("m"), CComBSTR(""));
     v.w->PaintPending();
-    CAudioEditor3* ed = v.ed;
-    const int T0 = ed->m_WaveTop;
+    CAudioEditor3TestAccess ed = v.ed;
+    const int T0 = ed.WaveTop();
     int ticks = 0, handles = 0;
     for (int i = 0; i < 60; ++i) {
-        const int x = ed->m_WaveLeft + int(595.0 / 882000 * (2.0 * (1000 + i * 7000)));
+        const int x = ed.WaveLeft() + int(595.0 / 882000 * (2.0 * (1000 + i * 7000)));
         ticks += v.w->Pixel(x, 6) == 0xFFFF7D7Du;
-        const int xv = ed->m_WaveLeft + ed->PositionToPixel(uint64_t(2 * (1000 + i * 7000)));
+        const int xv = ed.WaveLeft() + ed->PositionToPixel(uint64_t(2 * (1000 + i * 7000)));
         handles += v.w->Pixel(xv, T0 + 1) == 0xFFFF7D7Du;
     }
     EXPECT_EQ(ticks, 60);
@@ -107,15 +107,15 @@ TEST_F(ViewTest, HoveringAMarkerShowsItsLabelAsPlainText)
     v.e->get_Markers(&markers);
     ASSERT_EQ(markers->Insert(3 * 44100, 0, CComBSTR("<b>x</b> & y"), CComBSTR("")), S_OK);
     v.w->PaintPending();
-    const int x = v.ed->m_WaveLeft + v.ed->PositionToPixel(2 * 3 * 44100);
-    v.w->Mouse(WM_MOUSEMOVE, x, v.ed->m_WaveTop + 2, 0);
+    const int x = v.ed.WaveLeft() + v.ed->PositionToPixel(2 * 3 * 44100);
+    v.w->Mouse(WM_MOUSEMOVE, x, v.ed.WaveTop() + 2, 0);
     EXPECT_EQ(v.w->ToolTip(), "") << "MarkerToolTipEnabled is off";
     CComPtr<IAudioEditor3Visualization> vis;
     v.e->get_Visualization(&vis);
     vis->put_MarkerToolTipEnabled(VARIANT_TRUE);
-    v.w->Mouse(WM_MOUSEMOVE, x, v.ed->m_WaveTop + 2, 0);
+    v.w->Mouse(WM_MOUSEMOVE, x, v.ed.WaveTop() + 2, 0);
     EXPECT_EQ(v.w->ToolTip(), "&lt;b&gt;x&lt;/b&gt; &amp; y");
-    v.w->Mouse(WM_MOUSEMOVE, x + 100, v.ed->m_WaveTop + 2, 0);
+    v.w->Mouse(WM_MOUSEMOVE, x + 100, v.ed.WaveTop() + 2, 0);
     EXPECT_EQ(v.w->ToolTip(), "") << "away from the marker";
 }
 
@@ -139,9 +139,9 @@ TEST_F(ViewTest, SpectralResolutionChoosesPowersOfFour)
     } kCases[] = {{0, 4}, {-1, 16}, {2, 64}, {3, 256}, {5, 4096}, {7, 4096}, {-5, 16}, {4, 1024}};
     for (const auto& c : kCases) {
         ASSERT_EQ(v.e->put_SpectralResolution(c.r), S_OK);
-        EXPECT_EQ(v.ed->m_FftSize, c.N) << c.r;
-        EXPECT_FLOAT_EQ(v.ed->m_SpectrumWindow[c.N / 4], 0.5f) << c.r;
-        EXPECT_EQ(v.ed->m_SpectrumWindow[c.N], 0.0f) << c.r;
+        EXPECT_EQ(v.ed.FftSize(), c.N) << c.r;
+        EXPECT_FLOAT_EQ(v.ed.SpectrumWindow()[c.N / 4], 0.5f) << c.r;
+        EXPECT_EQ(v.ed.SpectrumWindow()[c.N], 0.0f) << c.r;
     }
 }
 
@@ -160,9 +160,9 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
     v.e->get_Visualization(&vis);
     ASSERT_EQ(vis->put_ViewType(1), S_OK);
     v.w->PaintPending();
-    CAudioEditor3* ed = v.ed;
-    const int W = ed->m_WaveWidth;
-    ASSERT_EQ(ed->m_SpectrumColumnCount, W);
+    CAudioEditor3TestAccess ed = v.ed;
+    const int W = ed.WaveWidth();
+    ASSERT_EQ(ed.SpectrumColumnCount(), W);
     const int x = 200;
     // The column's first frame, and the reference: P(k) = 4 |F(k)|^2 / N of the windowed frames.
     const int64_t len = 16000 + 2;
@@ -175,24 +175,24 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
             F += double(sine(pos + j, 0)) * w * std::polar(1.0, -2 * M_PI * k * j / N);
         }
         const int expected = int(std::trunc(10 * std::log10(4 * std::norm(F) / N)));
-        EXPECT_EQ(ed->m_SpectrumColumns[0][size_t(x) * (N / 2 + 1) + size_t(k)], expected) << k;
+        EXPECT_EQ(ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + size_t(k)], expected) << k;
     }
-    EXPECT_EQ(ed->m_SpectrumColumns[0][size_t(x) * (N / 2 + 1) + 7], 90);
-    EXPECT_EQ(ed->m_SpectrumColumns[0][size_t(x) * (N / 2 + 1) + 8], 96);
-    EXPECT_EQ(ed->m_SpectrumColumns[0][size_t(x) * (N / 2 + 1) + 9], 90);
+    EXPECT_EQ(ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + 7], 90);
+    EXPECT_EQ(ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + 8], 96);
+    EXPECT_EQ(ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + 9], 90);
 
     // The band shows the bright picture: bin 8's row takes ramp colour trunc(L - 20 + 0.5).
-    const int bandTop = ed->m_WaveTop + ed->m_EdgeBand;
-    const int height = ed->m_WaveBottom - ed->m_EdgeBand - bandTop;
+    const int bandTop = ed.WaveTop() + ed.EdgeBand();
+    const int height = ed.WaveBottom() - ed.EdgeBand() - bandTop;
     const double bc = height * 2.0 / N;
     const int row = height - int(std::trunc(8 * bc));
-    const int level = ed->m_SpectrumColumns[0][size_t(x) * (N / 2 + 1) + 8];
+    const int level = ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + 8];
     const int index = std::clamp(int(std::trunc(level - 20 + 0.5)), 0, 99);
     const uint16_t hue = uint16_t(int(std::trunc(35 + 100 - index * (135 - 35) / 100.0)));
     const QRgb expected =
         platform::ui::OleColorToArgb(CAudioEditor3::HlsToColor(hue, uint16_t(std::trunc(1.5 * index + 10)), 140));
-    EXPECT_EQ(v.w->Pixel(ed->m_WaveLeft + x, bandTop + row), expected);
-    EXPECT_EQ(ed->m_SpectrumBitmap->width(), W) << "the pictures are as wide as the view";
+    EXPECT_EQ(v.w->Pixel(ed.WaveLeft() + x, bandTop + row), expected);
+    EXPECT_EQ(ed.SpectrumBitmap()->width(), W) << "the pictures are as wide as the view";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ViewTest, PressMoveAndReleaseSelectAndFireTheMouseEvents)
     HideScales(v.e);
     ASSERT_TRUE(Open(v, kRate, 1, 16, 10 * kRate, [](int64_t, int) { return 0; }));
     v.w->PaintPending();
-    ASSERT_EQ(v.ed->m_WaveWidth, 595);
+    ASSERT_EQ(v.ed.WaveWidth(), 595);
     MouseRecorder sink;
     ASSERT_EQ(sink.DispEventAdvise(v.e), S_OK);
     const QRgb before = v.w->Pixel(103, 150);
@@ -173,7 +173,7 @@ TEST_F(ViewTest, WheelDoubleClickAndSliderChangeTheViewAndSelection)
     HideScales(v.e);
     const int64_t N = 10 * kRate;
     ASSERT_TRUE(Open(v, kRate, 1, 16, N, [](int64_t, int) { return 0; }));
-    CAudioEditor3* ed = v.ed;
+    CAudioEditor3TestAccess ed = v.ed;
     CUndoRecord* r = ed->CurrentRecord();
     auto view = [&] {
         return std::pair<int64_t, int64_t>(int64_t(r->m_ViewStart[r->m_ZoomLevel]) / 2,
@@ -198,9 +198,9 @@ TEST_F(ViewTest, WheelDoubleClickAndSliderChangeTheViewAndSelection)
     EXPECT_EQ(view(), kept);
     // The slider drags the view; it cannot leave the document.
     ASSERT_EQ(v.e->Zoom(0, 44100), S_OK);
-    const int mid = ed->m_SliderLeft + ed->m_SliderWidth / 2;
+    const int mid = ed.SliderLeft() + ed.SliderWidth() / 2;
     v.w->Mouse(WM_LBUTTONDOWN, mid, 5, MK_LBUTTON);
-    EXPECT_EQ(ed->m_DragMode, 2);
+    EXPECT_EQ(ed.DragMode(), 2);
     v.w->Mouse(WM_MOUSEMOVE, mid + 30, 5, MK_LBUTTON);
     EXPECT_EQ(view().first, int64_t(std::llround(30.0 / 595 * 882000)) / 2);
     v.w->Mouse(WM_MOUSEMOVE, mid + 2000, 5, MK_LBUTTON);
@@ -253,13 +253,13 @@ TEST_F(ViewTest, DraggingAMarkerMovesItInTheDocument)
     const int endX = 2 + v.ed->PositionToPixel(2 * 88200);
     // Grab the end handle in the top band and pull it left of the start: it becomes the start.
     v.w->Mouse(WM_LBUTTONDOWN, endX, 16, MK_LBUTTON);
-    EXPECT_EQ(v.ed->m_DragMode, 9);
+    EXPECT_EQ(v.ed.DragMode(), 9);
     ASSERT_EQ(sink.markerClicks.size(), 1u);
     const int to = 2 + v.ed->PositionToPixel(2 * 22050);
     v.w->Mouse(WM_MOUSEMOVE, to, 16, MK_LBUTTON);
     v.w->Mouse(WM_LBUTTONUP, to, 16, 0);
     sink.DispEventUnadvise();
-    EXPECT_EQ(v.ed->m_DragMode, 0);
+    EXPECT_EQ(v.ed.DragMode(), 0);
     EXPECT_FALSE(sink.markerChanges.empty());
     markers->put_Num(1);
     LONG position = 0, length = 0;

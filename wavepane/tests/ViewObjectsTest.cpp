@@ -58,7 +58,7 @@ TEST_F(ViewTest, ColorsTakeOleColoursAndHoldOpaqueArgb)
     ASSERT_TRUE(v.w);
     CComPtr<IAudioEditor3Colors> colors;
     ASSERT_EQ(v.e->get_Colors(&colors), S_OK);
-    CAudioEditor3Colors* obj = v.ed->m_ColorsObj;
+    CAudioEditor3Colors* obj = v.ed.ColorsObj();
     ASSERT_NE(obj, nullptr);
     OLE_COLOR c = 1;
     colors->get_Background(&c);
@@ -156,7 +156,7 @@ TEST_F(ViewTest, ScalesLimitTheirTypeAndSideAndKeepAFontWhenGivenNone)
     ASSERT_EQ(PutBool(sy, 3, false), S_OK);
     sy->get_Visible(&b);
     EXPECT_EQ(b, VARIANT_FALSE);
-    EXPECT_EQ(v.ed->m_ScaleYWidth, -2) << "the waveform area takes the scale's place";
+    EXPECT_EQ(v.ed.ScaleYWidth(), -2) << "the waveform area takes the scale's place";
     ASSERT_EQ(PutBool(sx, 4, false), S_OK);
     sx->get_Grid(&b);
     EXPECT_EQ(b, VARIANT_FALSE);
@@ -177,8 +177,8 @@ TEST_F(ViewTest, ScalesLimitTheirTypeAndSideAndKeepAFontWhenGivenNone)
     CComPtr<IDispatch> now;
     sx->get_Font(&now);
     EXPECT_EQ(now.p, font.p);
-    EXPECT_EQ(v.ed->m_TimeFont->CharWidth(), 12) << "9 points are 12 pixels, used as points";
-    EXPECT_TRUE(v.ed->m_TimeFont->Font()->bold());
+    EXPECT_EQ(v.ed.TimeFont()->CharWidth(), 12) << "9 points are 12 pixels, used as points";
+    EXPECT_TRUE(v.ed.TimeFont()->Font()->bold());
     ASSERT_EQ(sx->put_Font(nullptr), S_OK);
     now.Release();
     sx->get_Font(&now);
@@ -215,8 +215,8 @@ TEST_F(ViewTest, VisualizationPropertiesReadAndWriteTheControl)
         ASSERT_EQ((vis.p->*k.get)(&back), S_OK);
         EXPECT_EQ(back, k.stored) << k.id << " given " << k.given;
     }
-    EXPECT_EQ(v.ed->m_ChannelsInterval, 10);
-    EXPECT_EQ(v.ed->m_DefaultCursor, IDC_CROSS) << "MousePointer 2";
+    EXPECT_EQ(v.ed.ChannelsInterval(), 10);
+    EXPECT_EQ(v.ed.DefaultCursor(), IDC_CROSS) << "MousePointer 2";
 
     using FlagGetter = HRESULT (STDMETHODCALLTYPE IAudioEditor3Visualization::*)(VARIANT_BOOL*);
     const struct {
@@ -251,8 +251,8 @@ TEST_F(ViewTest, VisualizationPropertiesReadAndWriteTheControl)
     ASSERT_EQ(vis->get_MouseCustom(&path), S_OK);
     EXPECT_EQ(path, nullptr);
     ASSERT_EQ(vis->put_MousePointer(99), S_OK);
-    EXPECT_EQ(v.ed->m_CustomCursor, nullptr) << "no file pointer without a loadable MouseCustom";
-    EXPECT_EQ(v.ed->m_DefaultCursor, IDC_CROSS);
+    EXPECT_EQ(v.ed.CustomCursor(), nullptr) << "no file pointer without a loadable MouseCustom";
+    EXPECT_EQ(v.ed.DefaultCursor(), IDC_CROSS);
     // A pointer image that loads: stored, shown while MousePointer is 99.
     const std::string file = testsupport::TempDir() + "/pointer.png";
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -262,7 +262,7 @@ TEST_F(ViewTest, VisualizationPropertiesReadAndWriteTheControl)
     ASSERT_EQ(vis->get_MouseCustom(&path), S_OK);
     EXPECT_EQ(BstrToUtf8(path), file);
     SysFreeString(path);
-    ASSERT_NE(v.ed->m_CustomCursor, nullptr);
+    ASSERT_NE(v.ed.CustomCursor(), nullptr);
     EXPECT_EQ(v.w->CursorId(), platform::ui::Window::kCustomCursor);
     ASSERT_EQ(vis->put_MousePointer(3), S_OK);
     EXPECT_EQ(v.w->CursorId(), IDC_IBEAM);
@@ -276,18 +276,18 @@ TEST_F(ViewTest, ViewTypeWaitsWhileAnOperationRuns)
     CComPtr<IAudioEditor3Visualization> vis;
     v.e->get_Visualization(&vis);
     ASSERT_TRUE(Open(v, 44100, 1, 16, 1000, [](int64_t, int) { return 0; }));
-    const int widthBefore = v.ed->m_ScaleYWidth;
-    v.ed->m_Status = 1;
+    const int widthBefore = v.ed.ScaleYWidth();
+    v.ed.SetStatus(1);
     ASSERT_EQ(vis->put_ViewType(1), S_OK);
     LONG t = -1;
     vis->get_ViewType(&t);
     EXPECT_EQ(t, 0);
-    v.ed->m_Status = 0;
+    v.ed.SetStatus(0);
     ASSERT_EQ(vis->put_ViewType(1), S_OK);
     vis->get_ViewType(&t);
     EXPECT_EQ(t, 1);
-    EXPECT_EQ(v.ed->m_ScaleYWidth, widthBefore) << "\"44100\" and \"32767\" have the same digits";
-    EXPECT_EQ(v.ed->m_AmpRange, 22050) << "the spectrum counts hertz to half the rate";
+    EXPECT_EQ(v.ed.ScaleYWidth(), widthBefore) << "\"44100\" and \"32767\" have the same digits";
+    EXPECT_EQ(v.ed.AmpRange(), 22050) << "the spectrum counts hertz to half the rate";
 }
 
 }  // namespace

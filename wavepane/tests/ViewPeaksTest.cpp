@@ -16,9 +16,9 @@ TEST_F(ViewTest, PeakColumnsAverageSamplesOfOneSignAndTakeTheOtherSign)
     ASSERT_TRUE(v.w);
     const int32_t kSamples[] = {0, 1000, 3000, -500, 200};
     ASSERT_TRUE(Open(v, kRate, 1, 16, 1086, [&](int64_t f, int) { return f < 5 ? kSamples[f] : 0; }));
-    CAudioEditor3* ed = v.ed;
-    ASSERT_EQ(ed->m_WaveWidth, 543);
-    const auto& t = ed->m_PeakTable;
+    CAudioEditor3TestAccess ed = v.ed;
+    ASSERT_EQ(ed.WaveWidth(), 543);
+    const auto& t = ed.PeakTable();
     ASSERT_EQ(t.Columns(), 544) << "columns 0 .. W";
     EXPECT_EQ(t.Max(0, 1), 2000) << "1000 then 3000: the average";
     EXPECT_EQ(t.Min(0, 1), 1000);
@@ -38,7 +38,7 @@ TEST_F(ViewTest, SamplesOfEverySizeAreWidenedAsThePeakTablesHoldThem)
         View v = MakeView(600, 300);
         ASSERT_TRUE(v.w);
         ASSERT_TRUE(Open(v, kRate, 1, c.bits, 44100, [&](int64_t, int) { return c.sample; })) << c.bits;
-        EXPECT_EQ(v.ed->m_PeakTable.Max(0, 100), c.stored) << c.bits;
+        EXPECT_EQ(v.ed.PeakTable().Max(0, 100), c.stored) << c.bits;
     }
 }
 
@@ -47,7 +47,7 @@ TEST_F(ViewTest, AViewOfOneFrameLeavesEveryColumnEmpty)
     View v = MakeView(600, 300);
     ASSERT_TRUE(v.w);
     ASSERT_TRUE(Open(v, kRate, 1, 16, 1, [](int64_t, int) { return 7; }));
-    const auto& t = v.ed->m_PeakTable;
+    const auto& t = v.ed.PeakTable();
     // The one frame fills column 0; a view of start == end leaves all empty.
     CUndoRecord* r = v.ed->CurrentRecord();
     ASSERT_EQ(v.ed->BuildPeakTable(0, 0), 1);
@@ -69,14 +69,14 @@ TEST_F(ViewTest, TheOverviewStartsAboveThreeMillionFrames)
         View v = MakeView(600, 300);
         ASSERT_TRUE(v.w);
         ASSERT_TRUE(Open(v, 8000, 1, 8, c.frames, [](int64_t f, int) { return int32_t(f % 199) - 100; }));
-        CAudioEditor3* ed = v.ed;
-        EXPECT_EQ(ed->m_OverviewActive, c.overview) << c.frames;
+        CAudioEditor3TestAccess ed = v.ed;
+        EXPECT_EQ(ed.OverviewActive(), c.overview) << c.frames;
         if (!c.overview) continue;
-        EXPECT_EQ(ed->m_OverviewCount, 2u * uint64_t(ed->m_WaveWidth)) << "factor 2";
+        EXPECT_EQ(ed.OverviewCount(), 2u * uint64_t(ed.WaveWidth())) << "factor 2";
         // The whole view is drawn from it: every column spans -100 .. 98 (every 5th frame is read).
-        for (int x = 0; x < ed->m_WaveWidth; x += 37) {
-            EXPECT_EQ(ed->m_PeakTable.Max(0, x), 98) << x;
-            EXPECT_EQ(ed->m_PeakTable.Min(0, x), -100) << x;
+        for (int x = 0; x < ed.WaveWidth(); x += 37) {
+            EXPECT_EQ(ed.PeakTable().Max(0, x), 98) << x;
+            EXPECT_EQ(ed.PeakTable().Min(0, x), -100) << x;
         }
     }
 }
@@ -105,7 +105,7 @@ TEST_F(ViewTest, ZoomShowsFrameRangesOnNewLevelsAndRefusesWhatItCannot)
     ASSERT_TRUE(v.w);
     const int64_t N = 44100;
     ASSERT_TRUE(Open(v, kRate, 1, 16, N, [](int64_t, int) { return 0; }));
-    CAudioEditor3* ed = v.ed;
+    CAudioEditor3TestAccess ed = v.ed;
     CUndoRecord* r = ed->CurrentRecord();
     auto view = [&] {
         return std::pair<int64_t, int64_t>(r->m_ViewStart[r->m_ZoomLevel] / 2, r->m_ViewEnd[r->m_ZoomLevel] / 2);
@@ -155,12 +155,12 @@ TEST_F(ViewTest, ZoomVerticalKeepsItsRange)
     } kCases[] = {{0, 10}, {5, 10}, {10, 10}, {200, 200}, {1000, 1000}, {5000, 1000}, {-7, 10}};
     for (const auto& c : kCases) {
         EXPECT_EQ(v.e->ZoomVertical(c.given), S_OK);
-        EXPECT_EQ(v.ed->m_VerticalZoom, c.stored) << c.given;
+        EXPECT_EQ(v.ed.VerticalZoom(), c.stored) << c.given;
     }
     // 200 percent: the scale's edge is twice full scale.
     ASSERT_TRUE(Open(v, kRate, 1, 16, 4410, [](int64_t, int) { return 0; }));
     ASSERT_EQ(v.e->ZoomVertical(200), S_OK);
-    EXPECT_EQ(v.ed->m_AmpRange, 65534);
+    EXPECT_EQ(v.ed.AmpRange(), 65534);
 }
 
 TEST_F(ViewTest, PixelsAndPositionsRoundTrip)
@@ -169,12 +169,12 @@ TEST_F(ViewTest, PixelsAndPositionsRoundTrip)
     ASSERT_TRUE(v.w);
     const int64_t N = 10 * kRate;
     ASSERT_TRUE(Open(v, kRate, 2, 16, N, [](int64_t, int) { return 0; }));
-    CAudioEditor3* ed = v.ed;
+    CAudioEditor3TestAccess ed = v.ed;
     CUndoRecord* r = ed->CurrentRecord();
     r->m_ViewStart[0] = 4 * 1000;
     r->m_ViewEnd[0] = 4 * 400000;
     for (int W : {1, 543, 1920}) {
-        ed->m_WaveWidth = W;
+        ed.SetWaveWidth(W);
         EXPECT_EQ(ed->PixelToPosition(0), 4000) << W;
         EXPECT_EQ(ed->PixelToPosition(W), 1600000) << W;
         EXPECT_EQ(ed->PositionToPixel(0), 0) << "left of the view";
@@ -185,7 +185,7 @@ TEST_F(ViewTest, PixelsAndPositionsRoundTrip)
             ASSERT_EQ(ed->PositionToPixel(uint64_t(pos)), x) << W;
         }
     }
-    ed->m_WaveWidth = 543;
+    ed.SetWaveWidth(543);
     EXPECT_EQ(ed->PixelToPosition(-2) % 4, 0);
     EXPECT_LT(ed->PixelToPosition(-2), 4000);
     EXPECT_GT(ed->PixelToPosition(545), 1600000);

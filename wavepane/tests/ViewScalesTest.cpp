@@ -47,7 +47,7 @@ TEST_F(ViewTest, TimeLabelsArePlainSecondsUpToThreeSecondsAndClockTimeBeyond)
 {
     View v = MakeView(600, 300);
     ASSERT_TRUE(v.w);
-    CAudioEditor3* ed = v.ed;
+    CAudioEditor3TestAccess ed = v.ed;
     EXPECT_EQ(ed->FormatTimeLabel(0.25, 2), "0.25") << "no document";
     ASSERT_EQ(v.e->New(44100, 1, 16, 0), S_OK);
     CUndoRecord* r = ed->CurrentRecord();
@@ -86,13 +86,13 @@ TEST_F(ViewTest, ClockTimeStepsAreWholeMinutesAndHours)
     View v = MakeView(600, 300);
     ASSERT_TRUE(v.w);
     ASSERT_EQ(v.e->New(8000, 1, 8, 0), S_OK);
-    CAudioEditor3* ed = v.ed;
+    CAudioEditor3TestAccess ed = v.ed;
     CUndoRecord* r = ed->CurrentRecord();
     // A 600-pixel area with the default character width 8, clock time, views of an 8 kHz 8-bit
     // mono document: 10 minutes gives labels of 5 characters, n = 600 / 8 / 7 = 10, a raw step
     // of 60 s and so one minute.
-    ed->m_ScaleXObj->m_Type = 2;
-    ed->m_WaveWidth = 600;
+    ed.ScaleXObj()->m_Type = 2;
+    ed.SetWaveWidth(600);
     const struct {
         uint64_t seconds;
         double step;
@@ -107,8 +107,8 @@ TEST_F(ViewTest, ClockTimeStepsAreWholeMinutesAndHours)
         r->m_ViewStart[0] = 0;
         r->m_ViewEnd[0] = r->m_DataBytes;
         ed->UpdateTimeScale();
-        EXPECT_DOUBLE_EQ(ed->m_TimeStep, c.step) << c.seconds;
-        EXPECT_EQ(ed->m_TimeMinor, c.minor) << c.seconds;
+        EXPECT_DOUBLE_EQ(ed.TimeStep(), c.step) << c.seconds;
+        EXPECT_EQ(ed.TimeMinor(), c.minor) << c.seconds;
     }
 }
 

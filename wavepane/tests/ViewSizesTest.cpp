@@ -33,11 +33,11 @@ TEST_F(ViewTest, EveryWindowSizeDrawsEveryDocumentWithinItsTables)
             SCOPED_TRACE(std::string(d.name) + " in " + std::to_string(s.cx) + " x " + std::to_string(s.cy));
             v.w->SetSize(s.cx, s.cy);
             v.w->PaintPending();
-            CAudioEditor3* ed = v.ed;
-            EXPECT_GE(ed->m_WaveWidth, 0);
-            EXPECT_GE(ed->m_WaveHeight, 0);
-            if (ed->m_PeakTable.Columns() > 0) {
-                EXPECT_EQ(ed->m_PeakTable.Columns(), ed->m_WaveWidth + 1);
+            CAudioEditor3TestAccess ed = v.ed;
+            EXPECT_GE(ed.WaveWidth(), 0);
+            EXPECT_GE(ed.WaveHeight(), 0);
+            if (ed.PeakTable().Columns() > 0) {
+                EXPECT_EQ(ed.PeakTable().Columns(), ed.WaveWidth() + 1);
             }
             CComPtr<IAudioEditor3Position> pos;
             v.e->get_Position(&pos);
@@ -58,10 +58,10 @@ TEST_F(ViewTest, EveryWindowSizeDrawsEveryDocumentWithinItsTables)
             v.e->ZoomFull();
             vis->put_BorderType(4 + int(&s - kWindows) % 2);
             vis->put_ChannelLabelEnabled(VARIANT_TRUE);
-            v.ed->m_Status = 3;
-            v.ed->m_OverviewPercent = 100;
+            v.ed.SetStatus(3);
+            v.ed.SetOverviewPercent(100);
             v.e->Refresh();
-            v.ed->m_Status = 0;
+            v.ed.SetStatus(0);
             sy->put_Orientation(1);
             sy->put_Type(1);
             v.w->SetSize(s.cx + 1, s.cy + 1);
