@@ -289,13 +289,7 @@ public:
     void UpdateChannelCounts();
     void FreeOverview();
 
-    // The whole-document overview (built while a long file is decoded, or by BuildOverviewPeaks).
-    std::vector<int32_t> m_OverviewMin[kMaxChannels];
-    std::vector<int32_t> m_OverviewMax[kMaxChannels];
-    std::vector<uint8_t> m_OverviewFilled;  // per entry: a sample fell into it
-    uint64_t m_OverviewCount = 0;
     int m_OverviewPercent = 0;
-    int64_t m_DurationMs = 0;  // of the file opened last
 
     // ---- The waveform view (wavepane/view/) ----------------------------------------------------
     // Redraw steps, cheapest first: repaint the window from the wave layer with the cursor,
@@ -352,9 +346,6 @@ public:
     // The colour of hue, luminance and saturation 0 .. 140 as 0x00BBGGRR.
     static uint32_t HlsToColor(uint16_t hue, uint16_t luminance, uint16_t saturation);
     STDMETHOD(put_SpectralResolution)(LONG newVal) override;
-    // Per channel, the levels (dB) of bins 0 .. N / 2 of each column: N / 2 + 1 values a column.
-    std::vector<int32_t> m_SpectrumColumns[kMaxChannels];
-    int m_SpectrumColumnCount = 0;
     // Shows [s, e) bytes on a new zoom level.
     void ZoomBytes(int64_t s, int64_t e);
 
@@ -372,11 +363,7 @@ public:
     int m_StripHeight = 8, m_EdgeBand = 8;
     int m_ScaleXHeight = 0, m_ScaleYWidth = 0;
     int m_SliderLeft = 0, m_SliderWidth = 0;
-    double m_ChannelShare[kMaxChannels] = {};
-    int m_ChannelSpace = 0;
     int m_SelStartX = 0, m_SelEndX = 0;
-    int m_AnchorX = 0;
-    int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
     // The mouse's steps (AudioEditor3Messages.cpp).
     void SetPointer(int pointer);
     int CurrentPointer() const;
@@ -392,8 +379,6 @@ public:
     int m_SmoothingLevel = 0;
     double m_Headroom = 0.07;
     std::vector<int> m_PlaceholderWave;
-    // The cached layers, W x H premultiplied ARGB; null until built.
-    std::unique_ptr<QImage> m_FrameLayer, m_ScaleLayer, m_WaveLayer;
     wavepane::CViewPens m_Pens;
     std::unique_ptr<wavepane::CViewFont> m_TimeFont, m_AmpFont, m_InfinityFont;
     // Scales.
@@ -412,27 +397,20 @@ public:
     // The default mouse pointer (MousePointer, MouseCustom): a cursor id, or the custom image.
     void LoadDefaultPointer();
     void LoadCustomPointer(BSTR path);
-    int m_DefaultCursor = IDC_ARROW;
-    std::unique_ptr<QImage> m_CustomCursor;
 
     // ---- Fields ------------------------------------------------------------------------------
 
-    int m_BlockMilliseconds = 10001;
     VARIANT_BOOL m_MarkerBackgroundEnabled = VARIANT_TRUE;
     VARIANT_BOOL m_MarkerBarEnabled = VARIANT_TRUE;
     VARIANT_BOOL m_MarkerToolTipEnabled = VARIANT_FALSE;
-    VARIANT_BOOL m_MarkerMouseEventsEnabled = VARIANT_TRUE;
     VARIANT_BOOL m_MarkerPointEnabled = VARIANT_TRUE;
     VARIANT_BOOL m_MarkerLabelEnabled = VARIANT_FALSE;
     int m_MarkerType = 0;
 
     int m_SampleRate = 8000;
-    uint64_t m_TotalSamples = 0;
     int m_Channels = 1;
     int m_ChannelsMask = 0;
     int m_SampleSize = 16;
-    int m_FormatTag = 0;
-    int m_BlockAlign = 0;
     CComBSTR m_FormatString;
     uint64_t m_DataBytes = 0;
     int m_Status = 0;
@@ -440,94 +418,37 @@ public:
 
     int m_RecordDisplay = 2;
     int m_RecordType = 2;
-    int m_SmoothingMode = 2;
     VARIANT_BOOL m_SmoothEnabled = VARIANT_TRUE;
     int m_SmoothTime = 10;
-    CComBSTR m_TempDirectory;
-    CComBSTR m_ClipboardFile;
 
-    CComPtr<IAudioEditor3ConvertSampleType> m_pConvertSampleType;
-    CComPtr<IAudioEditor3Scale> m_pScaleY;
-    CComPtr<IAudioEditor3Scale> m_pScaleX;
-    CComPtr<IAudioEditor3Colors> m_pColors;
-    CComPtr<IAudioEditor3FileInfo> m_pFileInfo;
-    CComPtr<IAudioEditor3Position> m_pPosition;
-    CComPtr<IAudioEditor3Channel> m_pChannels;
-    CComPtr<IAudioEditor3Markers> m_pMarkers;
-    CComPtr<IAudioEditor3Recorder> m_pRecorder;
-    CComPtr<IAudioEditor3Playback> m_pPlayback;
-    CComPtr<IAudioEditor3Transform> m_pTransform;
-    CComPtr<IAudioEditor3Visualization> m_pVisualization;
-    CComPtr<IAudioEditor3DXTransform> m_pDXTransform;
-    CComPtr<IAudioEditor3VSTTransform> m_pVSTTransform;
-    // The same objects as this server's classes.
-    CAudioEditor3Visualization* m_VisualizationObj = nullptr;
     CAudioEditor3Scale* m_ScaleXObj = nullptr;
     CAudioEditor3Scale* m_ScaleYObj = nullptr;
     CAudioEditor3Colors* m_ColorsObj = nullptr;
-    CAudioEditor3FileInfo* m_FileInfoObj = nullptr;
-    CAudioEditor3Position* m_PositionObj = nullptr;
     CAudioEditor3Channel* m_ChannelsObj = nullptr;
     CAudioEditor3Markers* m_MarkersObj = nullptr;
     CAudioEditor3Recorder* m_RecorderObj = nullptr;
     CAudioEditor3Playback* m_PlaybackObj = nullptr;
-    CAudioEditor3ConvertSampleType* m_ConvertSampleTypeObj = nullptr;
-    CAudioEditor3Transform* m_TransformObj = nullptr;
-    CAudioEditor3DXTransform* m_DXTransformObj = nullptr;
-    CAudioEditor3VSTTransform* m_VSTTransformObj = nullptr;
 
-    CComPtr<IAudioFile3> m_pAudioFile;
-    CComPtr<IAudioFile3> m_pAudioFileReader;
     // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
     CComPtr<IUnknown> m_pEffects[kEffectKinds][kMaxChannels];
-    CComPtr<IAudioDeleteSilence3> m_pDeleteSilenceEffect;
-    CComPtr<IAudioTrim3> m_pTrimEffect;
 
     CComPtr<IUnknown> m_pDXHost;
     CComPtr<IUnknown> m_pVSTHost;
-    CComPtr<IUnknown> m_pAudioCompress;
-    CComPtr<IUnknown> m_pDtmfGenerator;
-    CComPtr<IUnknown> m_pDtmfRecognizer;
     CComPtr<IUnknown> m_pBatchMediaBuffer;
     CComPtr<IUnknown> m_pBatchTransform;
-    CAudioDXTransformCallback* m_pDXCallback = nullptr;
-    CAudioVSTTransformCallback* m_pVSTCallback = nullptr;
-    CAudioDTMFSignalsCallback* m_pDTMFCallback = nullptr;
 
-    // Peak tables (the view builds them): the screen's width and height.
-    int m_PeakCapacity = 2000;
-    int m_DisplayHeight = 2000;
     // Drawing bounds of the last paint request.
     RECT m_LayoutRect = {0, 0, 1, 1};
     // Spectrum analysis: its length and window sin^2(pi j / N), zero from N on.
     static constexpr int kMaxFftSize = 4096;
-    int m_FftSize = 64;
-    float m_SpectrumWindow[kMaxFftSize] = {};
     // The spectrum images (null until made); copies of the host's when it set them.
     std::unique_ptr<QImage> m_SpectrumBitmap;
     std::unique_ptr<QImage> m_DarkSpectrumBitmap;
-    bool m_OverviewActive = false;
 
-    VARIANT_BOOL m_MouseEventsEnabled = VARIANT_TRUE;
-    // The mouse (wavepane/view/AudioEditor3Messages.cpp): see m_DragMode.
-    int m_DragAnchor = 0;
-    int m_ResizeUpper = -1, m_ResizeLower = -1;
-    int m_ResizeAnchorY = 0;
-    WPARAM m_LastMoveWParam = 0;
-    LPARAM m_LastMoveLParam = 0;
-    BYTE m_AutoScrollActive = 0;
-    int m_AutoScrollInterval = 50;
-    int m_BatchCount = 0;
-    VARIANT_BOOL m_BatchMode = VARIANT_FALSE;
-    int m_BatchId = 0;  // non-zero while a batch runs: the id its records get
-    int m_LastBatchId = 0;
-    int m_RawCompressType = 0;
     OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
-    int m_EffectChannels = 0;
     int m_SpeakerList[kMaxChannels] = {};
     int m_OperationMask = 0;
     LONG m_PreviewMode = 0;
-    float m_FrameRate = 25.0f;
     VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
     int m_ChannelsInterval = 4;
     VARIANT_BOOL m_FastChannelResize = VARIANT_TRUE;
@@ -537,20 +458,8 @@ public:
     VARIANT_BOOL m_VSTTransformEnabled = VARIANT_FALSE;
     VARIANT_BOOL m_DXRecordEnabled = VARIANT_FALSE;
     VARIANT_BOOL m_PlayerEnabled = VARIANT_FALSE;
-    VARIANT_BOOL m_DTMFEnabled = VARIANT_FALSE;
     int m_ProgressScale = 70;
-    int m_SelectionZoomLevel = 0;
-    // What the host supplied: the control never frees these.
-    bool m_HostAudioFile = false;
-    bool m_HostSpectralBitmap = false;
-    bool m_HostDarkBitmap = false;
-    int m_OpenedSampleRate = 8000;
-    int m_OpenedChannels = 1;
-    int m_OpenedSampleSize = 16;
-    int m_OpenedChannelsMask = 0;
-    BYTE m_WmaSupported = 0;
     double m_SampleScale = 0;
-    wavepane::CPluginCarry m_PluginCarry;
 
     // ---- Paste, mix, clipboard and streams (AudioEditor3Paste.cpp, AudioEditor3Mix.cpp,
     // AudioEditor3Clipboard.cpp, AudioEditor3Streams.cpp) and the whole-document conversion
@@ -578,8 +487,6 @@ public:
     void FollowStreamEnd();
     void WriteStreamHeader(int channels, BYTE* header) const;
     void AdoptHostFile();
-    uint32_t m_StreamBlockBytes = 0;
-    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
 
     // ---- Effects host (wavepane/transform/) ----------------------------------------------------
     // The level and dynamics operations of IAudioEditor3Transform.
@@ -640,21 +547,18 @@ public:
     HRESULT MixChannels(SAFEARRAY** pcGains);
     // Batch processing through the suite's batch components (AudioEditor3Batch.cpp).
     HRESULT BatchProcess(BSTR EffectsXml);
-    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): the symbols of the last run, and one
-    // symbol index (0..15) reported by the recogniser.
-    CComBSTR m_DTMFSymbols;
+    // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): one symbol index (0..15) reported by
+    // the recogniser, appended to the symbols of the run.
     void AppendDTMFSymbol(int index);
     // The plug-in host of DXTransform (wavepane/view/AudioEditor3DXHost.cpp): the plug-ins the
     // host reported, how many this control switched on since the last load, and the run.
     int m_DXPluginCount = 0;
     int m_DXActiveCount = 0;
-    CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
     HRESULT DXProcess();
     HRESULT DXLoadLibraries(LONG method);
     // The same for VSTTransform (Hollowbrim, LV2 plug-ins).
     int m_VSTPluginCount = 0;
     int m_VSTActiveCount = 0;
-    CComPtr<IUnknown> m_pVSTChannel[kMaxChannels];
     HRESULT VSTProcess();
     HRESULT VSTLoadLibraries(LONG method);
     // Fired by a host before it loads a plug-in; the control's host may change Cancel.
@@ -662,17 +566,9 @@ public:
     // A generator preview: the milliseconds asked for and those produced so far.
     int m_GenerateTotal = 0;
     int m_GenerateDone = 0;
-    // The dial string of a DTMF preview, for the generator's first call.
-    CComBSTR m_DtmfPending;
-    // MixChannels' gains: row = destination channel, column = source channel (factors for the
-    // document's channels).
-    float m_MixGains[kMaxChannels][kMaxChannels] = {};
     // The channel selection an operation started with (put back when it ends or its preview stops).
     SHORT m_SavedOperation[kMaxChannels] = {};
     int m_SavedOperationCount = 0;
-    // The gains of the last Fade that started a preview.
-    float m_FadeAmpLeft = 0;
-    float m_FadeAmpRight = 0;
 
     // ---- Playback, recording and live preview (wavepane/view/Playback*.cpp, Record*.cpp,
     // wavepane/transform/Preview*.cpp); the components' events arrive on the UI thread ----------
@@ -720,17 +616,9 @@ public:
     int m_PlaySampleRate = 44100;  // the format the player was last opened with
     int m_PlaySampleSize = 16;
     int m_PlayChannels = 2;
-    int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
     uint64_t m_BlocksSent = 0;  // blocks the player took since the control was made
-    LONG m_SavedDirection = 1;  // Direction when Play started
     int m_PlayCursorX = -1;  // pixel column of the play cursor (-1: none), drawn by the view
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
-    uint32_t m_PreviewBufferSize = 0;
-    // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
-    // (m_RecordType holds the display mode the Visualization's RecordType configures.)
-    LONG m_RecordArgument = 1;
-    // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
-    uint64_t m_ProcessTimes[4] = {};
 
 private:
     HRESULT CreateComponents();
@@ -769,4 +657,129 @@ private:
     std::unique_ptr<wavepane::CEditorInstanceLock> m_hEditorMutex;
     bool m_LastEditFailed = false;
     uint64_t m_LastEditNewBytes = 0;
+
+    // ---- State of the document, its files and its overview --------------------------------------
+    // The whole-document overview (built while a long file is decoded, or by BuildOverviewPeaks).
+    std::vector<int32_t> m_OverviewMin[kMaxChannels];
+    std::vector<int32_t> m_OverviewMax[kMaxChannels];
+    std::vector<uint8_t> m_OverviewFilled;  // per entry: a sample fell into it
+    uint64_t m_OverviewCount = 0;
+    int64_t m_DurationMs = 0;  // of the file opened last
+
+    // ---- State of the waveform view -------------------------------------------------------------
+    // Per channel, the levels (dB) of bins 0 .. N / 2 of each column: N / 2 + 1 values a column.
+    std::vector<int32_t> m_SpectrumColumns[kMaxChannels];
+    int m_SpectrumColumnCount = 0;
+    double m_ChannelShare[kMaxChannels] = {};
+    int m_ChannelSpace = 0;
+    int m_AnchorX = 0;
+    int m_DragMode = 0;  // what the mouse drags: 0 nothing (see AudioEditor3Messages.cpp)
+    // The cached layers, W x H premultiplied ARGB; null until built.
+    std::unique_ptr<QImage> m_FrameLayer, m_ScaleLayer, m_WaveLayer;
+    int m_DefaultCursor = IDC_ARROW;
+    std::unique_ptr<QImage> m_CustomCursor;
+
+    // ---- Settings, sub-objects and outside components ------------------------------------------
+    int m_BlockMilliseconds = 10001;
+    VARIANT_BOOL m_MarkerMouseEventsEnabled = VARIANT_TRUE;
+    uint64_t m_TotalSamples = 0;
+    int m_FormatTag = 0;
+    int m_BlockAlign = 0;
+    int m_SmoothingMode = 2;
+    CComBSTR m_TempDirectory;
+    CComBSTR m_ClipboardFile;
+    CComPtr<IAudioEditor3ConvertSampleType> m_pConvertSampleType;
+    CComPtr<IAudioEditor3Scale> m_pScaleY;
+    CComPtr<IAudioEditor3Scale> m_pScaleX;
+    CComPtr<IAudioEditor3Colors> m_pColors;
+    CComPtr<IAudioEditor3FileInfo> m_pFileInfo;
+    CComPtr<IAudioEditor3Position> m_pPosition;
+    CComPtr<IAudioEditor3Channel> m_pChannels;
+    CComPtr<IAudioEditor3Markers> m_pMarkers;
+    CComPtr<IAudioEditor3Recorder> m_pRecorder;
+    CComPtr<IAudioEditor3Playback> m_pPlayback;
+    CComPtr<IAudioEditor3Transform> m_pTransform;
+    CComPtr<IAudioEditor3Visualization> m_pVisualization;
+    CComPtr<IAudioEditor3DXTransform> m_pDXTransform;
+    CComPtr<IAudioEditor3VSTTransform> m_pVSTTransform;
+    // The same objects as this server's classes.
+    CAudioEditor3Visualization* m_VisualizationObj = nullptr;
+    CAudioEditor3FileInfo* m_FileInfoObj = nullptr;
+    CAudioEditor3Position* m_PositionObj = nullptr;
+    CAudioEditor3ConvertSampleType* m_ConvertSampleTypeObj = nullptr;
+    CAudioEditor3Transform* m_TransformObj = nullptr;
+    CAudioEditor3DXTransform* m_DXTransformObj = nullptr;
+    CAudioEditor3VSTTransform* m_VSTTransformObj = nullptr;
+    CComPtr<IAudioFile3> m_pAudioFile;
+    CComPtr<IAudioFile3> m_pAudioFileReader;
+    CComPtr<IAudioDeleteSilence3> m_pDeleteSilenceEffect;
+    CComPtr<IAudioTrim3> m_pTrimEffect;
+    CComPtr<IUnknown> m_pAudioCompress;
+    CComPtr<IUnknown> m_pDtmfGenerator;
+    CComPtr<IUnknown> m_pDtmfRecognizer;
+    CAudioDXTransformCallback* m_pDXCallback = nullptr;
+    CAudioVSTTransformCallback* m_pVSTCallback = nullptr;
+    CAudioDTMFSignalsCallback* m_pDTMFCallback = nullptr;
+    // Peak tables (the view builds them): the screen's width and height.
+    int m_PeakCapacity = 2000;
+    int m_DisplayHeight = 2000;
+    int m_FftSize = 64;
+    float m_SpectrumWindow[kMaxFftSize] = {};
+    bool m_OverviewActive = false;
+    VARIANT_BOOL m_MouseEventsEnabled = VARIANT_TRUE;
+    // The mouse (wavepane/view/AudioEditor3Messages.cpp): see m_DragMode.
+    int m_DragAnchor = 0;
+    int m_ResizeUpper = -1, m_ResizeLower = -1;
+    int m_ResizeAnchorY = 0;
+    WPARAM m_LastMoveWParam = 0;
+    LPARAM m_LastMoveLParam = 0;
+    BYTE m_AutoScrollActive = 0;
+    int m_AutoScrollInterval = 50;
+    int m_BatchCount = 0;
+    VARIANT_BOOL m_BatchMode = VARIANT_FALSE;
+    int m_BatchId = 0;  // non-zero while a batch runs: the id its records get
+    int m_LastBatchId = 0;
+    int m_RawCompressType = 0;
+    int m_EffectChannels = 0;
+    float m_FrameRate = 25.0f;
+    VARIANT_BOOL m_DTMFEnabled = VARIANT_FALSE;
+    int m_SelectionZoomLevel = 0;
+    // What the host supplied: the control never frees these.
+    bool m_HostAudioFile = false;
+    bool m_HostSpectralBitmap = false;
+    bool m_HostDarkBitmap = false;
+    int m_OpenedSampleRate = 8000;
+    int m_OpenedChannels = 1;
+    int m_OpenedSampleSize = 16;
+    int m_OpenedChannelsMask = 0;
+    BYTE m_WmaSupported = 0;
+    wavepane::CPluginCarry m_PluginCarry;
+
+    // ---- State of the streams -------------------------------------------------------------------
+    uint32_t m_StreamBlockBytes = 0;
+    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
+
+    // ---- State of the effects host --------------------------------------------------------------
+    // The symbols of the last DTMF recognition.
+    CComBSTR m_DTMFSymbols;
+    CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
+    CComPtr<IUnknown> m_pVSTChannel[kMaxChannels];
+    // The dial string of a DTMF preview, for the generator's first call.
+    CComBSTR m_DtmfPending;
+    // MixChannels' gains: row = destination channel, column = source channel (factors for the
+    // document's channels).
+    float m_MixGains[kMaxChannels][kMaxChannels] = {};
+    // The gains of the last Fade that started a preview.
+    float m_FadeAmpLeft = 0;
+    float m_FadeAmpRight = 0;
+
+    // ---- State of playback, recording and live preview ------------------------------------------
+    int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
+    LONG m_SavedDirection = 1;  // Direction when Play started
+    uint32_t m_PreviewBufferSize = 0;
+    // The RecordType argument of the last Record: 2 mixes into existing audio, others overwrite.
+    // (m_RecordType holds the display mode the Visualization's RecordType configures.)
+    LONG m_RecordArgument = 1;
+    // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
+    uint64_t m_ProcessTimes[4] = {};
 };
