@@ -69,6 +69,19 @@ class CAudioEditor3 : public CComObjectRootEx,
                       public platform::ui::IWindowControlImpl<CAudioEditor3> {
     // The tests' and benchmarks' named way into the state (AudioEditor3TestAccess.h).
     friend class CAudioEditor3TestAccess;
+    // The sub-objects and the effects host's operation run on the control's state.
+    friend class CAudioEditor3Channel;
+    friend class CAudioEditor3Colors;
+    friend class CAudioEditor3ConvertSampleType;
+    friend class CAudioEditor3DXTransform;
+    friend class CAudioEditor3FileInfo;
+    friend class CAudioEditor3Markers;
+    friend class CAudioEditor3Playback;
+    friend class CAudioEditor3Position;
+    friend class CAudioEditor3Recorder;
+    friend class CAudioEditor3VSTTransform;
+    friend class CAudioEditor3Visualization;
+    friend class CTransformOperation;
 
 public:
     static constexpr int kMaxChannels = 18;
@@ -392,32 +405,23 @@ public:
     int m_VerticalZoom = 100;
     int m_BorderType = 1;
     int m_ViewType = 0;
-    int m_MousePointer = 0;
-    CComBSTR m_MouseCustom;
     // The default mouse pointer (MousePointer, MouseCustom): a cursor id, or the custom image.
     void LoadDefaultPointer();
     void LoadCustomPointer(BSTR path);
 
     // ---- Fields ------------------------------------------------------------------------------
 
-    VARIANT_BOOL m_MarkerBackgroundEnabled = VARIANT_TRUE;
-    VARIANT_BOOL m_MarkerBarEnabled = VARIANT_TRUE;
-    VARIANT_BOOL m_MarkerToolTipEnabled = VARIANT_FALSE;
-    VARIANT_BOOL m_MarkerPointEnabled = VARIANT_TRUE;
-    VARIANT_BOOL m_MarkerLabelEnabled = VARIANT_FALSE;
     int m_MarkerType = 0;
 
     int m_SampleRate = 8000;
     int m_Channels = 1;
     int m_ChannelsMask = 0;
     int m_SampleSize = 16;
-    CComBSTR m_FormatString;
     uint64_t m_DataBytes = 0;
     int m_Status = 0;
     BYTE m_StopRequest = 0;
 
     int m_RecordDisplay = 2;
-    int m_RecordType = 2;
     VARIANT_BOOL m_SmoothEnabled = VARIANT_TRUE;
     int m_SmoothTime = 10;
 
@@ -432,8 +436,6 @@ public:
     // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
     CComPtr<IUnknown> m_pEffects[kEffectKinds][kMaxChannels];
 
-    CComPtr<IUnknown> m_pDXHost;
-    CComPtr<IUnknown> m_pVSTHost;
     CComPtr<IUnknown> m_pBatchMediaBuffer;
     CComPtr<IUnknown> m_pBatchTransform;
 
@@ -451,13 +453,7 @@ public:
     LONG m_PreviewMode = 0;
     VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
     int m_ChannelsInterval = 4;
-    VARIANT_BOOL m_FastChannelResize = VARIANT_TRUE;
-    VARIANT_BOOL m_BoundaryEnabled = VARIANT_TRUE;
     VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
-    VARIANT_BOOL m_DXTransformEnabled = VARIANT_FALSE;
-    VARIANT_BOOL m_VSTTransformEnabled = VARIANT_FALSE;
-    VARIANT_BOOL m_DXRecordEnabled = VARIANT_FALSE;
-    VARIANT_BOOL m_PlayerEnabled = VARIANT_FALSE;
     int m_ProgressScale = 70;
     double m_SampleScale = 0;
 
@@ -550,15 +546,8 @@ public:
     // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): one symbol index (0..15) reported by
     // the recogniser, appended to the symbols of the run.
     void AppendDTMFSymbol(int index);
-    // The plug-in host of DXTransform (wavepane/view/AudioEditor3DXHost.cpp): the plug-ins the
-    // host reported, how many this control switched on since the last load, and the run.
-    int m_DXPluginCount = 0;
-    int m_DXActiveCount = 0;
     HRESULT DXProcess();
     HRESULT DXLoadLibraries(LONG method);
-    // The same for VSTTransform (Hollowbrim, LV2 plug-ins).
-    int m_VSTPluginCount = 0;
-    int m_VSTActiveCount = 0;
     HRESULT VSTProcess();
     HRESULT VSTLoadLibraries(LONG method);
     // Fired by a host before it loads a plug-in; the control's host may change Cancel.
@@ -678,6 +667,8 @@ private:
     std::unique_ptr<QImage> m_FrameLayer, m_ScaleLayer, m_WaveLayer;
     int m_DefaultCursor = IDC_ARROW;
     std::unique_ptr<QImage> m_CustomCursor;
+    int m_MousePointer = 0;
+    CComBSTR m_MouseCustom;
 
     // ---- Settings, sub-objects and outside components ------------------------------------------
     int m_BlockMilliseconds = 10001;
@@ -754,6 +745,21 @@ private:
     int m_OpenedChannelsMask = 0;
     BYTE m_WmaSupported = 0;
     wavepane::CPluginCarry m_PluginCarry;
+    VARIANT_BOOL m_MarkerBackgroundEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerBarEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerToolTipEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_MarkerPointEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_MarkerLabelEnabled = VARIANT_FALSE;
+    CComBSTR m_FormatString;
+    int m_RecordType = 2;
+    CComPtr<IUnknown> m_pDXHost;
+    CComPtr<IUnknown> m_pVSTHost;
+    VARIANT_BOOL m_FastChannelResize = VARIANT_TRUE;
+    VARIANT_BOOL m_BoundaryEnabled = VARIANT_TRUE;
+    VARIANT_BOOL m_DXTransformEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_VSTTransformEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_DXRecordEnabled = VARIANT_FALSE;
+    VARIANT_BOOL m_PlayerEnabled = VARIANT_FALSE;
 
     // ---- State of the streams -------------------------------------------------------------------
     uint32_t m_StreamBlockBytes = 0;
@@ -772,6 +778,13 @@ private:
     // The gains of the last Fade that started a preview.
     float m_FadeAmpLeft = 0;
     float m_FadeAmpRight = 0;
+    // The plug-in host of DXTransform (wavepane/view/AudioEditor3DXHost.cpp): the plug-ins the
+    // host reported, how many this control switched on since the last load, and the run.
+    int m_DXPluginCount = 0;
+    int m_DXActiveCount = 0;
+    // The same for VSTTransform (Hollowbrim, LV2 plug-ins).
+    int m_VSTPluginCount = 0;
+    int m_VSTActiveCount = 0;
 
     // ---- State of playback, recording and live preview ------------------------------------------
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
