@@ -238,6 +238,15 @@ public:
 
     // ---- Services of the document core -------------------------------------------------------
 
+    // The document's format, its size (bytes) and what the control runs (Status; PreviewMode).
+    int SampleRate() const { return m_SampleRate; }
+    int Channels() const { return m_Channels; }
+    int SampleSize() const { return m_SampleSize; }
+    int ChannelsMask() const { return m_ChannelsMask; }
+    uint64_t DataBytes() const { return m_DataBytes; }
+    int Status() const { return m_Status; }
+    LONG PreviewMode() const { return m_PreviewMode; }
+
     // The current record (the document), or null without a document.
     CUndoRecord* CurrentRecord() const;
     CUndoList* History() const;
@@ -413,12 +422,6 @@ public:
 
     int m_MarkerType = 0;
 
-    int m_SampleRate = 8000;
-    int m_Channels = 1;
-    int m_ChannelsMask = 0;
-    int m_SampleSize = 16;
-    uint64_t m_DataBytes = 0;
-    int m_Status = 0;
     BYTE m_StopRequest = 0;
 
     int m_RecordDisplay = 2;
@@ -450,7 +453,6 @@ public:
     OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
     int m_SpeakerList[kMaxChannels] = {};
     int m_OperationMask = 0;
-    LONG m_PreviewMode = 0;
     VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
     int m_ChannelsInterval = 4;
     VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
@@ -648,6 +650,13 @@ private:
     uint64_t m_LastEditNewBytes = 0;
 
     // ---- State of the document, its files and its overview --------------------------------------
+    int m_SampleRate = 8000;
+    int m_Channels = 1;
+    int m_ChannelsMask = 0;
+    int m_SampleSize = 16;
+    uint64_t m_DataBytes = 0;
+    int m_Status = 0;
+    LONG m_PreviewMode = 0;  // the host's PreviewMode: 0, 1 or 2
     // The whole-document overview (built while a long file is decoded, or by BuildOverviewPeaks).
     std::vector<int32_t> m_OverviewMin[kMaxChannels];
     std::vector<int32_t> m_OverviewMax[kMaxChannels];

@@ -15,7 +15,7 @@ HRESULT CAudioEditor3Channel::UpdateRegistry(bool bRegister)
 
 int CAudioEditor3Channel::DocumentChannels() const
 {
-    return m_pOwner ? std::clamp(m_pOwner->m_Channels, 0, kMaxChannels) : 0;
+    return m_pOwner ? std::clamp(m_pOwner->Channels(), 0, kMaxChannels) : 0;
 }
 
 int CAudioEditor3Channel::Index() const { return std::clamp(m_ChannelNum, 1, kMaxChannels) - 1; }
@@ -49,14 +49,14 @@ void CAudioEditor3Channel::UpdateChannelCounts(int channels)
 STDMETHODIMP CAudioEditor3Channel::get_Count(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pOwner ? m_pOwner->m_Channels : 0;
+    *pVal = m_pOwner ? m_pOwner->Channels() : 0;
     return S_OK;
 }
 
 STDMETHODIMP CAudioEditor3Channel::get_Num(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    if (m_pOwner && m_ChannelNum > m_pOwner->m_Channels) m_ChannelNum = m_pOwner->m_Channels;
+    if (m_pOwner && m_ChannelNum > m_pOwner->Channels()) m_ChannelNum = m_pOwner->Channels();
     *pVal = m_ChannelNum;
     return S_OK;
 }

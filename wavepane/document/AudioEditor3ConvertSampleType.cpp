@@ -15,7 +15,7 @@ HRESULT CAudioEditor3ConvertSampleType::UpdateRegistry(bool bRegister)
 STDMETHODIMP CAudioEditor3ConvertSampleType::Process(LONG SampleRate, LONG Channels, LONG SampleSize, LONG ChannelsMask)
 {
     if (!m_pOwner) return S_OK;
-    if (!m_pOwner->HasDocument() || m_pOwner->m_Status != 0) return S_OK;
+    if (!m_pOwner->HasDocument() || m_pOwner->Status() != 0) return S_OK;
     if (!CAudioEditor3::ValidFormat(SampleRate, Channels, SampleSize))
         return ReportEditorError(wavepane::kErrInvalidArgument);
     return ComBoundary(

@@ -28,7 +28,7 @@ CMarkerRecord* CAudioEditor3Markers::CurrentMarker() const
 
 int64_t CAudioEditor3Markers::FrameBytes() const
 {
-    return m_pOwner ? int64_t(m_pOwner->m_SampleSize / 8) * m_pOwner->m_Channels : 0;
+    return m_pOwner ? int64_t(m_pOwner->SampleSize() / 8) * m_pOwner->Channels() : 0;
 }
 
 void CAudioEditor3Markers::Changed()

@@ -102,11 +102,11 @@ struct CAudioEditor3::SDecodeRun {
         : target(target), session(e.m_OverviewMin, e.m_OverviewMax, e.m_OverviewFilled)
     {
         record.m_OwnsFile = 1;
-        saved = {e.m_SampleRate, e.m_Channels, e.m_SampleSize, e.m_ChannelsMask};
+        saved = {e.SampleRate(), e.Channels(), e.SampleSize(), e.ChannelsMask()};
         savedTag = e.m_FormatTag;
         savedAlign = e.m_BlockAlign;
         savedTotal = e.m_TotalSamples;
-        savedBytes = e.m_DataBytes;
+        savedBytes = e.DataBytes();
         savedText = e.m_FormatString;
     }
 

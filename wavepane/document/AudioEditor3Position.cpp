@@ -16,14 +16,14 @@ HRESULT CAudioEditor3Position::UpdateRegistry(bool bRegister)
 
 int64_t CAudioEditor3Position::FrameBytes() const
 {
-    return m_pOwner ? int64_t(m_pOwner->m_SampleSize / 8) * m_pOwner->m_Channels : 0;
+    return m_pOwner ? int64_t(m_pOwner->SampleSize() / 8) * m_pOwner->Channels() : 0;
 }
 
 int64_t CAudioEditor3Position::ToFrames(uint64_t bytes) const
 {
-    const int64_t sampleBytes = m_pOwner ? m_pOwner->m_SampleSize / 8 : 0;
-    if (sampleBytes <= 0 || m_pOwner->m_Channels <= 0) return 0;
-    return int64_t(bytes) / sampleBytes / m_pOwner->m_Channels;
+    const int64_t sampleBytes = m_pOwner ? m_pOwner->SampleSize() / 8 : 0;
+    if (sampleBytes <= 0 || m_pOwner->Channels() <= 0) return 0;
+    return int64_t(bytes) / sampleBytes / m_pOwner->Channels();
 }
 
 uint64_t CAudioEditor3Position::ToBytes(LONGLONG frames, const CUndoRecord& r) const
@@ -37,14 +37,14 @@ uint64_t CAudioEditor3Position::ToBytes(LONGLONG frames, const CUndoRecord& r) c
 STDMETHODIMP CAudioEditor3Position::SecToSamples(LONG Millisec, LONGLONG* Samples)
 {
     if (!Samples) return E_POINTER;
-    *Samples = m_pOwner ? int64_t(Millisec) * m_pOwner->m_SampleRate / 1000 : 0;
+    *Samples = m_pOwner ? int64_t(Millisec) * m_pOwner->SampleRate() / 1000 : 0;
     return S_OK;
 }
 
 STDMETHODIMP CAudioEditor3Position::SamplesToSec(LONGLONG Samples, LONG* Millisec)
 {
     if (!Millisec) return E_POINTER;
-    const int64_t rate = m_pOwner ? m_pOwner->m_SampleRate : 0;
+    const int64_t rate = m_pOwner ? m_pOwner->SampleRate() : 0;
     // Samples x 1000 in 64 bits: limited so the product cannot overflow.
     const int64_t s = std::clamp<int64_t>(Samples, INT64_MIN / 1000, INT64_MAX / 1000);
     *Millisec = rate > 0 ? LONG(uint32_t(uint64_t(s * 1000 / rate))) : 0;
@@ -129,7 +129,7 @@ STDMETHODIMP CAudioEditor3Position::get_Current(LONGLONG* pVal)
         *pVal = 0;
         return S_OK;
     }
-    *pVal = ToFrames(m_pOwner && m_pOwner->m_Status != 0 ? r->m_CurrentPos : At(*r, &CUndoRecord::m_SelStart));
+    *pVal = ToFrames(m_pOwner && m_pOwner->Status() != 0 ? r->m_CurrentPos : At(*r, &CUndoRecord::m_SelStart));
     return S_OK;
 }
 
@@ -234,7 +234,7 @@ STDMETHODIMP CAudioEditor3Position::put_Current(LONGLONG newVal)
         MoveStart(S, E, u);
     if (!m_pOwner) return S_OK;
     m_pOwner->Fire_ChangePosition();
-    if (m_pOwner->m_Status != 0)
+    if (m_pOwner->Status() != 0)
         m_pOwner->Stop();
     else
         m_pOwner->Redraw();
@@ -269,7 +269,7 @@ void CAudioEditor3Position::CurrentMarkerNumber(LONG* number) const
     *number = 0;
     const CUndoRecord* r = m_UndoList.m_pCurrent;
     if (!r || !m_pOwner || !m_pOwner->m_MarkersObj) return;
-    const uint64_t pos = m_pOwner->m_Status != 0 ? r->m_CurrentPos : r->m_SelStart[r->m_ZoomLevel];
+    const uint64_t pos = m_pOwner->Status() != 0 ? r->m_CurrentPos : r->m_SelStart[r->m_ZoomLevel];
     const CMarkerCache& cache = m_pOwner->m_MarkersObj->m_Cache;
     if (cache.m_FirstVisible < 0 || cache.m_LastVisible < 0) return;
     for (int32_t i = cache.m_FirstVisible; i <= cache.m_LastVisible && i < cache.Count(); ++i) {

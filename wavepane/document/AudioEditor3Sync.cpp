@@ -102,7 +102,7 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
     put_TempDirectory(src.m_TempDirectory);
     m_SmoothEnabled = src.m_SmoothEnabled;
     m_SmoothTime = src.m_SmoothTime;
-    m_PreviewMode = src.m_PreviewMode;
+    m_PreviewMode = src.PreviewMode();
     m_FrameRate = src.m_FrameRate;
     m_ChannelLabelEnabled = src.m_ChannelLabelEnabled;
     m_ChannelsInterval = src.m_ChannelsInterval;
@@ -166,7 +166,7 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
     CAudioTempFile in, out;
     if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return S_OK;
     if (!in.Open(from->m_FileName, CAudioTempFile::kRead) ||
-        !out.Create(record.m_FileName, src.m_SampleRate, src.m_Channels, src.m_SampleSize, src.m_ChannelsMask)) {
+        !out.Create(record.m_FileName, src.SampleRate(), src.Channels(), src.SampleSize(), src.ChannelsMask())) {
         in.Close();
         out.Close();
         DeleteOwnFile(record.m_FileName);
@@ -194,11 +194,11 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         DeleteOwnFile(record.m_FileName);
         return ReportEditorError(kErrMemory);
     }
-    m_SampleRate = src.m_SampleRate;
+    m_SampleRate = src.SampleRate();
     m_TotalSamples = src.m_TotalSamples;
-    m_Channels = src.m_Channels;
-    m_ChannelsMask = src.m_ChannelsMask;
-    m_SampleSize = src.m_SampleSize;
+    m_Channels = src.Channels();
+    m_ChannelsMask = src.ChannelsMask();
+    m_SampleSize = src.SampleSize();
     m_FormatTag = src.m_FormatTag;
     m_BlockAlign = src.m_BlockAlign;
     m_FormatString = src.m_FormatString;

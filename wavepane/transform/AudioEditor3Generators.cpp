@@ -59,7 +59,7 @@ HRESULT GenerateChunks(CAudioEditor3& e, CTransformOperation& op, CChannelEffect
     while (e.m_StopRequest == 0) {
         const LONG chunk = std::min<LONG>(kChunkMs, msDuration - produced);
         if (chunk <= 0) break;
-        const int64_t expected = int64_t(chunk) * e.m_SampleRate / 1000;
+        const int64_t expected = int64_t(chunk) * e.SampleRate() / 1000;
         CChannelArrays out;
         CAudioEditor3Channel* ch = op.ChannelObject();
         if (ch) ch->m_ProcessedChannels = 0;
@@ -114,7 +114,7 @@ HRESULT Generator(CAudioEditor3& e, int code, LONG msDuration, double scale, boo
         return r;
     });
     if (FAILED(hr)) return hr;
-    if (e.m_PreviewMode != 0) {
+    if (e.PreviewMode() != 0) {
         e.m_GenerateTotal = std::max<LONG>(msDuration, 0);
         e.m_GenerateDone = 0;
         return op.StartPreview();
@@ -137,8 +137,8 @@ struct SignalValues {
 template <class Frequencies>
 HRESULT PutSignal(CAudioEditor3& e, IAudioGenerator3* fx, const SignalValues& v, Frequencies&& frequencies)
 {
-    HRESULT r = fx->put_BaseSampleRate(e.m_SampleRate);
-    if (SUCCEEDED(r)) r = fx->put_BaseSampleSize(e.m_SampleSize);
+    HRESULT r = fx->put_BaseSampleRate(e.SampleRate());
+    if (SUCCEEDED(r)) r = fx->put_BaseSampleSize(e.SampleSize());
     if (SUCCEEDED(r)) r = fx->put_dbLevel(v.dbLevel);
     if (SUCCEEDED(r)) r = frequencies(fx);
     if (SUCCEEDED(r)) r = fx->put_UseFading(v.useFading);

@@ -129,7 +129,7 @@ HRESULT Dynamics(CAudioEditor3& editor, int code, LONG type, float dbThreshold, 
     };
     if (op.LiveUpdate()) return op.Configure(stage, values);
     if (!op.CanStart()) return S_OK;
-    editor.m_SampleScale = editor.m_SampleSize == 24 ? 256.0 : 0.0;
+    editor.m_SampleScale = editor.SampleSize() == 24 ? 256.0 : 0.0;
     op.SelectChannels(true);
     HRESULT hr = op.Configure(stage, [&](IAudioCompressor3* fx) {
         HRESULT r = PutSmoothing(fx, editor.m_SmoothEnabled, editor.m_SmoothTime);

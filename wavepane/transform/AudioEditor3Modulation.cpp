@@ -24,8 +24,8 @@ enum FlangerType : LONG { kFlanger = 1, kChorus = 2 };
 template <class Itf>
 HRESULT PitchOrTempo(CAudioEditor3& e, int code, float rate, LONG smoothTime)
 {
-    const bool deep = e.m_SampleSize > 16;
-    const bool preview = e.m_PreviewMode != 0;
+    const bool deep = e.SampleSize() > 16;
+    const bool preview = e.PreviewMode() != 0;
     CLevelScaledStage<Itf> stage(e.m_pEffects, deep && !preview ? kSixteenBitScale : 1.0);
     auto values = [&](Itf* fx) { return fx->put_Rate(rate); };
     const double scale = deep && preview ? kSixteenBitScale : 0.0;

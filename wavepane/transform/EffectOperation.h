@@ -36,6 +36,6 @@ HRESULT RunEffectOperation(CAudioEditor3& editor, Stage& stage, const EffectRun&
 }
 
 // The sample scale of the operations that hand 24-bit audio at its own level.
-inline double Scale24(const CAudioEditor3& editor) { return editor.m_SampleSize == 24 ? 256.0 : 0.0; }
+inline double Scale24(const CAudioEditor3& editor) { return editor.SampleSize() == 24 ? 256.0 : 0.0; }
 
 }  // namespace wavepane

@@ -89,9 +89,9 @@ const CPreviewCode* FindPreviewCode(int code)
 void EndPreview(CAudioEditor3& e)
 {
     CAudioEditor3Channel* ch = e.m_ChannelsObj;
-    const CPreviewCode* entry = FindPreviewCode(e.m_Status);
+    const CPreviewCode* entry = FindPreviewCode(e.Status());
     if (entry && entry->end && ch)
-        for (int c = 0; c < e.m_Channels && c < kEffectChannelSlots; ++c)
+        for (int c = 0; c < e.Channels() && c < kEffectChannelSlots; ++c)
             if (ch->m_OperationFlags[c]) entry->end(e.m_pEffects[entry->kind][c]);
     if (!ch) return;
     std::copy(std::begin(e.m_SavedOperation), std::end(e.m_SavedOperation), std::begin(ch->m_OperationFlags));

@@ -57,7 +57,7 @@ SAFEARRAY* MakeInputArray(const CAudioEditor3& e, int64_t frames)
     SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes));
     if (!a) return nullptr;
     BYTE* h = static_cast<BYTE*>(a->pvData);
-    PutBlockHeader(h, kEffectBlockTag, 1, uint32_t(e.m_SampleRate), unsigned(e.m_SampleSize));
+    PutBlockHeader(h, kEffectBlockTag, 1, uint32_t(e.SampleRate()), unsigned(e.SampleSize()));
     return a;
 }
 
@@ -65,7 +65,7 @@ SAFEARRAY* MakeInputArray(const CAudioEditor3& e, int64_t frames)
 bool PackedPreview(const CAudioEditor3& e)
 {
     const CAudioEditor3Playback* pb = PlaybackOf(e);
-    return e.m_PreviewMode == 2 && pb && pb->m_StereoMode && OperationChannels(e) <= 2;
+    return e.PreviewMode() == 2 && pb && pb->m_StereoMode && OperationChannels(e) <= 2;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ CTransformOperation::CTransformOperation(CAudioEditor3& editor, int code) : m_Ed
 
 CAudioEditor3Channel* CTransformOperation::ChannelObject() const { return m_Editor.m_ChannelsObj; }
 
-int CTransformOperation::Channels() const { return std::clamp(m_Editor.m_Channels, 0, kMaxChannels); }
+int CTransformOperation::Channels() const { return std::clamp(m_Editor.Channels(), 0, kMaxChannels); }
 
 bool CTransformOperation::IsOperationChannel(int channel) const
 {
@@ -33,7 +33,7 @@ bool CTransformOperation::IsOperationChannel(int channel) const
     return ch && channel >= 0 && channel < Channels() && ch->m_OperationFlags[channel] != 0;
 }
 
-int CTransformOperation::BytesPerFrame() const { return m_Editor.m_SampleSize / 8 * m_Editor.m_Channels; }
+int CTransformOperation::BytesPerFrame() const { return m_Editor.SampleSize() / 8 * m_Editor.Channels(); }
 
 uint64_t CTransformOperation::SelectionBytes() const { return uint64_t(SelectionFrames()) * uint64_t(BytesPerFrame()); }
 
@@ -52,22 +52,22 @@ bool CTransformOperation::CanStart() const
 {
     const CUndoRecord* r = m_Editor.CurrentRecord();
     const CAudioEditor3Channel* ch = ChannelObject();
-    if (!r || !ch || m_Editor.m_Status != 0 || !r->m_Selected) return false;
-    if (!CAudioEditor3::ValidFormat(m_Editor.m_SampleRate, m_Editor.m_Channels, m_Editor.m_SampleSize)) return false;
+    if (!r || !ch || m_Editor.Status() != 0 || !r->m_Selected) return false;
+    if (!CAudioEditor3::ValidFormat(m_Editor.SampleRate(), m_Editor.Channels(), m_Editor.SampleSize())) return false;
     return ch->m_OperationCount >= 1 && SelectionFrames() > 0;
 }
 
 bool CTransformOperation::CanGenerate() const
 {
     const CAudioEditor3Channel* ch = ChannelObject();
-    if (!m_Editor.HasDocument() || !ch || m_Editor.m_Status != 0) return false;
-    if (!CAudioEditor3::ValidFormat(m_Editor.m_SampleRate, m_Editor.m_Channels, m_Editor.m_SampleSize)) return false;
+    if (!m_Editor.HasDocument() || !ch || m_Editor.Status() != 0) return false;
+    if (!CAudioEditor3::ValidFormat(m_Editor.SampleRate(), m_Editor.Channels(), m_Editor.SampleSize())) return false;
     return ch->m_OperationCount >= 1;
 }
 
 bool CTransformOperation::LiveUpdate() const
 {
-    return m_Editor.HasDocument() && m_Editor.m_Status == m_Code && m_Editor.m_PreviewMode != 0;
+    return m_Editor.HasDocument() && m_Editor.Status() == m_Code && m_Editor.PreviewMode() != 0;
 }
 
 void CTransformOperation::SelectChannels(bool allChannels)
@@ -108,7 +108,7 @@ HRESULT CTransformOperation::StartPreview()
 
 HRESULT CTransformOperation::PreviewOrRun(CTransformStage& stage)
 {
-    if (m_Editor.m_PreviewMode != 0) {
+    if (m_Editor.PreviewMode() != 0) {
         StartPreview();
         return S_OK;
     }
@@ -134,13 +134,13 @@ void CTransformOperation::MakeHeader(BYTE* header, const CAudioTempFile& source,
 
 void CTransformOperation::MakeHeader(BYTE* header, uint32_t rate, WORD cbSize, int channels) const
 {
-    PutBlockHeader(header, kEffectBlockTag, unsigned(channels), rate, unsigned(m_Editor.m_SampleSize), cbSize);
+    PutBlockHeader(header, kEffectBlockTag, unsigned(channels), rate, unsigned(m_Editor.SampleSize()), cbSize);
 }
 
 void CTransformOperation::FireProgress(double part)
 {
     CAudioEditor3& e = m_Editor;
-    const double dataBytes = double(std::max<uint64_t>(e.m_DataBytes, 1));
+    const double dataBytes = double(std::max<uint64_t>(e.DataBytes(), 1));
     const double startFraction = double(SelectionStart()) / dataBytes;
     const double selFraction = double(SelectionBytes()) / dataBytes;
     const double percent =
@@ -165,7 +165,7 @@ bool CTransformOperation::Begin(CAudioTempFile& target, CAudioTempFile& source, 
     return true;
 }
 
-bool CTransformOperation::Cancelled() const { return m_Editor.m_Status == 0 || m_Editor.m_StopRequest != 0; }
+bool CTransformOperation::Cancelled() const { return m_Editor.Status() == 0 || m_Editor.m_StopRequest != 0; }
 
 HRESULT CTransformOperation::Finish(CAudioTempFile& target, CAudioTempFile& source, Outcome outcome, uint64_t resume)
 {
@@ -199,7 +199,7 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
     const int bpf = BytesPerFrame();
     const int channels = Channels();
     const int64_t N = SelectionFrames();
-    const int64_t rate = e.m_SampleRate;
+    const int64_t rate = e.SampleRate();
     const double scale = e.m_SampleScale;
     // Edits never depend on the preview settings.
     SampleLayout layout = e.Layout();
@@ -257,7 +257,7 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
             inFrames = frames;
         }
         CEffectSampleConverter::ConvertSamples(layout, readBuffer.data(), frames, in.a, 1, scale);
-        if (e.m_Status == 0) break;
+        if (e.Status() == 0) break;
 
         stage.StartBlock(done, frames, N, last);
         int processed = 0;
@@ -315,7 +315,7 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
                 if (even)
                     CEffectSampleConverter::ConvertSamples(layout, writeBuffer.data(), F, out.a, 2, scale);
                 else
-                    queue.Store(writeBuffer.data(), F, e.m_SampleSize, scale);
+                    queue.Store(writeBuffer.data(), F, e.SampleSize(), scale);
                 failed = !target.Write(writeBuffer.data(), bytes);
             }
         }
@@ -323,7 +323,7 @@ HRESULT CTransformOperation::Run(CTransformStage& stage, bool fileHeader)
         if (failed) break;
         written += F;
         done += frames;
-        if (e.m_Status == 0 || e.m_StopRequest != 0) break;
+        if (e.Status() == 0 || e.m_StopRequest != 0) break;
     }
     in.Clear();
     readBuffer = {};

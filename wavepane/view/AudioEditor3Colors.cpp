@@ -49,7 +49,7 @@ HRESULT CAudioEditor3Colors::PutSpectral(LONG Values::*field, LONG value)
     CAudioEditor3* e = m_pOwner;
     if (!e) return S_OK;
     // In the spectrum view the ramp's ends recolour the picture: the view is built again.
-    if (CUndoRecord* r = e->CurrentRecord(); r && e->m_Status == 0) {
+    if (CUndoRecord* r = e->CurrentRecord(); r && e->Status() == 0) {
         if (!e->SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel])) return S_OK;
     }
     e->InvalidateView();

@@ -34,15 +34,15 @@ HRESULT HostEvent(DISPID id, DISPPARAMS* params, Load&& onLoad, Apply&& onApply)
 
 // Loads the host's plug-ins with Status 18: the new count, nothing switched on.
 template <class Host>
-void LoadPlugins(CAudioEditor3& e, Host* host, LONG method, int& count, int& active)
+void LoadPlugins(int& status, Host* host, LONG method, int& count, int& active)
 {
-    e.m_Status = kStatusLoadingPlugins;
+    status = kStatusLoadingPlugins;
     host->LoadPlugins(method);
     LONG n = 0;
     host->get_Count(&n);
     count = n;
     active = 0;
-    e.m_Status = 0;
+    status = 0;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ HRESULT CAudioEditor3::DXLoadLibraries(LONG method)
 {
     CComPtr<IDXHost3> host = InterfaceOf<IDXHost3>(m_pDXHost);
     if (m_DXTransformEnabled && host && m_Status == 0)
-        LoadPlugins(*this, host.p, method, m_DXPluginCount, m_DXActiveCount);
+        LoadPlugins(m_Status, host.p, method, m_DXPluginCount, m_DXActiveCount);
     return S_OK;
 }
 
@@ -89,7 +89,7 @@ HRESULT CAudioEditor3::VSTLoadLibraries(LONG method)
 {
     CComPtr<IVSTHost3> host = InterfaceOf<IVSTHost3>(m_pVSTHost);
     if (m_VSTTransformEnabled && host && m_Status == 0)
-        LoadPlugins(*this, host.p, method, m_VSTPluginCount, m_VSTActiveCount);
+        LoadPlugins(m_Status, host.p, method, m_VSTPluginCount, m_VSTActiveCount);
     return S_OK;
 }
 

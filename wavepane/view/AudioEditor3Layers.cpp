@@ -369,7 +369,7 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
     auto centerLine = [&] {
         if (e.m_CenterLineEnabled) Line(p, e.m_Pens.centerLine, g.x, g.yc, g.x + g.w - 1, g.yc);
     };
-    if (e.m_Status == kStatusOpening) {
+    if (e.Status() == kStatusOpening) {
         centerLine();
         DrawPlaceholder(e, p, g);
         return;
@@ -382,7 +382,7 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
     }
     centerLine();
     if (!hasData || g.w <= 0) return;
-    const bool recording = e.m_Status == kStatusRecording || e.m_Status == kStatusRecordingPaused;
+    const bool recording = e.Status() == kStatusRecording || e.Status() == kStatusRecordingPaused;
     if (recording && e.m_RecordDisplay == 3) {
         Line(p, e.m_Pens.digital, g.x, g.yc, g.x + g.w, g.yc);
         return;
@@ -421,7 +421,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     int t = E + 1, b = e.m_WaveHeight - E - 1;
     const int visible = VisibleChannelCount(e);
     if (visible == 0) t = b = 0;
-    if (e.m_Channels == 2 && e.m_ChannelsObj && e.m_ChannelsObj->m_OperationCount == 1) {
+    if (e.Channels() == 2 && e.m_ChannelsObj && e.m_ChannelsObj->m_OperationCount == 1) {
         const int op = e.m_ChannelsObj->m_OperationFlags[0] ? 0 : 1;
         if (visible == 1 && !ChannelVisible(e, op))
             t = b = 0;
@@ -455,7 +455,7 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
             triangle({xe, B - E}, {xe, B + 1}, {xe - E - 1, B + 1});
         }
     }
-    if ((e.m_Status == kStatusPlaying || e.m_Status == kStatusPaused || e.m_Status == kStatusWriteStream) &&
+    if ((e.Status() == kStatusPlaying || e.Status() == kStatusPaused || e.Status() == kStatusWriteStream) &&
         e.m_PlayCursorX >= 0) {
         const int x = L + e.m_PlayCursorX;
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
@@ -475,7 +475,7 @@ void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, u
 
 void DrawChannelIcons(CAudioEditor3& e, QPainter& p)
 {
-    if (!e.m_ChannelLabelEnabled || e.m_Channels <= 0) return;
+    if (!e.m_ChannelLabelEnabled || e.Channels() <= 0) return;
     ChannelBand bands[CAudioEditor3::kMaxChannels];
     const int n = ChannelBands(e, bands);
     for (int i = 0; i < n; ++i) {

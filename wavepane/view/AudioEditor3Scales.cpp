@@ -18,7 +18,7 @@ constexpr const char16_t kPercentCaption[] = u"%";
 
 bool Recording(const CAudioEditor3& e)
 {
-    return e.m_Status == kStatusRecording || e.m_Status == kStatusRecordingPaused;
+    return e.Status() == kStatusRecording || e.Status() == kStatusRecordingPaused;
 }
 
 QString Caption(const OLECHAR* text) { return QString::fromUtf16(text); }

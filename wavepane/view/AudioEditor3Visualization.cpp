@@ -42,7 +42,7 @@ HRESULT CAudioEditor3Visualization::PutFlag(VARIANT_BOOL CAudioEditor3::*field, 
 bool CAudioEditor3Visualization::ReapplyView()
 {
     CUndoRecord* r = m_pOwner->CurrentRecord();
-    if (!r || m_pOwner->m_Status != 0) return true;
+    if (!r || m_pOwner->Status() != 0) return true;
     return m_pOwner->SetViewRange(r->m_ViewStart[r->m_ZoomLevel], r->m_ViewEnd[r->m_ZoomLevel]) != 0;
 }
 
@@ -98,7 +98,7 @@ STDMETHODIMP CAudioEditor3Visualization::put_ViewType(LONG newVal)
 {
     CAudioEditor3* e = m_pOwner;
     newVal = std::clamp<LONG>(newVal, 0, kMaxViewType);
-    if (!e || e->m_Status != 0 || newVal == e->m_ViewType) return S_OK;
+    if (!e || e->Status() != 0 || newVal == e->m_ViewType) return S_OK;
     e->m_ViewType = newVal;
     e->UpdateFonts();
     if (!ReapplyView()) return S_OK;

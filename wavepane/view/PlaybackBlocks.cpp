@@ -18,10 +18,10 @@ namespace {
 // samples of `bps` bytes in place, packed to k samples a frame.
 void KeepOperationChannels(const CAudioEditor3& e, std::vector<BYTE>& data, size_t frames)
 {
-    const size_t bps = size_t(BytesPerSample(e)), from = bps * size_t(e.m_Channels);
+    const size_t bps = size_t(BytesPerSample(e)), from = bps * size_t(e.Channels());
     size_t to = 0;
     for (size_t f = 0; f < frames; ++f)
-        for (int c = 0; c < e.m_Channels; ++c)
+        for (int c = 0; c < e.Channels(); ++c)
             if (IsOperationChannel(e, c)) {
                 std::memmove(data.data() + to, data.data() + f * from + size_t(c) * bps, bps);
                 to += bps;
@@ -43,8 +43,8 @@ void ReverseFrames(std::vector<BYTE>& data, size_t frameBytes)
 bool ChangeSpeed(const CAudioEditor3& e, int k, double percent, std::vector<BYTE>& data)
 {
     PCM_CODEC::CPcmConvert convert;
-    convert.SetInputFormat(e.m_SampleRate, k, e.m_SampleSize, 0);
-    convert.SetOutputFormat(int(double(e.m_SampleRate) * 100.0 / percent), k, e.m_SampleSize, 0);
+    convert.SetInputFormat(e.SampleRate(), k, e.SampleSize(), 0);
+    convert.SetOutputFormat(int(double(e.SampleRate()) * 100.0 / percent), k, e.SampleSize(), 0);
     convert.Prepare();
     uint8_t* output = nullptr;
     int64_t outBytes = 0;

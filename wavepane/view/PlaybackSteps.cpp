@@ -18,7 +18,7 @@ constexpr LONG kDefaultBufferMs = 100;
 
 }  // namespace
 
-bool InPreview(const CAudioEditor3& e) { return e.m_PreviewMode != 0 && e.m_Status >= kFirstOperation; }
+bool InPreview(const CAudioEditor3& e) { return e.PreviewMode() != 0 && e.Status() >= kFirstOperation; }
 
 CAudioEditor3Playback* PlaybackOf(const CAudioEditor3& e) { return e.m_PlaybackObj; }
 
@@ -32,9 +32,9 @@ CAudioEditor3Device* RecorderDevice(const CAudioEditor3& e)
     return e.m_RecorderObj ? e.m_RecorderObj->m_DeviceObj : nullptr;
 }
 
-int BytesPerSample(const CAudioEditor3& e) { return e.m_SampleSize / 8; }
+int BytesPerSample(const CAudioEditor3& e) { return e.SampleSize() / 8; }
 
-int BytesPerFrame(const CAudioEditor3& e) { return BytesPerSample(e) * e.m_Channels; }
+int BytesPerFrame(const CAudioEditor3& e) { return BytesPerSample(e) * e.Channels(); }
 
 bool IsOperationChannel(const CAudioEditor3& e, int channel)
 {
@@ -45,7 +45,7 @@ bool IsOperationChannel(const CAudioEditor3& e, int channel)
 int OperationChannels(const CAudioEditor3& e)
 {
     int k = 0;
-    for (int c = 0; c < e.m_Channels && c < CAudioEditor3::kMaxChannels; ++c) k += IsOperationChannel(e, c) ? 1 : 0;
+    for (int c = 0; c < e.Channels() && c < CAudioEditor3::kMaxChannels; ++c) k += IsOperationChannel(e, c) ? 1 : 0;
     return k;
 }
 
@@ -53,7 +53,7 @@ uint64_t BlockBytes(const CAudioEditor3& e)
 {
     const CAudioEditor3Device* device = PlayerDevice(e);
     const int64_t ms = device ? std::max<LONG>(device->m_BufferSize, 1) : kDefaultBufferMs;
-    return uint64_t(ms * int64_t(e.m_SampleRate) / 1000) * uint64_t(std::max(BytesPerFrame(e), 0));
+    return uint64_t(ms * int64_t(e.SampleRate()) / 1000) * uint64_t(std::max(BytesPerFrame(e), 0));
 }
 
 uint64_t AlignDown(const CAudioEditor3& e, uint64_t bytes)
@@ -82,8 +82,8 @@ LONG PlayChannelMask(const CAudioEditor3& e)
     if (!InPreview(e)) return e.m_OperationMask;
     const CAudioEditor3Playback* pb = PlaybackOf(e);
     const int k = OperationChannels(e);
-    if (e.m_PreviewMode == 2 && pb && pb->m_StereoMode && (k == 1 || k == 2)) return k == 2 ? 3 : 1;
-    return e.m_ChannelsMask;
+    if (e.PreviewMode() == 2 && pb && pb->m_StereoMode && (k == 1 || k == 2)) return k == 2 ? 3 : 1;
+    return e.ChannelsMask();
 }
 
 HRESULT OpenPlayer(CAudioEditor3& e)
@@ -148,7 +148,7 @@ void CentreView(CAudioEditor3& e, CUndoRecord& r, uint64_t position)
     const int z = r.m_ZoomLevel;
     const uint64_t L = r.m_ViewEnd[z] - std::min(r.m_ViewStart[z], r.m_ViewEnd[z]);
     int64_t start = int64_t(position) - int64_t(L / 2);
-    if (uint64_t(std::max<int64_t>(start, 0)) + L > e.m_DataBytes) start = int64_t(e.m_DataBytes) - int64_t(L);
+    if (uint64_t(std::max<int64_t>(start, 0)) + L > e.DataBytes()) start = int64_t(e.DataBytes()) - int64_t(L);
     start = AlignDown(e, uint64_t(std::max<int64_t>(start, 0)));
     if (e.SetViewRange(uint64_t(start), uint64_t(start) + L)) e.InvalidateView();
 }

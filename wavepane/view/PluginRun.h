@@ -45,7 +45,7 @@ HRESULT RunPlugins(CAudioEditor3& e, Host* host, int code, CComPtr<IUnknown>* sl
     CTransformOperation op(e, code);
     const int channels = op.Channels();
     CComPtr<Proc> processors[kMaxChannels];
-    if (e.m_Status == code && e.m_PreviewMode != 0) {
+    if (e.Status() == code && e.PreviewMode() != 0) {
         // A preview plays: the channels get processors with the host's current settings.
         TakeProcessors(host, channels, slots, processors, true);
         return S_OK;
@@ -60,7 +60,7 @@ HRESULT RunPlugins(CAudioEditor3& e, Host* host, int code, CComPtr<IUnknown>* sl
     // 24-bit audio reaches the plug-ins at its own level (the header's full scale).
     e.m_SampleScale = Scale24(e);
     op.SelectChannels(true);
-    if (e.m_PreviewMode != 0) return op.StartPreview();
+    if (e.PreviewMode() != 0) return op.StartPreview();
     CPluginStage<Proc> stage(processors);
     const HRESULT hr = op.Run(stage);
     for (int c = 0; c < kMaxChannels; ++c) slots[c].Release();
@@ -81,7 +81,7 @@ void PluginPreviewBlock(CAudioEditor3& e, int code, CComPtr<IUnknown>* slots, BY
     if (bpf <= 0) return;
     const int64_t frames = bytes / bpf;
     BYTE header[kEffectHeaderSize];
-    op.MakeHeader(header, uint32_t(e.m_SampleRate), 0, 1);
+    op.MakeHeader(header, uint32_t(e.SampleRate()), 0, 1);
     CChannelArrays in, outputs;
     if (!in.MakeAll(channels, frames, header)) return;
     SampleLayout layout = e.Layout();

@@ -13,10 +13,10 @@ namespace wavepane::view {
 
 inline int LayoutWidth(const CAudioEditor3& e) { return int(e.m_LayoutRect.right - e.m_LayoutRect.left); }
 inline int LayoutHeight(const CAudioEditor3& e) { return int(e.m_LayoutRect.bottom - e.m_LayoutRect.top); }
-inline int64_t FrameBytes(const CAudioEditor3& e) { return int64_t(e.m_SampleSize / 8) * e.m_Channels; }
+inline int64_t FrameBytes(const CAudioEditor3& e) { return int64_t(e.SampleSize() / 8) * e.Channels(); }
 
 // The document's channels, 0 .. 18.
-inline int DocumentChannels(const CAudioEditor3& e) { return std::clamp(e.m_Channels, 0, CAudioEditor3::kMaxChannels); }
+inline int DocumentChannels(const CAudioEditor3& e) { return std::clamp(e.Channels(), 0, CAudioEditor3::kMaxChannels); }
 inline bool ChannelVisible(const CAudioEditor3& e, int c)
 {
     return e.m_ChannelsObj && e.m_ChannelsObj->m_VisibleFlags[c] != 0;
@@ -24,7 +24,7 @@ inline bool ChannelVisible(const CAudioEditor3& e, int c)
 // The channel takes part in operations (or the document is mono).
 inline bool ChannelInOperation(const CAudioEditor3& e, int c)
 {
-    return e.m_Channels == 1 || (e.m_ChannelsObj && e.m_ChannelsObj->m_OperationFlags[c] != 0);
+    return e.Channels() == 1 || (e.m_ChannelsObj && e.m_ChannelsObj->m_OperationFlags[c] != 0);
 }
 inline int VisibleChannelCount(const CAudioEditor3& e)
 {
@@ -68,12 +68,12 @@ inline uint32_t Color(const CAudioEditor3& e, uint32_t CAudioEditor3Colors::Valu
 inline int64_t AmplitudeFullScale(const CAudioEditor3& e, int type)
 {
     if (type == 2) return 100;
-    return (int64_t(1) << (std::clamp(e.m_SampleSize, 8, 32) - 1)) - 1;
+    return (int64_t(1) << (std::clamp(e.SampleSize(), 8, 32) - 1)) - 1;
 }
 // The peak tables' full scale: 24-bit samples are held in the top of 32 bits.
 inline int64_t PeakFullScale(const CAudioEditor3& e)
 {
-    return e.m_SampleSize >= 24 ? 2147483647 : (int64_t(1) << (std::clamp(e.m_SampleSize, 8, 16) - 1)) - 1;
+    return e.SampleSize() >= 24 ? 2147483647 : (int64_t(1) << (std::clamp(e.SampleSize(), 8, 16) - 1)) - 1;
 }
 
 // One visible channel band: its channel, top and height (x is m_WaveLeft, width m_WaveWidth).
