@@ -44,6 +44,9 @@ class CPasteSource;
 namespace wavepane {
 struct SPcmFormat;
 }
+namespace wavepane::preview {
+void EndPreview(CAudioEditor3& e);
+}
 class QImage;
 class QPainter;
 
@@ -81,7 +84,9 @@ class CAudioEditor3 : public CComObjectRootEx,
     friend class CAudioEditor3Recorder;
     friend class CAudioEditor3VSTTransform;
     friend class CAudioEditor3Visualization;
+    friend class CAudioEditor3Transform;
     friend class CTransformOperation;
+    friend void wavepane::preview::EndPreview(CAudioEditor3& e);
 
 public:
     static constexpr int kMaxChannels = 18;
@@ -246,6 +251,11 @@ public:
     uint64_t DataBytes() const { return m_DataBytes; }
     int Status() const { return m_Status; }
     LONG PreviewMode() const { return m_PreviewMode; }
+    // The Transform sub-object's smoothing settings.
+    VARIANT_BOOL SmoothEnabled() const { return m_SmoothEnabled; }
+    int SmoothTime() const { return m_SmoothTime; }
+    // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
+    wavepane::ChannelEffectSlots& EffectObjects() { return m_pEffects; }
 
     // The current record (the document), or null without a document.
     CUndoRecord* CurrentRecord() const;
@@ -422,11 +432,8 @@ public:
 
     int m_MarkerType = 0;
 
-    BYTE m_StopRequest = 0;
 
     int m_RecordDisplay = 2;
-    VARIANT_BOOL m_SmoothEnabled = VARIANT_TRUE;
-    int m_SmoothTime = 10;
 
     CAudioEditor3Scale* m_ScaleXObj = nullptr;
     CAudioEditor3Scale* m_ScaleYObj = nullptr;
@@ -436,11 +443,7 @@ public:
     CAudioEditor3Recorder* m_RecorderObj = nullptr;
     CAudioEditor3Playback* m_PlaybackObj = nullptr;
 
-    // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
-    CComPtr<IUnknown> m_pEffects[kEffectKinds][kMaxChannels];
 
-    CComPtr<IUnknown> m_pBatchMediaBuffer;
-    CComPtr<IUnknown> m_pBatchTransform;
 
     // Drawing bounds of the last paint request.
     RECT m_LayoutRect = {0, 0, 1, 1};
@@ -456,8 +459,6 @@ public:
     VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
     int m_ChannelsInterval = 4;
     VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
-    int m_ProgressScale = 70;
-    double m_SampleScale = 0;
 
     // ---- Paste, mix, clipboard and streams (AudioEditor3Paste.cpp, AudioEditor3Mix.cpp,
     // AudioEditor3Clipboard.cpp, AudioEditor3Streams.cpp) and the whole-document conversion
@@ -554,12 +555,6 @@ public:
     HRESULT VSTLoadLibraries(LONG method);
     // Fired by a host before it loads a plug-in; the control's host may change Cancel.
     void OnPluginLoading(LONG num, BSTR name, SHORT* cancel, bool vst);
-    // A generator preview: the milliseconds asked for and those produced so far.
-    int m_GenerateTotal = 0;
-    int m_GenerateDone = 0;
-    // The channel selection an operation started with (put back when it ends or its preview stops).
-    SHORT m_SavedOperation[kMaxChannels] = {};
-    int m_SavedOperationCount = 0;
 
     // ---- Playback, recording and live preview (wavepane/view/Playback*.cpp, Record*.cpp,
     // wavepane/transform/Preview*.cpp); the components' events arrive on the UI thread ----------
@@ -600,6 +595,7 @@ public:
     void PluginPreviewBlock(BYTE* data, int64_t bytes, SAFEARRAY** out);
     // The preview buffer holds at least `bytes`; false when it cannot grow.
     bool ReservePreviewBuffer(uint64_t bytes);
+    BYTE* PreviewBuffer() const { return m_PreviewBuffer.get(); }
     // The player and recorder in use (null without the sub-object).
     COutputSelector* Output() const;
     CInputSelector* Input() const;
@@ -609,7 +605,6 @@ public:
     int m_PlayChannels = 2;
     uint64_t m_BlocksSent = 0;  // blocks the player took since the control was made
     int m_PlayCursorX = -1;  // pixel column of the play cursor (-1: none), drawn by the view
-    std::unique_ptr<BYTE[]> m_PreviewBuffer;
 
 private:
     HRESULT CreateComponents();
@@ -769,6 +764,15 @@ private:
     VARIANT_BOOL m_VSTTransformEnabled = VARIANT_FALSE;
     VARIANT_BOOL m_DXRecordEnabled = VARIANT_FALSE;
     VARIANT_BOOL m_PlayerEnabled = VARIANT_FALSE;
+    BYTE m_StopRequest = 0;
+    VARIANT_BOOL m_SmoothEnabled = VARIANT_TRUE;
+    int m_SmoothTime = 10;
+    // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
+    CComPtr<IUnknown> m_pEffects[kEffectKinds][kMaxChannels];
+    CComPtr<IUnknown> m_pBatchMediaBuffer;
+    CComPtr<IUnknown> m_pBatchTransform;
+    int m_ProgressScale = 70;
+    double m_SampleScale = 0;
 
     // ---- State of the streams -------------------------------------------------------------------
     uint32_t m_StreamBlockBytes = 0;
@@ -794,6 +798,12 @@ private:
     // The same for VSTTransform (Hollowbrim, LV2 plug-ins).
     int m_VSTPluginCount = 0;
     int m_VSTActiveCount = 0;
+    // A generator preview: the milliseconds asked for and those produced so far.
+    int m_GenerateTotal = 0;
+    int m_GenerateDone = 0;
+    // The channel selection an operation started with (put back when it ends or its preview stops).
+    SHORT m_SavedOperation[kMaxChannels] = {};
+    int m_SavedOperationCount = 0;
 
     // ---- State of playback, recording and live preview ------------------------------------------
     int64_t m_LastDevicePosition = 0;  // frames, as the device last reported them
@@ -804,4 +814,5 @@ private:
     LONG m_RecordArgument = 1;
     // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
     uint64_t m_ProcessTimes[4] = {};
+    std::unique_ptr<BYTE[]> m_PreviewBuffer;
 };

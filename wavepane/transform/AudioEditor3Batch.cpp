@@ -14,26 +14,27 @@ using namespace wavepane;
 namespace {
 
 // The batch objects of the control, made on first use: 0, or 9 after the message.
-int EnsureBatchObjects(CAudioEditor3& e, CComPtr<IBatchTransform3>& batch, CComPtr<IMediaFrame3>& frame)
+int EnsureBatchObjects(CComPtr<IUnknown>& transform, CComPtr<IUnknown>& buffer, CComPtr<IBatchTransform3>& batch,
+                       CComPtr<IMediaFrame3>& frame)
 {
-    if (!e.m_pBatchTransform) {
+    if (!transform) {
         CComPtr<IUnknown> unk;
         if (FAILED(AtlCreateRunning(CLSID_BatchTransform3, unk, IID_IBatchTransform3))) {
             CAudioEditor3::ShowError("Fernhatch is not registered.");
             return kErrNotInstalled;
         }
-        e.m_pBatchTransform = unk;
+        transform = unk;
     }
-    if (!e.m_pBatchMediaBuffer) {
+    if (!buffer) {
         CComPtr<IUnknown> unk;
         if (FAILED(AtlCreateRunning(CLSID_MediaFrame3, unk, IID_IMediaFrame3))) {
             CAudioEditor3::ShowError("Ironmarl is not registered.");
             return kErrNotInstalled;
         }
-        e.m_pBatchMediaBuffer = unk;
+        buffer = unk;
     }
-    e.m_pBatchTransform->QueryInterface(IID_IBatchTransform3, reinterpret_cast<void**>(&batch));
-    e.m_pBatchMediaBuffer->QueryInterface(IID_IMediaFrame3, reinterpret_cast<void**>(&frame));
+    transform->QueryInterface(IID_IBatchTransform3, reinterpret_cast<void**>(&batch));
+    buffer->QueryInterface(IID_IMediaFrame3, reinterpret_cast<void**>(&frame));
     return batch && frame ? 0 : kErrNotInstalled;
 }
 
@@ -45,7 +46,7 @@ HRESULT CAudioEditor3::BatchProcess(BSTR EffectsXml)
     if (!op.CanStart()) return S_OK;
     CComPtr<IBatchTransform3> batch;
     CComPtr<IMediaFrame3> frame;
-    if (const int error = EnsureBatchObjects(*this, batch, frame)) return ReportEditorError(error);
+    if (const int error = EnsureBatchObjects(m_pBatchTransform, m_pBatchMediaBuffer, batch, frame)) return ReportEditorError(error);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     if (FAILED(batch->SetEffectList(EffectsXml, &accepted)) || !accepted) return ReportEditorError(kErrInvalidArgument);
     batch->Prepare(0);

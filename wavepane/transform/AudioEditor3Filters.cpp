@@ -23,7 +23,7 @@ enum BandFilterType : LONG {
 // One of the seven shapes of AudioBandFilters3; `gain` only for the three that have it.
 HRESULT BandFilter(CAudioEditor3& e, int code, LONG type, const float* gain, float frequency, float steepness)
 {
-    CEffectStage<IAudioBandFilters3> stage(e.m_pEffects);
+    CEffectStage<IAudioBandFilters3> stage(e.EffectObjects());
     auto values = [&](IAudioBandFilters3* fx) {
         HRESULT r = gain ? fx->put_dbGain(*gain) : S_OK;
         if (SUCCEEDED(r)) r = fx->put_Frequency(frequency);
@@ -31,7 +31,7 @@ HRESULT BandFilter(CAudioEditor3& e, int code, LONG type, const float* gain, flo
         return r;
     };
     return RunEffectOperation(e, stage, {code, false, 0.0, true}, values, [&](IAudioBandFilters3* fx) {
-        HRESULT r = PutSmoothing(fx, e.m_SmoothEnabled, e.m_SmoothTime);
+        HRESULT r = PutSmoothing(fx, e.SmoothEnabled(), e.SmoothTime());
         if (SUCCEEDED(r)) r = fx->put_FilterType(type);
         if (SUCCEEDED(r)) r = values(fx);
         return r;

@@ -56,7 +56,7 @@ HRESULT GenerateChunks(CAudioEditor3& e, CTransformOperation& op, CChannelEffect
     CTransformOperation::Outcome outcome = CTransformOperation::kCommit;
     std::vector<BYTE> buffer;
     LONG produced = 0;
-    while (e.m_StopRequest == 0) {
+    while (!op.StopRequested()) {
         const LONG chunk = std::min<LONG>(kChunkMs, msDuration - produced);
         if (chunk <= 0) break;
         const int64_t expected = int64_t(chunk) * e.SampleRate() / 1000;
@@ -85,7 +85,7 @@ HRESULT GenerateChunks(CAudioEditor3& e, CTransformOperation& op, CChannelEffect
             outcome = CTransformOperation::kFailed;
             break;
         }
-        CEffectSampleConverter::ConvertSamples(layout, buffer.data(), expected, out.a, 2, e.m_SampleScale);
+        CEffectSampleConverter::ConvertSamples(layout, buffer.data(), expected, out.a, 2, op.SampleScale());
         if (!target.Write(buffer.data(), bytes)) {
             outcome = CTransformOperation::kFailed;
             break;
@@ -102,11 +102,11 @@ template <class Values, class Setup>
 HRESULT Generator(CAudioEditor3& e, int code, LONG msDuration, double scale, bool live, Values&& values, Setup&& setup)
 {
     CTransformOperation op(e, code);
-    CChannelEffectObjects<IAudioGenerator3> stage(e.m_pEffects);
+    CChannelEffectObjects<IAudioGenerator3> stage(e.EffectObjects());
     if (live && op.LiveUpdate()) return op.Configure(stage, values);
     if (!op.CanGenerate()) return S_OK;
-    e.m_ProgressScale = 70;
-    e.m_SampleScale = scale;
+    op.SetProgressScale(70);
+    op.SetSampleScale(scale);
     op.SelectChannels(true);
     HRESULT hr = op.Configure(stage, [&](IAudioGenerator3* fx) {
         HRESULT r = setup(fx);
@@ -115,8 +115,7 @@ HRESULT Generator(CAudioEditor3& e, int code, LONG msDuration, double scale, boo
     });
     if (FAILED(hr)) return hr;
     if (e.PreviewMode() != 0) {
-        e.m_GenerateTotal = std::max<LONG>(msDuration, 0);
-        e.m_GenerateDone = 0;
+        op.SetGeneratorPreview(msDuration);
         return op.StartPreview();
     }
     return GenerateChunks(e, op, stage, msDuration);

@@ -120,7 +120,7 @@ namespace {
 HRESULT Dynamics(CAudioEditor3& editor, int code, LONG type, float dbThreshold, float rate, float rmsTime)
 {
     CTransformOperation op(editor, code);
-    CEffectStage<IAudioCompressor3> stage(editor.m_pEffects);
+    CEffectStage<IAudioCompressor3> stage(editor.EffectObjects());
     auto values = [&](IAudioCompressor3* fx) {
         HRESULT r = fx->put_dbThreshold(dbThreshold);
         if (SUCCEEDED(r)) r = fx->put_Rate(rate);
@@ -129,10 +129,10 @@ HRESULT Dynamics(CAudioEditor3& editor, int code, LONG type, float dbThreshold, 
     };
     if (op.LiveUpdate()) return op.Configure(stage, values);
     if (!op.CanStart()) return S_OK;
-    editor.m_SampleScale = editor.SampleSize() == 24 ? 256.0 : 0.0;
+    op.SetSampleScale(editor.SampleSize() == 24 ? 256.0 : 0.0);
     op.SelectChannels(true);
     HRESULT hr = op.Configure(stage, [&](IAudioCompressor3* fx) {
-        HRESULT r = PutSmoothing(fx, editor.m_SmoothEnabled, editor.m_SmoothTime);
+        HRESULT r = PutSmoothing(fx, editor.SmoothEnabled(), editor.SmoothTime());
         if (SUCCEEDED(r)) r = fx->put_TypeEffect(type);
         if (SUCCEEDED(r)) r = values(fx);
         if (SUCCEEDED(r)) r = fx->Init();

@@ -26,11 +26,11 @@ HRESULT PitchOrTempo(CAudioEditor3& e, int code, float rate, LONG smoothTime)
 {
     const bool deep = e.SampleSize() > 16;
     const bool preview = e.PreviewMode() != 0;
-    CLevelScaledStage<Itf> stage(e.m_pEffects, deep && !preview ? kSixteenBitScale : 1.0);
+    CLevelScaledStage<Itf> stage(e.EffectObjects(), deep && !preview ? kSixteenBitScale : 1.0);
     auto values = [&](Itf* fx) { return fx->put_Rate(rate); };
     const double scale = deep && preview ? kSixteenBitScale : 0.0;
     return RunEffectOperation(e, stage, {code, true, scale, true}, values, [&](Itf* fx) {
-        HRESULT r = PutSmoothing(fx, e.m_SmoothEnabled, smoothTime);
+        HRESULT r = PutSmoothing(fx, e.SmoothEnabled(), smoothTime);
         if (SUCCEEDED(r)) r = values(fx);
         return r;
     });
@@ -38,7 +38,7 @@ HRESULT PitchOrTempo(CAudioEditor3& e, int code, float rate, LONG smoothTime)
 
 HRESULT DelayOperation(CAudioEditor3& e, int code, LONG type, float delayTime, float mixDepth, float feedBack)
 {
-    CEffectStage<IAudioDelay3> stage(e.m_pEffects);
+    CEffectStage<IAudioDelay3> stage(e.EffectObjects());
     auto values = [&](IAudioDelay3* fx) {
         HRESULT r = fx->put_DelayTime(delayTime);
         if (SUCCEEDED(r)) r = fx->put_MixDepth(mixDepth);
@@ -46,7 +46,7 @@ HRESULT DelayOperation(CAudioEditor3& e, int code, LONG type, float delayTime, f
         return r;
     };
     return RunEffectOperation(e, stage, {code, false, 0.0, true}, values, [&](IAudioDelay3* fx) {
-        HRESULT r = PutSmoothing(fx, e.m_SmoothEnabled, e.m_SmoothTime);
+        HRESULT r = PutSmoothing(fx, e.SmoothEnabled(), e.SmoothTime());
         if (SUCCEEDED(r)) r = fx->put_TypeEffect(type);
         if (SUCCEEDED(r)) r = values(fx);
         return r;
@@ -59,7 +59,7 @@ struct FlangerValues {
 
 HRESULT FlangerOperation(CAudioEditor3& e, int code, LONG type, const FlangerValues& v)
 {
-    CEffectStage<IAudioFlanger3> stage(e.m_pEffects);
+    CEffectStage<IAudioFlanger3> stage(e.EffectObjects());
     auto values = [&](IAudioFlanger3* fx) {
         HRESULT r = fx->put_DelayRate(v.delayRate);
         if (SUCCEEDED(r)) r = fx->put_MixDepth(v.mixDepth);
@@ -70,7 +70,7 @@ HRESULT FlangerOperation(CAudioEditor3& e, int code, LONG type, const FlangerVal
         return r;
     };
     return RunEffectOperation(e, stage, {code, false, 0.0, true}, values, [&](IAudioFlanger3* fx) {
-        HRESULT r = PutSmoothing(fx, e.m_SmoothEnabled, e.m_SmoothTime);
+        HRESULT r = PutSmoothing(fx, e.SmoothEnabled(), e.SmoothTime());
         if (SUCCEEDED(r)) r = fx->put_TypeEffect(type);
         if (SUCCEEDED(r)) r = values(fx);
         return r;

@@ -13,10 +13,10 @@ namespace {
 template <class Itf>
 HRESULT NoParameters(CAudioEditor3& e, int code)
 {
-    CEffectStage<Itf> stage(e.m_pEffects);
+    CEffectStage<Itf> stage(e.EffectObjects());
     return RunEffectOperation(
         e, stage, {code, false, 0.0, false}, [](Itf*) { return S_OK; },
-        [&](Itf* fx) { return PutSmoothing(fx, e.m_SmoothEnabled, e.m_SmoothTime); });
+        [&](Itf* fx) { return PutSmoothing(fx, e.SmoothEnabled(), e.SmoothTime()); });
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ public:
     int64_t Process(Worker* worker)
     {
         m_Out.Clear();
-        const double scale = m_Op.Editor().m_SampleScale;
+        const double scale = m_Op.SampleScale();
         CEffectSampleConverter::ConvertSamples(m_Layout, m_Raw.data(), m_Frames, m_In.a, 1, scale);
         if (FAILED(worker->Process(m_In.a, m_Out.a))) return -1;
         if (!m_Out.a[0]) return 0;
@@ -76,7 +76,7 @@ public:
         } catch (const std::exception&) {
             return false;
         }
-        CEffectSampleConverter::ConvertSamples(m_Layout, pcm.data(), k, m_Out.a, 2, m_Op.Editor().m_SampleScale);
+        CEffectSampleConverter::ConvertSamples(m_Layout, pcm.data(), k, m_Out.a, 2, m_Op.SampleScale());
         return true;
     }
 

@@ -24,7 +24,7 @@ HRESULT RunEffectOperation(CAudioEditor3& editor, Stage& stage, const EffectRun&
     CTransformOperation op(editor, run.code);
     if (run.live && op.LiveUpdate()) return op.Configure(stage, values);
     if (!op.CanStart()) return S_OK;
-    editor.m_SampleScale = run.sampleScale;
+    op.SetSampleScale(run.sampleScale);
     op.SelectChannels(run.allChannels);
     HRESULT hr = op.Configure(stage, [&](auto* fx) {
         HRESULT r = setup(fx);

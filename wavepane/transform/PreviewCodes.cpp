@@ -92,7 +92,7 @@ void EndPreview(CAudioEditor3& e)
     const CPreviewCode* entry = FindPreviewCode(e.Status());
     if (entry && entry->end && ch)
         for (int c = 0; c < e.Channels() && c < kEffectChannelSlots; ++c)
-            if (ch->m_OperationFlags[c]) entry->end(e.m_pEffects[entry->kind][c]);
+            if (ch->m_OperationFlags[c]) entry->end(e.EffectObjects()[entry->kind][c]);
     if (!ch) return;
     std::copy(std::begin(e.m_SavedOperation), std::end(e.m_SavedOperation), std::begin(ch->m_OperationFlags));
     ch->m_OperationCount = e.m_SavedOperationCount;

@@ -165,6 +165,20 @@ bool CTransformOperation::Begin(CAudioTempFile& target, CAudioTempFile& source, 
     return true;
 }
 
+double CTransformOperation::SampleScale() const { return m_Editor.m_SampleScale; }
+
+void CTransformOperation::SetSampleScale(double scale) { m_Editor.m_SampleScale = scale; }
+
+void CTransformOperation::SetProgressScale(int percent) { m_Editor.m_ProgressScale = percent; }
+
+bool CTransformOperation::StopRequested() const { return m_Editor.m_StopRequest != 0; }
+
+void CTransformOperation::SetGeneratorPreview(LONG ms)
+{
+    m_Editor.m_GenerateTotal = std::max<LONG>(ms, 0);
+    m_Editor.m_GenerateDone = 0;
+}
+
 bool CTransformOperation::Cancelled() const { return m_Editor.Status() == 0 || m_Editor.m_StopRequest != 0; }
 
 HRESULT CTransformOperation::Finish(CAudioTempFile& target, CAudioTempFile& source, Outcome outcome, uint64_t resume)

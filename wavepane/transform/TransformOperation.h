@@ -76,6 +76,17 @@ public:
     CAudioEditor3& Editor() const { return m_Editor; }
     CAudioEditor3Channel* ChannelObject() const;
 
+    // The run's sample scale (see CEffectSampleConverter): 0, or the level 24- and 32-bit samples
+    // are handed at.
+    double SampleScale() const;
+    void SetSampleScale(double scale);
+    // The percentage of the progress scale the operation's own part takes.
+    void SetProgressScale(int percent);
+    // Stop was called during the run.
+    bool StopRequested() const;
+    // A generator's preview produces `ms` milliseconds from the start.
+    void SetGeneratorPreview(LONG ms);
+
 private:
     HRESULT Refused(int code);
 

@@ -58,7 +58,7 @@ HRESULT RunPlugins(CAudioEditor3& e, Host* host, int code, CComPtr<IUnknown>* sl
     apply.boolVal = VARIANT_TRUE;
     host->SetAdditionalParam(CComBSTR(applyName), apply);
     // 24-bit audio reaches the plug-ins at its own level (the header's full scale).
-    e.m_SampleScale = Scale24(e);
+    op.SetSampleScale(Scale24(e));
     op.SelectChannels(true);
     if (e.PreviewMode() != 0) return op.StartPreview();
     CPluginStage<Proc> stage(processors);
@@ -86,7 +86,7 @@ void PluginPreviewBlock(CAudioEditor3& e, int code, CComPtr<IUnknown>* slots, BY
     if (!in.MakeAll(channels, frames, header)) return;
     SampleLayout layout = e.Layout();
     layout.previewMode = 0;  // every channel is an operation channel of the run
-    CEffectSampleConverter::ConvertSamples(layout, data, frames, in.a, 1, e.m_SampleScale);
+    CEffectSampleConverter::ConvertSamples(layout, data, frames, in.a, 1, op.SampleScale());
     int64_t k = frames;
     for (int c = 0; c < channels; ++c) {
         CComPtr<Proc> p = InterfaceOf<Proc>(slots[c]);
@@ -96,8 +96,8 @@ void PluginPreviewBlock(CAudioEditor3& e, int code, CComPtr<IUnknown>* slots, BY
     if (k <= 0) return;
     const uint64_t T = uint64_t(k) * uint64_t(bpf);
     if (!e.ReservePreviewBuffer(T + kEffectHeaderSize)) return;
-    BYTE* pcm = e.m_PreviewBuffer.get();
-    CEffectSampleConverter::ConvertSamples(layout, pcm + kEffectHeaderSize, k, outputs.a, 2, e.m_SampleScale);
+    BYTE* pcm = e.PreviewBuffer();
+    CEffectSampleConverter::ConvertSamples(layout, pcm + kEffectHeaderSize, k, outputs.a, 2, op.SampleScale());
     *out = SafeArrayCreateBorrowed(VT_UI1, pcm, ULONG(T + kEffectHeaderSize));
 }
 
