@@ -256,6 +256,16 @@ public:
     int SmoothTime() const { return m_SmoothTime; }
     // Per channel, one object of each of the 22 effects in the order of CreateEffectObjects.
     wavepane::ChannelEffectSlots& EffectObjects() { return m_pEffects; }
+    // The sub-objects as this server's classes (null until FinalConstruct made them).
+    CAudioEditor3Channel* ChannelsObject() const { return m_ChannelsObj; }
+    CAudioEditor3Markers* MarkersObject() const { return m_MarkersObj; }
+    CAudioEditor3Playback* PlaybackObject() const { return m_PlaybackObj; }
+    CAudioEditor3Recorder* RecorderObject() const { return m_RecorderObj; }
+    CAudioEditor3Colors* ColorsObject() const { return m_ColorsObj; }
+    CAudioEditor3Scale* ScaleXObject() const { return m_ScaleXObj; }
+    CAudioEditor3Scale* ScaleYObject() const { return m_ScaleYObj; }
+    // The channel mask of the operation channels (UpdateOperationChannelMask).
+    int OperationMask() const { return m_OperationMask; }
 
     // The current record (the document), or null without a document.
     CUndoRecord* CurrentRecord() const;
@@ -435,16 +445,6 @@ public:
 
     int m_RecordDisplay = 2;
 
-    CAudioEditor3Scale* m_ScaleXObj = nullptr;
-    CAudioEditor3Scale* m_ScaleYObj = nullptr;
-    CAudioEditor3Colors* m_ColorsObj = nullptr;
-    CAudioEditor3Channel* m_ChannelsObj = nullptr;
-    CAudioEditor3Markers* m_MarkersObj = nullptr;
-    CAudioEditor3Recorder* m_RecorderObj = nullptr;
-    CAudioEditor3Playback* m_PlaybackObj = nullptr;
-
-
-
     // Drawing bounds of the last paint request.
     RECT m_LayoutRect = {0, 0, 1, 1};
     // Spectrum analysis: its length and window sin^2(pi j / N), zero from N on.
@@ -455,7 +455,6 @@ public:
 
     OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
     int m_SpeakerList[kMaxChannels] = {};
-    int m_OperationMask = 0;
     VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
     int m_ChannelsInterval = 4;
     VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
@@ -599,11 +598,13 @@ public:
     // The player and recorder in use (null without the sub-object).
     COutputSelector* Output() const;
     CInputSelector* Input() const;
+    // OpenDevice with the play format; on failure once more at 44100 Hz 16 bits (the play format
+    // follows). The second failure's code.
+    HRESULT OpenPlayer();
+    // PlayArray; a refused block reopens the player in the fallback format and is sent once more.
+    // When that fails too, playback stops (EndPlay). The block stays the caller's.
+    HRESULT SendBlock(SAFEARRAY** block);
 
-    int m_PlaySampleRate = 44100;  // the format the player was last opened with
-    int m_PlaySampleSize = 16;
-    int m_PlayChannels = 2;
-    uint64_t m_BlocksSent = 0;  // blocks the player took since the control was made
     int m_PlayCursorX = -1;  // pixel column of the play cursor (-1: none), drawn by the view
 
 private:
@@ -773,6 +774,14 @@ private:
     CComPtr<IUnknown> m_pBatchTransform;
     int m_ProgressScale = 70;
     double m_SampleScale = 0;
+    CAudioEditor3Scale* m_ScaleXObj = nullptr;
+    CAudioEditor3Scale* m_ScaleYObj = nullptr;
+    CAudioEditor3Colors* m_ColorsObj = nullptr;
+    CAudioEditor3Channel* m_ChannelsObj = nullptr;
+    CAudioEditor3Markers* m_MarkersObj = nullptr;
+    CAudioEditor3Recorder* m_RecorderObj = nullptr;
+    CAudioEditor3Playback* m_PlaybackObj = nullptr;
+    int m_OperationMask = 0;
 
     // ---- State of the streams -------------------------------------------------------------------
     uint32_t m_StreamBlockBytes = 0;
@@ -815,4 +824,8 @@ private:
     // Process times at the last recorded block: creation, exit, kernel, user (100 ns units).
     uint64_t m_ProcessTimes[4] = {};
     std::unique_ptr<BYTE[]> m_PreviewBuffer;
+    int m_PlaySampleRate = 44100;  // the format the player was last opened with
+    int m_PlaySampleSize = 16;
+    int m_PlayChannels = 2;
+    uint64_t m_BlocksSent = 0;  // blocks the player took since the control was made
 };

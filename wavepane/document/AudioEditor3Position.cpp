@@ -268,9 +268,9 @@ void CAudioEditor3Position::CurrentMarkerNumber(LONG* number) const
 {
     *number = 0;
     const CUndoRecord* r = m_UndoList.m_pCurrent;
-    if (!r || !m_pOwner || !m_pOwner->m_MarkersObj) return;
+    if (!r || !m_pOwner || !m_pOwner->MarkersObject()) return;
     const uint64_t pos = m_pOwner->Status() != 0 ? r->m_CurrentPos : r->m_SelStart[r->m_ZoomLevel];
-    const CMarkerCache& cache = m_pOwner->m_MarkersObj->m_Cache;
+    const CMarkerCache& cache = m_pOwner->MarkersObject()->m_Cache;
     if (cache.m_FirstVisible < 0 || cache.m_LastVisible < 0) return;
     for (int32_t i = cache.m_FirstVisible; i <= cache.m_LastVisible && i < cache.Count(); ++i) {
         if (cache[i].start > int64_t(pos)) break;

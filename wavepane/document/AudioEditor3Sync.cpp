@@ -119,9 +119,9 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
     ApplyColors();
     CopyVisualization(src.m_pVisualization, m_pVisualization);
 
-    if (src.m_PlayerEnabled && src.m_PlaybackObj && m_PlaybackObj) {
+    if (src.m_PlayerEnabled && src.PlaybackObject() && m_PlaybackObj) {
         put_PlayerEnabled(VARIANT_TRUE);
-        CAudioEditor3Playback& from = *src.m_PlaybackObj;
+        CAudioEditor3Playback& from = *src.PlaybackObject();
         m_PlaybackObj->put_SpeedPercent(from.m_SpeedPercent);
         m_PlaybackObj->put_SpeedEnabled(from.m_SpeedEnabled);
         m_PlaybackObj->put_Direction(from.m_Direction);
@@ -129,9 +129,9 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
         m_PlaybackObj->put_StereoMode(from.m_StereoMode);
         CopyDeviceSettings(from.m_pDevice, m_PlaybackObj->m_pDevice);
     }
-    if (src.m_DXRecordEnabled && src.m_RecorderObj && m_RecorderObj) {
+    if (src.m_DXRecordEnabled && src.RecorderObject() && m_RecorderObj) {
         put_DXRecordEnabled(VARIANT_TRUE);
-        CAudioEditor3Recorder& from = *src.m_RecorderObj;
+        CAudioEditor3Recorder& from = *src.RecorderObject();
         CAudioEditor3Recorder& to = *m_RecorderObj;
         // The type first: it picks the recorder the Accu values go to, as on the source.
         to.put_RecorderType(from.m_Input.m_Type);
@@ -217,12 +217,12 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
         record.m_SelStart[0] = std::min(from->m_SelStart[z], size);
         record.m_SelEnd[0] = std::min(from->m_SelEnd[z], size);
         record.m_Selected = from->m_Selected;
-        if (m_ChannelsObj && src.m_ChannelsObj) {
-            std::copy(std::begin(src.m_ChannelsObj->m_VisibleFlags), std::end(src.m_ChannelsObj->m_VisibleFlags),
+        if (m_ChannelsObj && src.ChannelsObject()) {
+            std::copy(std::begin(src.ChannelsObject()->m_VisibleFlags), std::end(src.ChannelsObject()->m_VisibleFlags),
                       m_ChannelsObj->m_VisibleFlags);
-            std::copy(std::begin(src.m_ChannelsObj->m_OperationFlags), std::end(src.m_ChannelsObj->m_OperationFlags),
-                      m_ChannelsObj->m_OperationFlags);
-            std::copy(std::begin(src.m_ChannelsObj->m_Heights), std::end(src.m_ChannelsObj->m_Heights),
+            std::copy(std::begin(src.ChannelsObject()->m_OperationFlags),
+                      std::end(src.ChannelsObject()->m_OperationFlags), m_ChannelsObj->m_OperationFlags);
+            std::copy(std::begin(src.ChannelsObject()->m_Heights), std::end(src.ChannelsObject()->m_Heights),
                       m_ChannelsObj->m_Heights);
         }
     }

@@ -173,7 +173,7 @@ HRESULT CAudioEditor3::FillBatchPreview()
     playback::WritePcmHeader(to, m_Channels, m_SampleRate, m_SampleSize);
     if (pcm) std::memcpy(to + playback::kPcmHeaderBytes, resultData + headerBytes, pcm);
     r->m_StreamPos += bytes;
-    const HRESULT hr = playback::SendBlock(*this, &out);
+    const HRESULT hr = SendBlock(&out);
     const double progress =
         double(r->m_StreamPos - std::min(r->m_StreamPos, S0)) / double(std::max<uint64_t>(S1 - S0, 1)) * 100.0;
     if (SUCCEEDED(hr)) Fire_BlockOperation(LONG(std::clamp(progress, 0.0, 100.0)));

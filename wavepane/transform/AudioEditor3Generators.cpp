@@ -319,7 +319,7 @@ HRESULT CAudioEditor3::FillDtmfPreview()
             }
         wavepane::playback::WritePcmHeader(data, channels, m_SampleRate, m_SampleSize);
         SAFEARRAY* out = SafeArrayCreateBorrowed(VT_UI1, data, ULONG(T + kEffectHeaderSize));
-        hr = wavepane::playback::SendBlock(*this, &out);
+        hr = SendBlock(&out);
         if (SUCCEEDED(hr)) Fire_BlockOperation(100);
         SafeArrayDestroy(out);  // the descriptor only: the data is the preview buffer
     }

@@ -88,7 +88,7 @@ const CPreviewCode* FindPreviewCode(int code)
 
 void EndPreview(CAudioEditor3& e)
 {
-    CAudioEditor3Channel* ch = e.m_ChannelsObj;
+    CAudioEditor3Channel* ch = e.ChannelsObject();
     const CPreviewCode* entry = FindPreviewCode(e.Status());
     if (entry && entry->end && ch)
         for (int c = 0; c < e.Channels() && c < kEffectChannelSlots; ++c)

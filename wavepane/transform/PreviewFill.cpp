@@ -172,7 +172,7 @@ HRESULT CAudioEditor3::FillPreviewBlock()
     WritePcmHeader(static_cast<BYTE*>(out->pvData), channels, m_SampleRate, m_SampleSize);
     if (!generator) r->m_StreamPos += uint64_t(n);
     file.Close();
-    const HRESULT hr = SendBlock(*this, &out);
+    const HRESULT hr = SendBlock(&out);
     if (SUCCEEDED(hr)) Fire_BlockOperation(LONG(progress));
     SafeArrayDestroy(out);  // for the effects' blocks only the descriptor: the data is m_PreviewBuffer
     return SUCCEEDED(hr) ? 0 : hr;

@@ -23,7 +23,7 @@ using ChannelArrays = CChannelArrays;
 
 CTransformOperation::CTransformOperation(CAudioEditor3& editor, int code) : m_Editor(editor), m_Code(code) {}
 
-CAudioEditor3Channel* CTransformOperation::ChannelObject() const { return m_Editor.m_ChannelsObj; }
+CAudioEditor3Channel* CTransformOperation::ChannelObject() const { return m_Editor.ChannelsObject(); }
 
 int CTransformOperation::Channels() const { return std::clamp(m_Editor.Channels(), 0, kMaxChannels); }
 

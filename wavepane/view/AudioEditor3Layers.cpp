@@ -421,8 +421,8 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     int t = E + 1, b = e.m_WaveHeight - E - 1;
     const int visible = VisibleChannelCount(e);
     if (visible == 0) t = b = 0;
-    if (e.Channels() == 2 && e.m_ChannelsObj && e.m_ChannelsObj->m_OperationCount == 1) {
-        const int op = e.m_ChannelsObj->m_OperationFlags[0] ? 0 : 1;
+    if (e.Channels() == 2 && e.ChannelsObject() && e.ChannelsObject()->m_OperationCount == 1) {
+        const int op = e.ChannelsObject()->m_OperationFlags[0] ? 0 : 1;
         if (visible == 1 && !ChannelVisible(e, op))
             t = b = 0;
         else if (visible == 2) {

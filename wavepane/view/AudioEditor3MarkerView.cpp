@@ -38,8 +38,9 @@ void OperationExtent(const CAudioEditor3& e, int& top, int& height)
     const int T0 = e.m_WaveTop, B = e.m_WaveBottom, E = e.m_EdgeBand;
     top = T0 + E + 1;
     height = e.m_WaveHeight - 2 * E - 2;
-    if (e.Channels() == 2 && e.m_ChannelsObj && e.m_ChannelsObj->m_OperationCount == 1 && VisibleChannelCount(e) == 2) {
-        if (e.m_ChannelsObj->m_OperationFlags[0]) {
+    if (e.Channels() == 2 && e.ChannelsObject() && e.ChannelsObject()->m_OperationCount == 1 &&
+        VisibleChannelCount(e) == 2) {
+        if (e.ChannelsObject()->m_OperationFlags[0]) {
             height = ChannelHeight(e, 0);
         } else {
             top = B - E - ChannelHeight(e, 1) - 1;

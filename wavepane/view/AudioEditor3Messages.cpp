@@ -145,7 +145,7 @@ bool SelectionTimeScale(const CAudioEditor3& e, const CUndoRecord& r, int x)
 // point: its cache index, or -1.
 int MarkerNear(CAudioEditor3& e, int x, int* which = nullptr)
 {
-    CAudioEditor3Markers* m = e.m_MarkersObj;
+    CAudioEditor3Markers* m = e.MarkersObject();
     if (!m || m->m_Cache.Count() == 0) return -1;
     int32_t index = -1, number = 0;
     m->HitTestMarker(e.PixelToPosition(x - e.m_WaveLeft), index, number);

@@ -120,6 +120,6 @@ void CAudioEditor3::StartPlaybackBuffer()
     // The document's rate also for another speed: the player plays the resampled frames at it.
     WritePcmHeader(bytes, k, m_SampleRate, m_SampleSize);
     std::copy(data.begin(), data.end(), bytes + kPcmHeaderBytes);
-    SendBlock(*this, &array);
+    SendBlock(&array);
     SafeArrayDestroy(array);
 }

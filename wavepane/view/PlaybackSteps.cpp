@@ -20,16 +20,16 @@ constexpr LONG kDefaultBufferMs = 100;
 
 bool InPreview(const CAudioEditor3& e) { return e.PreviewMode() != 0 && e.Status() >= kFirstOperation; }
 
-CAudioEditor3Playback* PlaybackOf(const CAudioEditor3& e) { return e.m_PlaybackObj; }
+CAudioEditor3Playback* PlaybackOf(const CAudioEditor3& e) { return e.PlaybackObject(); }
 
 CAudioEditor3Device* PlayerDevice(const CAudioEditor3& e)
 {
-    return e.m_PlaybackObj ? e.m_PlaybackObj->m_DeviceObj : nullptr;
+    return e.PlaybackObject() ? e.PlaybackObject()->m_DeviceObj : nullptr;
 }
 
 CAudioEditor3Device* RecorderDevice(const CAudioEditor3& e)
 {
-    return e.m_RecorderObj ? e.m_RecorderObj->m_DeviceObj : nullptr;
+    return e.RecorderObject() ? e.RecorderObject()->m_DeviceObj : nullptr;
 }
 
 int BytesPerSample(const CAudioEditor3& e) { return e.SampleSize() / 8; }
@@ -38,8 +38,8 @@ int BytesPerFrame(const CAudioEditor3& e) { return BytesPerSample(e) * e.Channel
 
 bool IsOperationChannel(const CAudioEditor3& e, int channel)
 {
-    return e.m_ChannelsObj && channel >= 0 && channel < CAudioEditor3::kMaxChannels &&
-           e.m_ChannelsObj->m_OperationFlags[channel] != 0;
+    return e.ChannelsObject() && channel >= 0 && channel < CAudioEditor3::kMaxChannels &&
+           e.ChannelsObject()->m_OperationFlags[channel] != 0;
 }
 
 int OperationChannels(const CAudioEditor3& e)
@@ -79,43 +79,11 @@ Range PlayRange(const CAudioEditor3& e, const CUndoRecord& r)
 
 LONG PlayChannelMask(const CAudioEditor3& e)
 {
-    if (!InPreview(e)) return e.m_OperationMask;
+    if (!InPreview(e)) return e.OperationMask();
     const CAudioEditor3Playback* pb = PlaybackOf(e);
     const int k = OperationChannels(e);
     if (e.PreviewMode() == 2 && pb && pb->m_StereoMode && (k == 1 || k == 2)) return k == 2 ? 3 : 1;
     return e.ChannelsMask();
-}
-
-HRESULT OpenPlayer(CAudioEditor3& e)
-{
-    COutputSelector* out = e.Output();
-    if (!out) return E_POINTER;
-    const LONG mask = PlayChannelMask(e);
-    HRESULT hr = out->OpenDevice(e.m_PlaySampleRate, e.m_PlayChannels, e.m_PlaySampleSize, mask);
-    if (SUCCEEDED(hr)) return hr;
-    e.m_PlaySampleRate = kFallbackRate;
-    e.m_PlaySampleSize = kFallbackBits;
-    return out->OpenDevice(kFallbackRate, e.m_PlayChannels, kFallbackBits, mask);
-}
-
-HRESULT SendBlock(CAudioEditor3& e, SAFEARRAY** block)
-{
-    COutputSelector* out = e.Output();
-    if (!out) return E_POINTER;
-    HRESULT hr = out->PlayArray(block);
-    if (SUCCEEDED(hr)) {
-        ++e.m_BlocksSent;
-        return hr;
-    }
-    e.m_PlaySampleRate = kFallbackRate;
-    e.m_PlaySampleSize = kFallbackBits;
-    out->CloseDevice();
-    hr = out->OpenDevice(kFallbackRate, e.m_PlayChannels, kFallbackBits, PlayChannelMask(e));
-    if (SUCCEEDED(hr)) hr = out->PlayArray(block);
-    if (SUCCEEDED(hr)) ++e.m_BlocksSent;
-    // A device that takes nothing more would leave playback running without an end.
-    if (FAILED(hr)) e.Stop();
-    return hr;
 }
 
 void WritePcmHeader(BYTE* at, int channels, int rate, int bits)
@@ -154,3 +122,37 @@ void CentreView(CAudioEditor3& e, CUndoRecord& r, uint64_t position)
 }
 
 }  // namespace wavepane::playback
+
+using namespace wavepane::playback;
+
+HRESULT CAudioEditor3::OpenPlayer()
+{
+    COutputSelector* out = Output();
+    if (!out) return E_POINTER;
+    const LONG mask = PlayChannelMask(*this);
+    HRESULT hr = out->OpenDevice(m_PlaySampleRate, m_PlayChannels, m_PlaySampleSize, mask);
+    if (SUCCEEDED(hr)) return hr;
+    m_PlaySampleRate = kFallbackRate;
+    m_PlaySampleSize = kFallbackBits;
+    return out->OpenDevice(kFallbackRate, m_PlayChannels, kFallbackBits, mask);
+}
+
+HRESULT CAudioEditor3::SendBlock(SAFEARRAY** block)
+{
+    COutputSelector* out = Output();
+    if (!out) return E_POINTER;
+    HRESULT hr = out->PlayArray(block);
+    if (SUCCEEDED(hr)) {
+        ++m_BlocksSent;
+        return hr;
+    }
+    m_PlaySampleRate = kFallbackRate;
+    m_PlaySampleSize = kFallbackBits;
+    out->CloseDevice();
+    hr = out->OpenDevice(kFallbackRate, m_PlayChannels, kFallbackBits, PlayChannelMask(*this));
+    if (SUCCEEDED(hr)) hr = out->PlayArray(block);
+    if (SUCCEEDED(hr)) ++m_BlocksSent;
+    // A device that takes nothing more would leave playback running without an end.
+    if (FAILED(hr)) Stop();
+    return hr;
+}

@@ -58,12 +58,6 @@ Range PlayRange(const CAudioEditor3& e, const CUndoRecord& r);
 
 // The player's channel mask for the format Play chose.
 LONG PlayChannelMask(const CAudioEditor3& e);
-// OpenDevice with the play format; on failure once more at 44100 Hz 16 bits (the play format
-// follows). The second failure's code.
-HRESULT OpenPlayer(CAudioEditor3& e);
-// PlayArray; a refused block reopens the player in the fallback format and is sent once more.
-// When that fails too, playback stops (EndPlay). The block stays the caller's.
-HRESULT SendBlock(CAudioEditor3& e, SAFEARRAY** block);
 
 // The 18-byte PCM header of a block the player receives.
 void WritePcmHeader(BYTE* at, int channels, int rate, int bits);

@@ -81,7 +81,7 @@ STDMETHODIMP CAudioEditor3::Play(LONG PlayType, LONG MarkersPlayList)
             device->m_BufferSize = longBuffer ? kLongPreviewBufferMs : kPreviewBufferMs;
             Output()->SetBufferLength(device->m_BufferSize);
         }
-        const HRESULT opened = OpenPlayer(*this);
+        const HRESULT opened = OpenPlayer();
         if (FAILED(opened)) {
             ShowDeviceError(opened);
             pb->m_Direction = m_SavedDirection;

@@ -19,12 +19,12 @@ inline int64_t FrameBytes(const CAudioEditor3& e) { return int64_t(e.SampleSize(
 inline int DocumentChannels(const CAudioEditor3& e) { return std::clamp(e.Channels(), 0, CAudioEditor3::kMaxChannels); }
 inline bool ChannelVisible(const CAudioEditor3& e, int c)
 {
-    return e.m_ChannelsObj && e.m_ChannelsObj->m_VisibleFlags[c] != 0;
+    return e.ChannelsObject() && e.ChannelsObject()->m_VisibleFlags[c] != 0;
 }
 // The channel takes part in operations (or the document is mono).
 inline bool ChannelInOperation(const CAudioEditor3& e, int c)
 {
-    return e.Channels() == 1 || (e.m_ChannelsObj && e.m_ChannelsObj->m_OperationFlags[c] != 0);
+    return e.Channels() == 1 || (e.ChannelsObject() && e.ChannelsObject()->m_OperationFlags[c] != 0);
 }
 inline int VisibleChannelCount(const CAudioEditor3& e)
 {
@@ -32,7 +32,10 @@ inline int VisibleChannelCount(const CAudioEditor3& e)
     for (int c = 0; c < DocumentChannels(e); ++c) n += ChannelVisible(e, c) ? 1 : 0;
     return n;
 }
-inline int ChannelHeight(const CAudioEditor3& e, int c) { return e.m_ChannelsObj ? e.m_ChannelsObj->m_Heights[c] : 0; }
+inline int ChannelHeight(const CAudioEditor3& e, int c)
+{
+    return e.ChannelsObject() ? e.ChannelsObject()->m_Heights[c] : 0;
+}
 
 // The settings of a scale, or the defaults when the object has gone.
 struct ScaleSettings {
@@ -51,8 +54,8 @@ inline ScaleSettings ReadScale(const CAudioEditor3Scale* s)
     r.orientation = s->m_Orientation;
     return r;
 }
-inline ScaleSettings ScaleX(const CAudioEditor3& e) { return ReadScale(e.m_ScaleXObj); }
-inline ScaleSettings ScaleY(const CAudioEditor3& e) { return ReadScale(e.m_ScaleYObj); }
+inline ScaleSettings ScaleX(const CAudioEditor3& e) { return ReadScale(e.ScaleXObject()); }
+inline ScaleSettings ScaleY(const CAudioEditor3& e) { return ReadScale(e.ScaleYObject()); }
 // The amplitude scale stands on the left of the waveform area.
 inline bool AmplitudeScaleOnLeft(const CAudioEditor3& e) { return ScaleY(e).orientation == 2; }
 
@@ -60,7 +63,7 @@ inline bool AmplitudeScaleOnLeft(const CAudioEditor3& e) { return ScaleY(e).orie
 inline uint32_t Color(const CAudioEditor3& e, uint32_t CAudioEditor3Colors::Values::*field)
 {
     static const CAudioEditor3Colors::Values kDefaults;
-    return e.m_ColorsObj ? e.m_ColorsObj->m_Values.*field : kDefaults.*field;
+    return e.ColorsObject() ? e.ColorsObject()->m_Values.*field : kDefaults.*field;
 }
 
 // The amplitude scale's full-scale value: 2^(bits - 1) - 1 for sample values and decibels, 100
