@@ -91,6 +91,8 @@ class CAudioEditor3 : public CComObjectRootEx,
 public:
     static constexpr int kMaxChannels = 18;
     static constexpr int kEffectKinds = wavepane::kEffectKindCount;
+    // The longest spectrum analysis (see m_SpectrumWindow).
+    static constexpr int kMaxFftSize = 4096;
 
     CAudioEditor3();
     ~CAudioEditor3();
@@ -331,8 +333,6 @@ public:
     void UpdateChannelCounts();
     void FreeOverview();
 
-    int m_OverviewPercent = 0;
-
     // ---- The waveform view (wavepane/view/) ----------------------------------------------------
     // Redraw steps, cheapest first: repaint the window from the wave layer with the cursor,
     // selection and play cursor; rebuild the wave layer; the scale layer; all three layers.
@@ -359,6 +359,54 @@ public:
     // Byte positions of the current view and columns 0 .. m_WaveWidth of the waveform area.
     int PositionToPixel(uint64_t pos) const;
     int64_t PixelToPosition(int x) const;
+
+    // The view's state as its drawing steps read it (wavepane/view/; the view's own members and
+    // the Visualization sub-object set it).
+    int OverviewPercent() const { return m_OverviewPercent; }
+    int WaveLeft() const { return m_WaveLeft; }
+    int WaveTop() const { return m_WaveTop; }
+    int WaveRight() const { return m_WaveRight; }
+    int WaveBottom() const { return m_WaveBottom; }
+    int WaveWidth() const { return m_WaveWidth; }
+    int WaveHeight() const { return m_WaveHeight; }
+    int StripHeight() const { return m_StripHeight; }
+    int EdgeBand() const { return m_EdgeBand; }
+    int ScaleXHeight() const { return m_ScaleXHeight; }
+    int ScaleYWidth() const { return m_ScaleYWidth; }
+    int SliderLeft() const { return m_SliderLeft; }
+    int SliderWidth() const { return m_SliderWidth; }
+    int SelStartX() const { return m_SelStartX; }
+    int SelEndX() const { return m_SelEndX; }
+    int SmoothingLevel() const { return m_SmoothingLevel; }
+    double Headroom() const { return m_Headroom; }
+    const std::vector<int>& PlaceholderWave() const { return m_PlaceholderWave; }
+    const wavepane::CViewPens& Pens() const { return m_Pens; }
+    const std::unique_ptr<wavepane::CViewFont>& TimeFont() const { return m_TimeFont; }
+    const std::unique_ptr<wavepane::CViewFont>& AmpFont() const { return m_AmpFont; }
+    const std::unique_ptr<wavepane::CViewFont>& InfinityFont() const { return m_InfinityFont; }
+    double TimeViewStart() const { return m_TimeViewStart; }
+    double TimeViewEnd() const { return m_TimeViewEnd; }
+    double TimeFirstTick() const { return m_TimeFirstTick; }
+    double TimeStep() const { return m_TimeStep; }
+    int TimeMinor() const { return m_TimeMinor; }
+    int64_t AmpRange() const { return m_AmpRange; }
+    const auto& AmpStep() const { return m_AmpStep; }
+    const auto& AmpMinor() const { return m_AmpMinor; }
+    const wavepane::CPeakTable& PeakTable() const { return m_PeakTable; }
+    int VerticalZoom() const { return m_VerticalZoom; }
+    int BorderType() const { return m_BorderType; }
+    int ViewType() const { return m_ViewType; }
+    int MarkerType() const { return m_MarkerType; }
+    int RecordDisplay() const { return m_RecordDisplay; }
+    const RECT& LayoutRect() const { return m_LayoutRect; }
+    const std::unique_ptr<QImage>& SpectrumBitmap() const { return m_SpectrumBitmap; }
+    const std::unique_ptr<QImage>& DarkSpectrumBitmap() const { return m_DarkSpectrumBitmap; }
+    const auto& UnitLabels() const { return m_UnitLabels; }
+    const auto& SpeakerList() const { return m_SpeakerList; }
+    VARIANT_BOOL ChannelLabelEnabled() const { return m_ChannelLabelEnabled; }
+    int ChannelsInterval() const { return m_ChannelsInterval; }
+    VARIANT_BOOL CenterLineEnabled() const { return m_CenterLineEnabled; }
+    int PlayCursorX() const { return m_PlayCursorX; }
 
     // Scales.
     void UpdateTimeScale();
@@ -399,13 +447,6 @@ public:
     STDMETHOD(ZoomVertical)(LONG Procent) override;
     STDMETHOD(put_FrameRate)(float newVal) override;
 
-    // Geometry (pixels of the layout rectangle).
-    int m_WaveLeft = 0, m_WaveTop = 0, m_WaveRight = 0, m_WaveBottom = 0;
-    int m_WaveWidth = 0, m_WaveHeight = 0;
-    int m_StripHeight = 8, m_EdgeBand = 8;
-    int m_ScaleXHeight = 0, m_ScaleYWidth = 0;
-    int m_SliderLeft = 0, m_SliderWidth = 0;
-    int m_SelStartX = 0, m_SelEndX = 0;
     // The mouse's steps (AudioEditor3Messages.cpp).
     void SetPointer(int pointer);
     int CurrentPointer() const;
@@ -418,46 +459,9 @@ public:
     void ResizeBands(int y);
     void TakeBandShares();
     void UpdateMarkerToolTip(int x);
-    int m_SmoothingLevel = 0;
-    double m_Headroom = 0.07;
-    std::vector<int> m_PlaceholderWave;
-    wavepane::CViewPens m_Pens;
-    std::unique_ptr<wavepane::CViewFont> m_TimeFont, m_AmpFont, m_InfinityFont;
-    // Scales.
-    double m_TimeViewStart = 0, m_TimeViewEnd = 10, m_TimeFirstTick = 0, m_TimeStep = 0;
-    int m_TimeMinor = 1;
-    int64_t m_AmpRange = 0x7FFF;
-    int64_t m_AmpStep[kMaxChannels] = {};
-    int m_AmpMinor[kMaxChannels] = {};
-    // Peak tables of the current view.
-    wavepane::CPeakTable m_PeakTable;
-    int m_VerticalZoom = 100;
-    int m_BorderType = 1;
-    int m_ViewType = 0;
     // The default mouse pointer (MousePointer, MouseCustom): a cursor id, or the custom image.
     void LoadDefaultPointer();
     void LoadCustomPointer(BSTR path);
-
-    // ---- Fields ------------------------------------------------------------------------------
-
-    int m_MarkerType = 0;
-
-
-    int m_RecordDisplay = 2;
-
-    // Drawing bounds of the last paint request.
-    RECT m_LayoutRect = {0, 0, 1, 1};
-    // Spectrum analysis: its length and window sin^2(pi j / N), zero from N on.
-    static constexpr int kMaxFftSize = 4096;
-    // The spectrum images (null until made); copies of the host's when it set them.
-    std::unique_ptr<QImage> m_SpectrumBitmap;
-    std::unique_ptr<QImage> m_DarkSpectrumBitmap;
-
-    OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
-    int m_SpeakerList[kMaxChannels] = {};
-    VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
-    int m_ChannelsInterval = 4;
-    VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
 
     // ---- Paste, mix, clipboard and streams (AudioEditor3Paste.cpp, AudioEditor3Mix.cpp,
     // AudioEditor3Clipboard.cpp, AudioEditor3Streams.cpp) and the whole-document conversion
@@ -548,6 +552,8 @@ public:
     // DTMF recognition (wavepane/view/AudioEditor3Dtmf.cpp): one symbol index (0..15) reported by
     // the recogniser, appended to the symbols of the run.
     void AppendDTMFSymbol(int index);
+    // The plug-in hosts of DXTransform and VSTTransform (wavepane/view/AudioEditor3DXHost.cpp):
+    // the run over the selection and the loading of the plug-ins.
     HRESULT DXProcess();
     HRESULT DXLoadLibraries(LONG method);
     HRESULT VSTProcess();
@@ -605,8 +611,6 @@ public:
     // When that fails too, playback stops (EndPlay). The block stays the caller's.
     HRESULT SendBlock(SAFEARRAY** block);
 
-    int m_PlayCursorX = -1;  // pixel column of the play cursor (-1: none), drawn by the view
-
 private:
     HRESULT CreateComponents();
     void ReleaseComponents();
@@ -659,6 +663,7 @@ private:
     std::vector<uint8_t> m_OverviewFilled;  // per entry: a sample fell into it
     uint64_t m_OverviewCount = 0;
     int64_t m_DurationMs = 0;  // of the file opened last
+    int m_OverviewPercent = 0;
 
     // ---- State of the waveform view -------------------------------------------------------------
     // Per channel, the levels (dB) of bins 0 .. N / 2 of each column: N / 2 + 1 values a column.
@@ -674,6 +679,41 @@ private:
     std::unique_ptr<QImage> m_CustomCursor;
     int m_MousePointer = 0;
     CComBSTR m_MouseCustom;
+    // Geometry (pixels of the layout rectangle).
+    int m_WaveLeft = 0, m_WaveTop = 0, m_WaveRight = 0, m_WaveBottom = 0;
+    int m_WaveWidth = 0, m_WaveHeight = 0;
+    int m_StripHeight = 8, m_EdgeBand = 8;
+    int m_ScaleXHeight = 0, m_ScaleYWidth = 0;
+    int m_SliderLeft = 0, m_SliderWidth = 0;
+    int m_SelStartX = 0, m_SelEndX = 0;
+    int m_SmoothingLevel = 0;
+    double m_Headroom = 0.07;
+    std::vector<int> m_PlaceholderWave;
+    wavepane::CViewPens m_Pens;
+    std::unique_ptr<wavepane::CViewFont> m_TimeFont, m_AmpFont, m_InfinityFont;
+    // Scales.
+    double m_TimeViewStart = 0, m_TimeViewEnd = 10, m_TimeFirstTick = 0, m_TimeStep = 0;
+    int m_TimeMinor = 1;
+    int64_t m_AmpRange = 0x7FFF;
+    int64_t m_AmpStep[kMaxChannels] = {};
+    int m_AmpMinor[kMaxChannels] = {};
+    // Peak tables of the current view.
+    wavepane::CPeakTable m_PeakTable;
+    int m_VerticalZoom = 100;
+    int m_BorderType = 1;
+    int m_ViewType = 0;
+    int m_MarkerType = 0;
+    int m_RecordDisplay = 2;
+    // Drawing bounds of the last paint request.
+    RECT m_LayoutRect = {0, 0, 1, 1};
+    // The spectrum images (null until made); copies of the host's when it set them.
+    std::unique_ptr<QImage> m_SpectrumBitmap;
+    std::unique_ptr<QImage> m_DarkSpectrumBitmap;
+    OLECHAR m_UnitLabels[5][10] = {u"Hz", u"smpl", u"hms", u"frm", u"dB"};  // Hz, smpl, hms, frm, dB
+    int m_SpeakerList[kMaxChannels] = {};
+    VARIANT_BOOL m_ChannelLabelEnabled = VARIANT_FALSE;
+    int m_ChannelsInterval = 4;
+    VARIANT_BOOL m_CenterLineEnabled = VARIANT_TRUE;
 
     // ---- Settings, sub-objects and outside components ------------------------------------------
     int m_BlockMilliseconds = 10001;
@@ -706,6 +746,13 @@ private:
     CAudioEditor3Transform* m_TransformObj = nullptr;
     CAudioEditor3DXTransform* m_DXTransformObj = nullptr;
     CAudioEditor3VSTTransform* m_VSTTransformObj = nullptr;
+    CAudioEditor3Scale* m_ScaleXObj = nullptr;
+    CAudioEditor3Scale* m_ScaleYObj = nullptr;
+    CAudioEditor3Colors* m_ColorsObj = nullptr;
+    CAudioEditor3Channel* m_ChannelsObj = nullptr;
+    CAudioEditor3Markers* m_MarkersObj = nullptr;
+    CAudioEditor3Recorder* m_RecorderObj = nullptr;
+    CAudioEditor3Playback* m_PlaybackObj = nullptr;
     CComPtr<IAudioFile3> m_pAudioFile;
     CComPtr<IAudioFile3> m_pAudioFileReader;
     CComPtr<IAudioDeleteSilence3> m_pDeleteSilenceEffect;
@@ -765,6 +812,13 @@ private:
     VARIANT_BOOL m_VSTTransformEnabled = VARIANT_FALSE;
     VARIANT_BOOL m_DXRecordEnabled = VARIANT_FALSE;
     VARIANT_BOOL m_PlayerEnabled = VARIANT_FALSE;
+    int m_OperationMask = 0;
+
+    // ---- State of the streams -------------------------------------------------------------------
+    uint32_t m_StreamBlockBytes = 0;
+    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
+
+    // ---- State of the effects host --------------------------------------------------------------
     BYTE m_StopRequest = 0;
     VARIANT_BOOL m_SmoothEnabled = VARIANT_TRUE;
     int m_SmoothTime = 10;
@@ -774,20 +828,6 @@ private:
     CComPtr<IUnknown> m_pBatchTransform;
     int m_ProgressScale = 70;
     double m_SampleScale = 0;
-    CAudioEditor3Scale* m_ScaleXObj = nullptr;
-    CAudioEditor3Scale* m_ScaleYObj = nullptr;
-    CAudioEditor3Colors* m_ColorsObj = nullptr;
-    CAudioEditor3Channel* m_ChannelsObj = nullptr;
-    CAudioEditor3Markers* m_MarkersObj = nullptr;
-    CAudioEditor3Recorder* m_RecorderObj = nullptr;
-    CAudioEditor3Playback* m_PlaybackObj = nullptr;
-    int m_OperationMask = 0;
-
-    // ---- State of the streams -------------------------------------------------------------------
-    uint32_t m_StreamBlockBytes = 0;
-    uint64_t m_StreamProcessTime = 0;  // the process's CPU time at the last stream block
-
-    // ---- State of the effects host --------------------------------------------------------------
     // The symbols of the last DTMF recognition.
     CComBSTR m_DTMFSymbols;
     CComPtr<IUnknown> m_pDXChannel[kMaxChannels];
@@ -828,4 +868,5 @@ private:
     int m_PlaySampleSize = 16;
     int m_PlayChannels = 2;
     uint64_t m_BlocksSent = 0;  // blocks the player took since the control was made
+    int m_PlayCursorX = -1;  // pixel column of the play cursor (-1: none), drawn by the view
 };

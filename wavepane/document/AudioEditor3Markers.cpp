@@ -169,7 +169,7 @@ STDMETHODIMP CAudioEditor3Markers::put_Color(OLE_COLOR newVal)
     CMarkerRecord* m = CurrentMarker();
     if (!m) return S_OK;
     m->m_Color = newVal;
-    if (m_pOwner && m_pOwner->m_MarkerType > 0) Changed();
+    if (m_pOwner && m_pOwner->MarkerType() > 0) Changed();
     return S_OK;
 }
 

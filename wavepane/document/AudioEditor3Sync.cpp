@@ -96,16 +96,16 @@ void CAudioEditor3::SyncSettingsFrom(CAudioEditor3& src)
     m_MarkerMouseEventsEnabled = src.m_MarkerMouseEventsEnabled;
     m_MarkerPointEnabled = src.m_MarkerPointEnabled;
     m_MarkerLabelEnabled = src.m_MarkerLabelEnabled;
-    m_MarkerType = src.m_MarkerType;
-    m_RecordDisplay = src.m_RecordDisplay;
+    m_MarkerType = src.MarkerType();
+    m_RecordDisplay = src.RecordDisplay();
     m_RecordType = src.m_RecordType;
     put_TempDirectory(src.m_TempDirectory);
     m_SmoothEnabled = src.m_SmoothEnabled;
     m_SmoothTime = src.m_SmoothTime;
     m_PreviewMode = src.PreviewMode();
     m_FrameRate = src.m_FrameRate;
-    m_ChannelLabelEnabled = src.m_ChannelLabelEnabled;
-    m_ChannelsInterval = src.m_ChannelsInterval;
+    m_ChannelLabelEnabled = src.ChannelLabelEnabled();
+    m_ChannelsInterval = src.ChannelsInterval();
     m_FastChannelResize = src.m_FastChannelResize;
     m_MouseEventsEnabled = src.m_MouseEventsEnabled;
     if (m_FftSize != src.m_FftSize ||

@@ -141,7 +141,9 @@ TEST_F(ViewTest, SpectralResolutionChoosesPowersOfFour)
         ASSERT_EQ(v.e->put_SpectralResolution(c.r), S_OK);
         EXPECT_EQ(v.ed.FftSize(), c.N) << c.r;
         EXPECT_FLOAT_EQ(v.ed.SpectrumWindow()[c.N / 4], 0.5f) << c.r;
-        if (c.N < CAudioEditor3::kMaxFftSize) EXPECT_EQ(v.ed.SpectrumWindow()[c.N], 0.0f) << c.r;
+        if (c.N < CAudioEditor3::kMaxFftSize) {
+            EXPECT_EQ(v.ed.SpectrumWindow()[c.N], 0.0f) << c.r;
+        }
     }
 }
 

@@ -53,7 +53,7 @@ namespace wavepane::view {
 int ChannelBands(const CAudioEditor3& e, ChannelBand (&bands)[CAudioEditor3::kMaxChannels])
 {
     int n = 0;
-    int y = e.m_WaveTop + e.m_EdgeBand;
+    int y = e.WaveTop() + e.EdgeBand();
     const int channels = DocumentChannels(e);
     int last = -1;
     for (int c = 0; c < channels; ++c)
@@ -62,8 +62,8 @@ int ChannelBands(const CAudioEditor3& e, ChannelBand (&bands)[CAudioEditor3::kMa
         if (!ChannelVisible(e, c)) continue;
         const int h = ChannelHeight(e, c);
         // The last band ends at the bottom edge band, which absorbs the rounding.
-        bands[n++] = {c, c == last ? e.m_WaveBottom - e.m_EdgeBand - h : y, h};
-        y += h + e.m_ChannelsInterval;
+        bands[n++] = {c, c == last ? e.WaveBottom() - e.EdgeBand() - h : y, h};
+        y += h + e.ChannelsInterval();
     }
     return n;
 }

@@ -131,7 +131,7 @@ namespace wavepane::view {
 void DrawBorder(CAudioEditor3& e, QPainter& p)
 {
     const int W = LayoutWidth(e), H = LayoutHeight(e);
-    const auto& pen = e.m_Pens;
+    const auto& pen = e.Pens();
     // The pens of the eight border lines for BorderType 0 .. 3 (any other value: the scales pen).
     const uint32_t kinds[4][8] = {
         {pen.shadow, pen.scales, pen.shadow, pen.scales, pen.shadow, pen.window, pen.window, pen.shadow},
@@ -139,7 +139,7 @@ void DrawBorder(CAudioEditor3& e, QPainter& p)
         {pen.window, pen.scales, pen.window, pen.scales, pen.shadow, pen.black, pen.black, pen.shadow},
         {pen.shadow, pen.shadow, pen.shadow, pen.shadow, pen.scales, pen.window, pen.window, pen.scales},
     };
-    const int type = e.m_BorderType;
+    const int type = e.BorderType();
     auto penOf = [&](int line) { return type >= 0 && type <= 3 ? kinds[type][line] : pen.scales; };
     Line(p, penOf(0), 0, 0, W, 0);
     Line(p, penOf(1), 0, 1, W, 1);
@@ -150,7 +150,7 @@ void DrawBorder(CAudioEditor3& e, QPainter& p)
     Line(p, penOf(6), W - 1, 1, W - 1, H);
     Line(p, penOf(7), W - 2, 1, W - 2, H);
 
-    const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand;
+    const int L = e.WaveLeft(), R = e.WaveRight(), B = e.WaveBottom(), E = e.EdgeBand();
     const bool left = AmplitudeScaleOnLeft(e);
     const bool type4 = type == 4;
     if (ScaleX(e).visible) {
@@ -170,16 +170,16 @@ void DrawBorder(CAudioEditor3& e, QPainter& p)
     }
     if (ScaleY(e).visible) {
         if (!left) {
-            Line(p, pen.shadow, R, e.m_WaveTop, R, B - E);
+            Line(p, pen.shadow, R, e.WaveTop(), R, B - E);
             Line(p, pen.window, R + 1, 2, R + 1, B + 1);
         } else {
-            Line(p, pen.shadow, L - 1, e.m_WaveTop, L - 1, B - E);
+            Line(p, pen.shadow, L - 1, e.WaveTop(), L - 1, B - E);
             Line(p, pen.window, L - 2, 2, L - 2, B + 1);
         }
     }
     const int edge = left ? L - 3 : R + 2;
     Line(p, pen.shadow, edge, 2, edge, B + 2);
-    const int y = e.m_StripHeight + 4;
+    const int y = e.StripHeight() + 4;
     if (type4 && !left)
         Line(p, pen.window, L, y, R, y);
     else if (type4)
@@ -190,14 +190,14 @@ void DrawBorder(CAudioEditor3& e, QPainter& p)
 
 void DrawStripAndEdgeBands(CAudioEditor3& e, QPainter& p)
 {
-    const int L = e.m_WaveLeft, R = e.m_WaveRight, B = e.m_WaveBottom, E = e.m_EdgeBand, T = e.m_WaveTop;
-    const auto& pen = e.m_Pens;
-    platform::ui::FillRect(p, e.m_SliderLeft, 3, e.m_SliderWidth, e.m_StripHeight,
+    const int L = e.WaveLeft(), R = e.WaveRight(), B = e.WaveBottom(), E = e.EdgeBand(), T = e.WaveTop();
+    const auto& pen = e.Pens();
+    platform::ui::FillRect(p, e.SliderLeft(), 3, e.SliderWidth(), e.StripHeight(),
                            Color(e, &CAudioEditor3Colors::Values::Slider));
     const bool left = AmplitudeScaleOnLeft(e);
     // The shadow row's extent: with BorderType 4 it starts (or ends) one pixel further in.
     int from = L - 1, to = R;
-    if (e.m_BorderType == 4) {
+    if (e.BorderType() == 4) {
         from = L;
         if (left) to = R - 1;
     }
@@ -206,7 +206,7 @@ void DrawStripAndEdgeBands(CAudioEditor3& e, QPainter& p)
 
     ChannelBand bands[CAudioEditor3::kMaxChannels];
     const int n = ChannelBands(e, bands);
-    const int gap = e.m_ChannelsInterval;
+    const int gap = e.ChannelsInterval();
     for (int i = 0; i + 1 < n; ++i) {
         const int g = bands[i].top + bands[i].height;
         Line(p, pen.shadow, L, g, R - 1, g);
@@ -224,13 +224,13 @@ void DrawBoundaryLines(CAudioEditor3& e, QPainter& p, const ChannelBand& band)
     const int yc = band.top + half;
     const int type = ScaleY(e).type;
     const double G = double(AmplitudeFullScale(e, type));
-    const double R = std::max(1.0, std::trunc(G * e.m_VerticalZoom / 100.0));
-    const double range = std::trunc((1 + e.m_Headroom) * R);
+    const double R = std::max(1.0, std::trunc(G * e.VerticalZoom() / 100.0));
+    const double range = std::trunc((1 + e.Headroom()) * R);
     if (range <= 0) return;
     const int l = int(std::trunc(G / range * half));
     if (l >= half) return;
     const uint32_t color = Color(e, &CAudioEditor3Colors::Values::Boundary);
-    const int x = e.m_WaveLeft, w = e.m_WaveWidth;
+    const int x = e.WaveLeft(), w = e.WaveWidth();
     Line(p, color, x, yc - l, x + w - 1, yc - l);
     Line(p, color, x, yc + l, x + w - 1, yc + l);
 }
@@ -250,21 +250,21 @@ struct BandGeometry {
 void DrawPlaceholder(CAudioEditor3& e, QPainter& p, const BandGeometry& g)
 {
     const int n =
-        std::min<int>(g.w * std::clamp(e.m_OverviewPercent, 0, 100) / 100, int(e.m_PlaceholderWave.size()) - 1);
+        std::min<int>(g.w * std::clamp(e.OverviewPercent(), 0, 100) / 100, int(e.PlaceholderWave().size()) - 1);
     if (n <= 0) return;
     QPolygon points;
     points.reserve(2 * n);
     for (int i = 0; i < n; ++i) {
-        const int d = g.half * e.m_PlaceholderWave[size_t(i)] / 100;
+        const int d = g.half * e.PlaceholderWave()[size_t(i)] / 100;
         points << QPoint(g.x + i, g.yc + d) << QPoint(g.x + i, g.yc - d);
     }
-    p.setPen(platform::ui::SolidPen(e.m_Pens.digital));
+    p.setPen(platform::ui::SolidPen(e.Pens().digital));
     p.drawPolyline(points);
 }
 
 void DrawPeakColumns(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, uint32_t pen)
 {
-    const CPeakTable& t = e.m_PeakTable;
+    const CPeakTable& t = e.PeakTable();
     if (ch >= t.Channels()) return;
     const int columns = std::min(g.w, t.Columns());
     for (int j = 0; j < columns; ++j) {
@@ -274,14 +274,14 @@ void DrawPeakColumns(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int c
         const int top = g.Offset(M);
         const int bottom = int(std::clamp(std::trunc(g.half * double(m) / g.A + 1), -double(g.half), double(g.half)));
         uint32_t color = pen;
-        if (e.m_MarkerType >= 2) e.MarkerColorAt(j, color);
+        if (e.MarkerType() >= 2) e.MarkerColorAt(j, color);
         Line(p, color, g.x + j, g.yc - top, g.x + j, top == bottom ? g.yc - bottom - 1 : g.yc - bottom);
     }
 }
 
 void DrawEnvelope(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, bool inOperation)
 {
-    const CPeakTable& t = e.m_PeakTable;
+    const CPeakTable& t = e.PeakTable();
     if (ch >= t.Channels() || g.w <= 0) return;
     const int columns = std::min(g.w, t.Columns());
     std::vector<QPointF> outline(size_t(2 * columns));
@@ -309,7 +309,7 @@ void DrawEnvelope(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, 
     platform::ui::AddCardinalSpline(path, outline.data(), int(outline.size()), true);
     const uint32_t fill = inOperation ? Color(e, &CAudioEditor3Colors::Values::EnvelopeWaveform)
                                       : Color(e, &CAudioEditor3Colors::Values::UnSelectedChannel);
-    p.setPen(platform::ui::SolidPen(inOperation ? e.m_Pens.envelope : e.m_Pens.unselected));
+    p.setPen(platform::ui::SolidPen(inOperation ? e.Pens().envelope : e.Pens().unselected));
     p.setBrush(QColor::fromRgba(fill));
     p.drawPath(path);
     p.setBrush(Qt::NoBrush);
@@ -317,14 +317,14 @@ void DrawEnvelope(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, 
 
 void DrawCurve(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, bool inOperation)
 {
-    const CPeakTable& t = e.m_PeakTable;
+    const CPeakTable& t = e.PeakTable();
     if (ch >= t.Channels()) return;
-    const int level = e.m_SmoothingLevel;
-    const bool envelope = e.m_ViewType == 2;
-    uint32_t linePen = e.m_Pens.unselected, dotPen = e.m_Pens.unselected;
+    const int level = e.SmoothingLevel();
+    const bool envelope = e.ViewType() == 2;
+    uint32_t linePen = e.Pens().unselected, dotPen = e.Pens().unselected;
     if (inOperation) {
-        linePen = level == 1 ? (envelope ? e.m_Pens.envelope : e.m_Pens.digital) : e.m_Pens.analog;
-        dotPen = envelope ? e.m_Pens.envelope : e.m_Pens.digital;
+        linePen = level == 1 ? (envelope ? e.Pens().envelope : e.Pens().digital) : e.Pens().analog;
+        dotPen = envelope ? e.Pens().envelope : e.Pens().digital;
     }
     const int columns = std::min(g.w, t.Columns());
     QVector<QLine> lines, dots;
@@ -357,25 +357,25 @@ void DrawCurve(CAudioEditor3& e, QPainter& p, const BandGeometry& g, int ch, boo
 void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band, int spectrumRow)
 {
     BandGeometry g;
-    g.x = e.m_WaveLeft;
-    g.w = e.m_WaveWidth;
+    g.x = e.WaveLeft();
+    g.w = e.WaveWidth();
     g.half = std::max(band.height, 0) / 2;
     g.yc = band.top + g.half;
-    g.A = double(PeakFullScale(e)) * (1 + e.m_Headroom) * e.m_VerticalZoom / 100.0;
+    g.A = double(PeakFullScale(e)) * (1 + e.Headroom()) * e.VerticalZoom() / 100.0;
     const int ch = band.channel;
     const bool inOperation = ChannelInOperation(e, ch);
     const CUndoRecord* r = e.CurrentRecord();
     const bool hasData = r && r->m_DataBytes > 0;
     auto centerLine = [&] {
-        if (e.m_CenterLineEnabled) Line(p, e.m_Pens.centerLine, g.x, g.yc, g.x + g.w - 1, g.yc);
+        if (e.CenterLineEnabled()) Line(p, e.Pens().centerLine, g.x, g.yc, g.x + g.w - 1, g.yc);
     };
     if (e.Status() == kStatusOpening) {
         centerLine();
         DrawPlaceholder(e, p, g);
         return;
     }
-    if (e.m_ViewType == 1) {
-        const QImage* picture = (inOperation ? e.m_SpectrumBitmap : e.m_DarkSpectrumBitmap).get();
+    if (e.ViewType() == 1) {
+        const QImage* picture = (inOperation ? e.SpectrumBitmap() : e.DarkSpectrumBitmap()).get();
         if (hasData && picture)
             p.drawImage(QRect(g.x, band.top, g.w, band.height), *picture, QRect(0, spectrumRow, g.w, band.height));
         return;
@@ -383,13 +383,13 @@ void DrawChannelContents(CAudioEditor3& e, QPainter& p, const ChannelBand& band,
     centerLine();
     if (!hasData || g.w <= 0) return;
     const bool recording = e.Status() == kStatusRecording || e.Status() == kStatusRecordingPaused;
-    if (recording && e.m_RecordDisplay == 3) {
-        Line(p, e.m_Pens.digital, g.x, g.yc, g.x + g.w, g.yc);
+    if (recording && e.RecordDisplay() == 3) {
+        Line(p, e.Pens().digital, g.x, g.yc, g.x + g.w, g.yc);
         return;
     }
-    if (e.m_SmoothingLevel == 0 && e.m_ViewType == 0)
-        DrawPeakColumns(e, p, g, ch, inOperation ? e.m_Pens.digital : e.m_Pens.unselected);
-    else if (e.m_SmoothingLevel == 0)
+    if (e.SmoothingLevel() == 0 && e.ViewType() == 0)
+        DrawPeakColumns(e, p, g, ch, inOperation ? e.Pens().digital : e.Pens().unselected);
+    else if (e.SmoothingLevel() == 0)
         DrawEnvelope(e, p, g, ch, inOperation);
     else
         DrawCurve(e, p, g, ch, inOperation);
@@ -401,24 +401,24 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     if (!r) return;
     const int z = r->m_ZoomLevel;
     const uint64_t vs = r->m_ViewStart[z], ve = r->m_ViewEnd[z], ss = r->m_SelStart[z], se = r->m_SelEnd[z];
-    const int L = e.m_WaveLeft, B = e.m_WaveBottom, E = e.m_EdgeBand, T0 = e.m_WaveTop;
+    const int L = e.WaveLeft(), B = e.WaveBottom(), E = e.EdgeBand(), T0 = e.WaveTop();
     const uint32_t cursor = Color(e, &CAudioEditor3Colors::Values::Cursor);
     const uint32_t select = Color(e, &CAudioEditor3Colors::Values::Select);
 
     // The whole document in the top strip.
-    const double k = r->m_DataBytes ? double(e.m_WaveWidth) / double(r->m_DataBytes) : 0.0;
+    const double k = r->m_DataBytes ? double(e.WaveWidth()) / double(r->m_DataBytes) : 0.0;
     if (r->m_Selected) {
         const int x0 = int(std::trunc(L + k * double(ss))), x1 = int(std::trunc(L + k * double(se)));
-        platform::ui::FillRect(p, x0, 3, x1 - x0, e.m_StripHeight, select);
+        platform::ui::FillRect(p, x0, 3, x1 - x0, e.StripHeight(), select);
     } else {
         const int x = L + int(std::trunc(k * double(ss)));
-        Line(p, cursor, x, 2, x, e.m_StripHeight + 3);
+        Line(p, cursor, x, 2, x, e.StripHeight() + 3);
     }
-    if (r->m_Selected && e.m_ScaleXHeight > 1)
-        platform::ui::FillRect(p, L + e.m_SelStartX, B + 4, e.m_SelEndX - e.m_SelStartX, e.m_ScaleXHeight - 2, select);
+    if (r->m_Selected && e.ScaleXHeight() > 1)
+        platform::ui::FillRect(p, L + e.SelStartX(), B + 4, e.SelEndX() - e.SelStartX(), e.ScaleXHeight() - 2, select);
 
     // The extent over the channels: only the operation channel of a stereo pair.
-    int t = E + 1, b = e.m_WaveHeight - E - 1;
+    int t = E + 1, b = e.WaveHeight() - E - 1;
     const int visible = VisibleChannelCount(e);
     if (visible == 0) t = b = 0;
     if (e.Channels() == 2 && e.ChannelsObject() && e.ChannelsObject()->m_OperationCount == 1) {
@@ -436,35 +436,35 @@ void DrawCursorAndSelection(CAudioEditor3& e, QPainter& p)
     const bool startInView = vs <= ss && ss <= ve;
     if (!r->m_Selected || ss == se) {
         if (startInView) {
-            const int x = L + e.m_SelStartX;
+            const int x = L + e.SelStartX();
             p.setPen(platform::ui::DashedPen(cursor, 2, 2));
             p.drawLine(x, T0 + t, x, T0 + b);
             triangle({x - E, T0}, {x + E + 1, T0}, {x, T0 + E});
             triangle({x - E - 1, B + 1}, {x + E + 2, B + 1}, {x, B - E});
         }
     } else {
-        platform::ui::FillRect(p, L + e.m_SelStartX, T0 + t, e.m_SelEndX - e.m_SelStartX, b - t, select);
+        platform::ui::FillRect(p, L + e.SelStartX(), T0 + t, e.SelEndX() - e.SelStartX(), b - t, select);
         if (startInView) {
-            const int xs = L + e.m_SelStartX;
+            const int xs = L + e.SelStartX();
             triangle({xs, T0}, {xs + E, T0}, {xs, T0 + E});
             triangle({xs, B - E}, {xs + E + 1, B + 1}, {xs, B + 1});
         }
         if (vs <= se && se <= ve) {
-            const int xe = L + e.m_SelEndX;
+            const int xe = L + e.SelEndX();
             triangle({xe, T0 + E}, {xe - E, T0}, {xe, T0});
             triangle({xe, B - E}, {xe, B + 1}, {xe - E - 1, B + 1});
         }
     }
     if ((e.Status() == kStatusPlaying || e.Status() == kStatusPaused || e.Status() == kStatusWriteStream) &&
-        e.m_PlayCursorX >= 0) {
-        const int x = L + e.m_PlayCursorX;
+        e.PlayCursorX() >= 0) {
+        const int x = L + e.PlayCursorX();
         Line(p, Color(e, &CAudioEditor3Colors::Values::PlayCursor), x, T0 + t, x, T0 + b);
     }
 }
 
 void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, uint32_t argb)
 {
-    const int L = e.m_WaveLeft, R = std::max(e.m_WaveRight, e.m_WaveLeft);
+    const int L = e.WaveLeft(), R = std::max(e.WaveRight(), e.WaveLeft());
     const QPoint pts[3] = {QPoint(std::clamp(a.x(), L, R), a.y()), QPoint(std::clamp(b.x(), L, R), b.y()),
                            QPoint(std::clamp(c.x(), L, R), c.y())};
     p.setPen(Qt::NoPen);
@@ -475,12 +475,12 @@ void FillTriangle(CAudioEditor3& e, QPainter& p, QPoint a, QPoint b, QPoint c, u
 
 void DrawChannelIcons(CAudioEditor3& e, QPainter& p)
 {
-    if (!e.m_ChannelLabelEnabled || e.Channels() <= 0) return;
+    if (!e.ChannelLabelEnabled() || e.Channels() <= 0) return;
     ChannelBand bands[CAudioEditor3::kMaxChannels];
     const int n = ChannelBands(e, bands);
     for (int i = 0; i < n; ++i) {
-        const QImage* icon = SpeakerIcon(e.m_SpeakerList[bands[i].channel]);
-        if (icon) p.drawImage(e.m_WaveRight - 28, bands[i].top - 4, *icon);
+        const QImage* icon = SpeakerIcon(e.SpeakerList()[bands[i].channel]);
+        if (icon) p.drawImage(e.WaveRight() - 28, bands[i].top - 4, *icon);
     }
 }
 

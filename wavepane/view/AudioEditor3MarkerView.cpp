@@ -35,9 +35,9 @@ bool MeetsView(const CUndoRecord& r, const CMarkerCacheEntry& m)
 // The vertical extent over the channels, as for the cursor: the operation channel of a stereo pair.
 void OperationExtent(const CAudioEditor3& e, int& top, int& height)
 {
-    const int T0 = e.m_WaveTop, B = e.m_WaveBottom, E = e.m_EdgeBand;
+    const int T0 = e.WaveTop(), B = e.WaveBottom(), E = e.EdgeBand();
     top = T0 + E + 1;
-    height = e.m_WaveHeight - 2 * E - 2;
+    height = e.WaveHeight() - 2 * E - 2;
     if (e.Channels() == 2 && e.ChannelsObject() && e.ChannelsObject()->m_OperationCount == 1 &&
         VisibleChannelCount(e) == 2) {
         if (e.ChannelsObject()->m_OperationFlags[0]) {

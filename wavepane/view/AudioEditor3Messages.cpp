@@ -57,8 +57,8 @@ using Mouse = CViewMouse;
 Mouse ReadMouse(const CAudioEditor3& e, WPARAM w, LPARAM l)
 {
     Mouse m;
-    m.x = GET_X_LPARAM(l) - int(e.m_LayoutRect.left);
-    m.y = GET_Y_LPARAM(l) - int(e.m_LayoutRect.top);
+    m.x = GET_X_LPARAM(l) - int(e.LayoutRect().left);
+    m.y = GET_Y_LPARAM(l) - int(e.LayoutRect().top);
     m.shift = (w & MK_SHIFT) != 0;
     m.ctrl = (w & MK_CONTROL) != 0;
     m.left = (w & MK_LBUTTON) != 0;
@@ -98,14 +98,14 @@ uint64_t InDocument(const CUndoRecord& r, int64_t pos)
 
 Zone ZoneAt(const CAudioEditor3& e, const CUndoRecord& r, int x, int y, bool shift, int sliderSlack = 0)
 {
-    const int L = e.m_WaveLeft, R = e.m_WaveRight, T0 = e.m_WaveTop, B = e.m_WaveBottom, E = e.m_EdgeBand;
+    const int L = e.WaveLeft(), R = e.WaveRight(), T0 = e.WaveTop(), B = e.WaveBottom(), E = e.EdgeBand();
     const int H = LayoutHeight(e);
-    if (y >= 0 && y <= e.m_StripHeight + 5 && ZoomedIn(r)) {
-        const int sl = e.m_SliderLeft, sr = e.m_SliderLeft + e.m_SliderWidth - 1;
+    if (y >= 0 && y <= e.StripHeight() + 5 && ZoomedIn(r)) {
+        const int sl = e.SliderLeft(), sr = e.SliderLeft() + e.SliderWidth() - 1;
         if (x > sl - sliderSlack && x < sr + sliderSlack) return Zone::kSliderInside;
         if ((x >= sl - 3 && x <= sl) || (x >= sr && x <= sr + 3)) return Zone::kSliderEdge;
     }
-    if (ScaleX(e).visible && e.m_ScaleXHeight > 0 && x >= L && x <= R && y >= H - e.m_ScaleXHeight && y <= H)
+    if (ScaleX(e).visible && e.ScaleXHeight() > 0 && x >= L && x <= R && y >= H - e.ScaleXHeight() && y <= H)
         return Zone::kTimeScale;
     if (y >= T0 && y <= T0 + E) return Zone::kTopBand;
     if (y >= B - E && y <= B && !shift) return Zone::kBottomBand;
@@ -116,14 +116,14 @@ Zone ZoneAt(const CAudioEditor3& e, const CUndoRecord& r, int x, int y, bool shi
 // The visible channel whose band holds y, or whose gap (below it) holds y when `gap`; -1 for none.
 int ChannelAt(const CAudioEditor3& e, int y, bool gap)
 {
-    int y0 = e.m_WaveTop + e.m_EdgeBand;
+    int y0 = e.WaveTop() + e.EdgeBand();
     for (int c = 0; c < DocumentChannels(e); ++c) {
         if (!ChannelVisible(e, c)) continue;
         const int h = ChannelHeight(e, c);
         if (!gap && y >= y0 && y <= y0 + h) return c;
         y0 += h;
-        if (gap && y >= y0 && y <= y0 + e.m_ChannelsInterval) return c;
-        y0 += e.m_ChannelsInterval;
+        if (gap && y >= y0 && y <= y0 + e.ChannelsInterval()) return c;
+        y0 += e.ChannelsInterval();
     }
     return -1;
 }
@@ -138,7 +138,7 @@ int NextVisible(const CAudioEditor3& e, int c)
 
 bool SelectionTimeScale(const CAudioEditor3& e, const CUndoRecord& r, int x)
 {
-    return r.m_Selected && x >= e.m_SelStartX && x <= e.m_SelEndX;
+    return r.m_Selected && x >= e.SelStartX() && x <= e.SelEndX();
 }
 
 // The nearest marker to column x of the layout when x lies within 2 E of its start, end or inner
@@ -148,12 +148,12 @@ int MarkerNear(CAudioEditor3& e, int x, int* which = nullptr)
     CAudioEditor3Markers* m = e.MarkersObject();
     if (!m || m->m_Cache.Count() == 0) return -1;
     int32_t index = -1, number = 0;
-    m->HitTestMarker(e.PixelToPosition(x - e.m_WaveLeft), index, number);
+    m->HitTestMarker(e.PixelToPosition(x - e.WaveLeft()), index, number);
     if (index < 0 || index >= m->m_Cache.Count()) return -1;
     const CMarkerCacheEntry& c = m->m_Cache[index];
-    const int reach = 2 * e.m_EdgeBand;
+    const int reach = 2 * e.EdgeBand();
     auto near = [&](int64_t pos) {
-        return std::abs(x - (e.m_WaveLeft + e.PositionToPixel(uint64_t(std::max<int64_t>(pos, 0))))) <= reach;
+        return std::abs(x - (e.WaveLeft() + e.PositionToPixel(uint64_t(std::max<int64_t>(pos, 0))))) <= reach;
     };
     const bool start = near(c.start), end = c.length > 0 && near(c.End()),
                inner = c.inner > 0 && near(c.start + c.inner);

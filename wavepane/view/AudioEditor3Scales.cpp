@@ -222,28 +222,28 @@ namespace wavepane::view {
 void DrawTimeScale(CAudioEditor3& e, QPainter& p)
 {
     const ScaleSettings sx = ScaleX(e);
-    if (!sx.visible || e.m_TimeStep == 0 || e.m_ScaleXHeight <= 0 || !e.m_TimeFont) return;
+    if (!sx.visible || e.TimeStep() == 0 || e.ScaleXHeight() <= 0 || !e.TimeFont()) return;
     const int W = LayoutWidth(e);
-    const int B = e.m_WaveBottom, L = e.m_WaveLeft;
-    platform::ui::FillRect(p, 2, B + 3, W - 4, e.m_ScaleXHeight, Color(e, &CAudioEditor3Colors::Values::Scales));
+    const int B = e.WaveBottom(), L = e.WaveLeft();
+    platform::ui::FillRect(p, 2, B + 3, W - 4, e.ScaleXHeight(), Color(e, &CAudioEditor3Colors::Values::Scales));
     const uint32_t fontColor = Color(e, &CAudioEditor3Colors::Values::Font);
-    const int decimals = StepDecimals(e.m_TimeStep);
+    const int decimals = StepDecimals(e.TimeStep());
     const int smallest = AmplitudeScaleOnLeft(e) && ScaleY(e).visible ? 0 : 1;
-    const double span = e.m_TimeViewEnd - e.m_TimeViewStart;
+    const double span = e.TimeViewEnd() - e.TimeViewStart();
     if (!(span > 0)) return;
-    const int cw = e.m_TimeFont->Height();
-    const QPen gridPen = platform::ui::DashedPen(e.m_Pens.grid, 3, 3);
+    const int cw = e.TimeFont()->Height();
+    const QPen gridPen = platform::ui::DashedPen(e.Pens().grid, 3, 3);
     bool longTick = true;
     // Bounded by the columns: no more ticks than the area has pixels.
-    for (int64_t tickIndex = 0; tickIndex <= int64_t(e.m_WaveWidth) + 2; ++tickIndex) {
-        const double v = e.m_TimeFirstTick + double(tickIndex) * e.m_TimeStep;
-        if (v > e.m_TimeViewEnd) break;
-        const double exact = (v - e.m_TimeViewStart) / span * e.m_WaveWidth;
+    for (int64_t tickIndex = 0; tickIndex <= int64_t(e.WaveWidth()) + 2; ++tickIndex) {
+        const double v = e.TimeFirstTick() + double(tickIndex) * e.TimeStep();
+        if (v > e.TimeViewEnd()) break;
+        const double exact = (v - e.TimeViewStart()) / span * e.WaveWidth();
         const int a = int(std::ceil(exact - 0.5));  // to nearest, an exact half down
-        if (L + a >= e.m_WaveRight) break;
+        if (L + a >= e.WaveRight()) break;
         if (a >= 0) {
-            const int bottom = (e.m_TimeMinor == 5 && !longTick) ? B + 7 : B + 9;
-            Line(p, e.m_Pens.font, L + a, B + 3, L + a, bottom);
+            const int bottom = (e.TimeMinor() == 5 && !longTick) ? B + 7 : B + 9;
+            Line(p, e.Pens().font, L + a, B + 3, L + a, bottom);
             longTick = !longTick;
         }
         if (a >= smallest) {
@@ -251,18 +251,18 @@ void DrawTimeScale(CAudioEditor3& e, QPainter& p)
                                                  : QString::number(qlonglong(std::trunc(v)));
             const int len = int(label.size());
             if (cw / 2 + a < W - 3 && 4 * cw + 1 < L + a - cw / 2)
-                Text(p, *e.m_TimeFont, fontColor,
-                     QRect(L + a - len * cw / 2 + 1, B + 10, len * cw, e.m_ScaleXHeight - 6), Qt::AlignCenter, label);
+                Text(p, *e.TimeFont(), fontColor,
+                     QRect(L + a - len * cw / 2 + 1, B + 10, len * cw, e.ScaleXHeight() - 6), Qt::AlignCenter, label);
         }
-        if (sx.grid && e.m_ViewType != 1 && a > 0) {
+        if (sx.grid && e.ViewType() != 1 && a > 0) {
             p.setPen(gridPen);
-            p.drawLine(L + a, e.m_WaveTop, L + a, B + 1);
+            p.drawLine(L + a, e.WaveTop(), L + a, B + 1);
         }
-        const int minor = std::max(e.m_TimeMinor, 1);
+        const int minor = std::max(e.TimeMinor(), 1);
         for (int k = 1; k < minor; ++k) {
-            const double mv = v + k * e.m_TimeStep / minor;
-            const int col = int(std::trunc((mv - e.m_TimeViewStart) / span * e.m_WaveWidth + 0.5));
-            if (col > 0 && L + col < e.m_WaveRight) Line(p, e.m_Pens.font, L + col, B + 3, L + col, B + 5);
+            const double mv = v + k * e.TimeStep() / minor;
+            const int col = int(std::trunc((mv - e.TimeViewStart()) / span * e.WaveWidth() + 0.5));
+            if (col > 0 && L + col < e.WaveRight()) Line(p, e.Pens().font, L + col, B + 3, L + col, B + 5);
         }
     }
 }
@@ -270,35 +270,35 @@ void DrawTimeScale(CAudioEditor3& e, QPainter& p)
 void DrawAmplitudeScale(CAudioEditor3& e, QPainter& p, const ChannelBand& band)
 {
     const ScaleSettings sy = ScaleY(e);
-    if (!sy.visible || e.m_ScaleYWidth <= 0 || !e.m_AmpFont) return;
+    if (!sy.visible || e.ScaleYWidth() <= 0 || !e.AmpFont()) return;
     const bool left = sy.orientation == 2;
-    const int colX = left ? e.m_WaveLeft - e.m_ScaleYWidth - 3 : e.m_WaveRight + 3;
+    const int colX = left ? e.WaveLeft() - e.ScaleYWidth() - 3 : e.WaveRight() + 3;
     const int i = band.channel;
     const int top = band.top, h = band.height;
-    const bool spectrum = e.m_ViewType == 1;
+    const bool spectrum = e.ViewType() == 1;
     const int eh = spectrum ? 2 * (std::max(h, 0) / 2) : std::max(h, 0) / 2;
-    const int x0 = left ? colX + e.m_ScaleYWidth - 1 : colX;
+    const int x0 = left ? colX + e.ScaleYWidth() - 1 : colX;
     const int dir = left ? -6 : 6;
-    const int hA = e.m_AmpFont->Height();
+    const int hA = e.AmpFont()->Height();
     const int labelX = left ? colX + 1 : x0 + 9;
-    const int labelW = e.m_ScaleYWidth - 9;
+    const int labelW = e.ScaleYWidth() - 9;
     const int align = (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const int64_t Z = int64_t(std::trunc((1 + e.m_Headroom) * double(e.m_AmpRange)));
+    const int64_t Z = int64_t(std::trunc((1 + e.Headroom()) * double(e.AmpRange())));
     if (Z <= 0) return;
     const uint32_t fontColor = Color(e, &CAudioEditor3Colors::Values::Font);
-    const QPen gridPen = platform::ui::DashedPen(e.m_Pens.grid, 3, 3);
+    const QPen gridPen = platform::ui::DashedPen(e.Pens().grid, 3, 3);
     auto offset = [&](double v) { return int(std::trunc(v / double(Z) * eh)); };
-    auto labelFits = [&](int o) { return eh - 1 - hA / 4 - o > hA - e.m_StripHeight - 5; };
+    auto labelFits = [&](int o) { return eh - 1 - hA / 4 - o > hA - e.StripHeight() - 5; };
     auto label = [&](int y, const QString& text, const CViewFont& font) {
         Text(p, font, fontColor, QRect(labelX, y - hA / 2, labelW, hA), align, text);
     };
-    auto tick = [&](int y, int length) { Line(p, e.m_Pens.font, x0, y, x0 + (dir > 0 ? length : -length), y); };
+    auto tick = [&](int y, int length) { Line(p, e.Pens().font, x0, y, x0 + (dir > 0 ? length : -length), y); };
     auto insideBand = [&](int y) { return y > top && y < top + h; };
-    const int64_t s = e.m_AmpStep[i];
+    const int64_t s = e.AmpStep()[i];
     if (s <= 0) return;
 
     if (spectrum || sy.type != 3) {
-        const int minor = std::max(e.m_AmpMinor[i], 1);
+        const int minor = std::max(e.AmpMinor()[i], 1);
         for (int64_t v = 0; v <= Z; v += s) {
             const int o = offset(double(v));
             const QString text = QString::number(qlonglong(v));
@@ -306,16 +306,16 @@ void DrawAmplitudeScale(CAudioEditor3& e, QPainter& p, const ChannelBand& band)
             if (!spectrum) tick(top + eh + o, 6);
             if (labelFits(o)) {
                 if (!spectrum) {
-                    label(top + eh - o, text, *e.m_AmpFont);
-                    if (v != 0) label(top + eh + o, text, *e.m_AmpFont);
+                    label(top + eh - o, text, *e.AmpFont());
+                    if (v != 0) label(top + eh + o, text, *e.AmpFont());
                 } else if (v != 0) {
-                    label(top + eh - o, text, *e.m_AmpFont);
+                    label(top + eh - o, text, *e.AmpFont());
                 }
             }
             if (sy.grid && !spectrum) {
                 p.setPen(gridPen);
-                p.drawLine(e.m_WaveLeft, top + eh - o, e.m_WaveRight, top + eh - o);
-                p.drawLine(e.m_WaveLeft, top + eh + o, e.m_WaveRight, top + eh + o);
+                p.drawLine(e.WaveLeft(), top + eh - o, e.WaveRight(), top + eh - o);
+                p.drawLine(e.WaveLeft(), top + eh + o, e.WaveRight(), top + eh + o);
             }
             for (int k = 1; k < minor; ++k) {
                 const int mo = offset(double(v) + double(k) * double(s) / minor);
@@ -334,14 +334,14 @@ void DrawAmplitudeScale(CAudioEditor3& e, QPainter& p, const ChannelBand& band)
         double L = 0;
         int64_t A = 0;
         QString text;
-        const CViewFont* font = e.m_AmpFont.get();
+        const CViewFont* font = e.AmpFont().get();
         if (v > 0) {
             L = DecibelLabel(double(v), G);
             A = int64_t(std::trunc(std::pow(10.0, L / 20) * G));
             text = QString::number(int(L));
         } else {
             text = QString(u'-') + QChar(kInfinity);
-            if (e.m_InfinityFont) font = e.m_InfinityFont.get();
+            if (e.InfinityFont()) font = e.InfinityFont().get();
         }
         const int o = offset(double(A));
         if (labelFits(o)) {
@@ -352,8 +352,8 @@ void DrawAmplitudeScale(CAudioEditor3& e, QPainter& p, const ChannelBand& band)
         }
         if (sy.grid) {
             p.setPen(gridPen);
-            if (o <= eh) p.drawLine(e.m_WaveLeft, top + eh - o, e.m_WaveRight, top + eh - o);
-            if (eh + o <= h) p.drawLine(e.m_WaveLeft, top + eh + o, e.m_WaveRight, top + eh + o);
+            if (o <= eh) p.drawLine(e.WaveLeft(), top + eh - o, e.WaveRight(), top + eh - o);
+            if (eh + o <= h) p.drawLine(e.WaveLeft(), top + eh + o, e.WaveRight(), top + eh + o);
         }
         if (v > 0 && havePrevious && std::fabs(previous) > 0.01) {
             for (double M = std::min(previous, L) + 1; M < std::max(previous, L); ++M) {
@@ -375,25 +375,25 @@ void DrawUnitCaptions(CAudioEditor3& e, QPainter& p)
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
     const ScaleSettings sx = ScaleX(e), sy = ScaleY(e);
     // Unit labels: Hz, smpl, hms, frm, dB.
-    if (sx.visible && e.m_TimeFont && e.m_ScaleXHeight > 0) {
-        const int hT = e.m_TimeFont->Height();
+    if (sx.visible && e.TimeFont() && e.ScaleXHeight() > 0) {
+        const int hT = e.TimeFont()->Height();
         const int which = std::clamp(sx.type, 1, 3);
-        Text(p, *e.m_TimeFont, fontColor, QRect(0, e.m_WaveBottom + 4 + e.m_ScaleXHeight / 3, 3 * hT, hT), flags,
-             Caption(e.m_UnitLabels[which]));
+        Text(p, *e.TimeFont(), fontColor, QRect(0, e.WaveBottom() + 4 + e.ScaleXHeight() / 3, 3 * hT, hT), flags,
+             Caption(e.UnitLabels()[which]));
     }
-    if (sy.visible && e.m_AmpFont && e.m_ScaleYWidth > 0) {
-        const int hA = e.m_AmpFont->Height();
+    if (sy.visible && e.AmpFont() && e.ScaleYWidth() > 0) {
+        const int hA = e.AmpFont()->Height();
         QString text;
-        if (e.m_ViewType == 1)
-            text = Caption(e.m_UnitLabels[0]);
+        if (e.ViewType() == 1)
+            text = Caption(e.UnitLabels()[0]);
         else if (sy.type == 2)
             text = QString::fromUtf16(kPercentCaption);
         else if (sy.type == 3)
-            text = Caption(e.m_UnitLabels[4]);
+            text = Caption(e.UnitLabels()[4]);
         else
-            text = Caption(e.m_UnitLabels[1]);
-        const int x = sy.orientation == 2 ? e.m_WaveLeft - e.m_ScaleYWidth - 2 : e.m_WaveRight + 12;
-        Text(p, *e.m_AmpFont, fontColor, QRect(x, 0, 3 * hA, hA), flags, text);
+            text = Caption(e.UnitLabels()[1]);
+        const int x = sy.orientation == 2 ? e.WaveLeft() - e.ScaleYWidth() - 2 : e.WaveRight() + 12;
+        Text(p, *e.AmpFont(), fontColor, QRect(x, 0, 3 * hA, hA), flags, text);
     }
 }
 

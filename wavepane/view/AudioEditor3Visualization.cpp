@@ -98,7 +98,7 @@ STDMETHODIMP CAudioEditor3Visualization::put_ViewType(LONG newVal)
 {
     CAudioEditor3* e = m_pOwner;
     newVal = std::clamp<LONG>(newVal, 0, kMaxViewType);
-    if (!e || e->Status() != 0 || newVal == e->m_ViewType) return S_OK;
+    if (!e || e->Status() != 0 || newVal == e->ViewType()) return S_OK;
     e->m_ViewType = newVal;
     e->UpdateFonts();
     if (!ReapplyView()) return S_OK;
@@ -125,7 +125,7 @@ STDMETHODIMP CAudioEditor3Visualization::get_MarkerType(LONG* pVal)
 
 STDMETHODIMP CAudioEditor3Visualization::put_MarkerType(LONG newVal)
 {
-    if (!m_pOwner || newVal == m_pOwner->m_MarkerType) return S_OK;
+    if (!m_pOwner || newVal == m_pOwner->MarkerType()) return S_OK;
     m_pOwner->m_MarkerType = newVal;
     m_pOwner->RebuildMarkerCache();
     m_pOwner->InvalidateView();
@@ -171,7 +171,7 @@ STDMETHODIMP CAudioEditor3Visualization::put_ChannelsInterval(LONG newVal)
 {
     CAudioEditor3* e = m_pOwner;
     newVal = std::max<LONG>(newVal, 3);
-    if (!e || newVal == e->m_ChannelsInterval) return S_OK;
+    if (!e || newVal == e->ChannelsInterval()) return S_OK;
     e->m_ChannelsInterval = newVal;
     e->LayoutChannelHeights();
     if (!ReapplyView()) return S_OK;

@@ -11,8 +11,8 @@
 
 namespace wavepane::view {
 
-inline int LayoutWidth(const CAudioEditor3& e) { return int(e.m_LayoutRect.right - e.m_LayoutRect.left); }
-inline int LayoutHeight(const CAudioEditor3& e) { return int(e.m_LayoutRect.bottom - e.m_LayoutRect.top); }
+inline int LayoutWidth(const CAudioEditor3& e) { return int(e.LayoutRect().right - e.LayoutRect().left); }
+inline int LayoutHeight(const CAudioEditor3& e) { return int(e.LayoutRect().bottom - e.LayoutRect().top); }
 inline int64_t FrameBytes(const CAudioEditor3& e) { return int64_t(e.SampleSize() / 8) * e.Channels(); }
 
 // The document's channels, 0 .. 18.
