@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     std::vector<int32_t> mins[18], maxs[18];
     std::vector<uint8_t> filled;
     wavepane::COverviewBuilder builder(mins, maxs, filled);
-    const uint64_t frames = pcm.size() / 2, entries = 9 * uint64_t(l.ed.WaveWidth());
+    const uint64_t frames = pcm.size() / 2, entries = 9 * uint64_t(l.ed->WaveWidth());
     const uint64_t step = std::max<uint64_t>(1, ((frames + 1) * 4 / entries) / (4 * 500));
     // Each decoded block is fresh in the cache when the overview takes it: so is each block here.
     double overview = 1e30;

@@ -1,6 +1,6 @@
-// The tests' and benchmarks' way into a control: its public services through ->, and by name the
-// parts of its state they read, and the few they set to reach a case the interface cannot make.
-// Not used by the control itself.
+// The tests' and benchmarks' way into a control: its public services and getters through ->, and
+// by name the few parts of its private state they read, or set to reach a case the interface
+// cannot make. Not used by the control itself.
 #pragma once
 
 #include "wavepane/document/AudioEditor3.h"
@@ -14,13 +14,7 @@ public:
     explicit operator bool() const { return m_Editor != nullptr; }
 
     // The document and what the control runs.
-    const int& Status() const { return m_Editor->m_Status; }
     void SetStatus(int status) const { m_Editor->m_Status = status; }
-    const int& SampleRate() const { return m_Editor->m_SampleRate; }
-    const int& Channels() const { return m_Editor->m_Channels; }
-    const int& SampleSize() const { return m_Editor->m_SampleSize; }
-    const int& ChannelsMask() const { return m_Editor->m_ChannelsMask; }
-    const uint64_t& DataBytes() const { return m_Editor->m_DataBytes; }
     const CComBSTR& FormatString() const { return m_Editor->m_FormatString; }
 
     // Settings.
@@ -30,15 +24,11 @@ public:
     void SetClipboardFile(const CComBSTR& path) const { m_Editor->m_ClipboardFile = path; }
     // A folder the control would refuse through TempDirectory (one that does not exist).
     void SetTempDirectory(const CComBSTR& path) const { m_Editor->m_TempDirectory = path; }
-    const VARIANT_BOOL& SmoothEnabled() const { return m_Editor->m_SmoothEnabled; }
-    const int& SmoothTime() const { return m_Editor->m_SmoothTime; }
     void SetSmoothTime(int ms) const { m_Editor->m_SmoothTime = ms; }
     void SetPreviewMode(LONG mode) const { m_Editor->m_PreviewMode = mode; }
     const VARIANT_BOOL& PlayerEnabled() const { return m_Editor->m_PlayerEnabled; }
     const int& RawCompressType() const { return m_Editor->m_RawCompressType; }
     const int& EffectChannels() const { return m_Editor->m_EffectChannels; }
-    const int& OperationMask() const { return m_Editor->m_OperationMask; }
-    const auto& UnitLabels() const { return m_Editor->m_UnitLabels; }
     const uint32_t& StreamBlockBytes() const { return m_Editor->m_StreamBlockBytes; }
     const bool& HostAudioFile() const { return m_Editor->m_HostAudioFile; }
 
@@ -57,40 +47,13 @@ public:
     const CComPtr<IUnknown>& BatchTransform() const { return m_Editor->m_pBatchTransform; }
     const CComPtr<IUnknown>& BatchMediaBuffer() const { return m_Editor->m_pBatchMediaBuffer; }
 
-    // The sub-objects as this server's classes.
-    CAudioEditor3Channel* ChannelsObj() const { return m_Editor->m_ChannelsObj; }
-    CAudioEditor3Playback* PlaybackObj() const { return m_Editor->m_PlaybackObj; }
-    CAudioEditor3Markers* MarkersObj() const { return m_Editor->m_MarkersObj; }
-    CAudioEditor3Colors* ColorsObj() const { return m_Editor->m_ColorsObj; }
-    CAudioEditor3Scale* ScaleXObj() const { return m_Editor->m_ScaleXObj; }
+    // The ConvertSampleType sub-object as this server's class.
     CAudioEditor3ConvertSampleType* ConvertSampleTypeObj() const { return m_Editor->m_ConvertSampleTypeObj; }
 
-    // The view: layout, scales, peak tables and pointers.
-    const RECT& LayoutRect() const { return m_Editor->m_LayoutRect; }
-    const int& WaveLeft() const { return m_Editor->m_WaveLeft; }
-    const int& WaveTop() const { return m_Editor->m_WaveTop; }
-    const int& WaveRight() const { return m_Editor->m_WaveRight; }
-    const int& WaveBottom() const { return m_Editor->m_WaveBottom; }
-    const int& WaveWidth() const { return m_Editor->m_WaveWidth; }
-    // A waveform width without a window of that size.
+    // The view: a waveform width without a window of that size, the mouse and the pointers.
     void SetWaveWidth(int width) const { m_Editor->m_WaveWidth = width; }
-    const int& WaveHeight() const { return m_Editor->m_WaveHeight; }
-    const int& EdgeBand() const { return m_Editor->m_EdgeBand; }
-    const int& ScaleXHeight() const { return m_Editor->m_ScaleXHeight; }
-    const int& ScaleYWidth() const { return m_Editor->m_ScaleYWidth; }
-    const int& SliderLeft() const { return m_Editor->m_SliderLeft; }
-    const int& SliderWidth() const { return m_Editor->m_SliderWidth; }
-    const int& ChannelsInterval() const { return m_Editor->m_ChannelsInterval; }
     const int& DragMode() const { return m_Editor->m_DragMode; }
-    const double& TimeStep() const { return m_Editor->m_TimeStep; }
-    const int& TimeMinor() const { return m_Editor->m_TimeMinor; }
-    const int64_t& AmpRange() const { return m_Editor->m_AmpRange; }
-    const auto& AmpStep() const { return m_Editor->m_AmpStep; }
-    const auto& AmpMinor() const { return m_Editor->m_AmpMinor; }
-    const std::unique_ptr<wavepane::CViewFont>& TimeFont() const { return m_Editor->m_TimeFont; }
-    const wavepane::CPeakTable& PeakTable() const { return m_Editor->m_PeakTable; }
     const int& PeakCapacity() const { return m_Editor->m_PeakCapacity; }
-    const int& VerticalZoom() const { return m_Editor->m_VerticalZoom; }
     const int& DefaultCursor() const { return m_Editor->m_DefaultCursor; }
     const std::unique_ptr<QImage>& CustomCursor() const { return m_Editor->m_CustomCursor; }
 
@@ -112,8 +75,6 @@ public:
     const auto& SpectrumWindow() const { return m_Editor->m_SpectrumWindow; }
     const auto& SpectrumColumns() const { return m_Editor->m_SpectrumColumns; }
     const int& SpectrumColumnCount() const { return m_Editor->m_SpectrumColumnCount; }
-    const std::unique_ptr<QImage>& SpectrumBitmap() const { return m_Editor->m_SpectrumBitmap; }
-    const std::unique_ptr<QImage>& DarkSpectrumBitmap() const { return m_Editor->m_DarkSpectrumBitmap; }
     // Whether the image is the host's (SetSpectralBitmap, SetDarkBitmap).
     const bool& HostSpectralBitmap() const { return m_Editor->m_HostSpectralBitmap; }
     const bool& HostDarkBitmap() const { return m_Editor->m_HostDarkBitmap; }

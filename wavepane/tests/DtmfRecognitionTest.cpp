@@ -27,7 +27,7 @@ protected:
         EXPECT_EQ(e->OpenFile(CComBSTR(path.c_str())), S_OK);
         EXPECT_EQ(e->put_DTMFEnabled(VARIANT_TRUE), S_OK);
         const CUndoRecord* r = Impl(e)->CurrentRecord();
-        if (r) Select(e, 0, int64_t(r->m_DataBytes / uint64_t(Impl(e).SampleSize() / 8 * Impl(e).Channels())));
+        if (r) Select(e, 0, int64_t(r->m_DataBytes / uint64_t(Impl(e)->SampleSize() / 8 * Impl(e)->Channels())));
         return e;
     }
 };

@@ -25,16 +25,16 @@ std::vector<BYTE> Image(int32_t width, int32_t height, uint32_t seed)
 struct Setter {
     const char* name;
     HRESULT (STDMETHODCALLTYPE IAudioEditor3::*set)(BYTE*);
-    const std::unique_ptr<QImage>& (CAudioEditor3TestAccess::*image)() const;
+    const std::unique_ptr<QImage>& (CAudioEditor3::*image)() const;
     const bool& (CAudioEditor3TestAccess::*flag)() const;
     const bool& (CAudioEditor3TestAccess::*otherFlag)() const;
     void (CAudioEditor3TestAccess::*setFlag)(bool) const;
 };
 const Setter kSetters[] = {
-    {"SetSpectralBitmap", &IAudioEditor3::SetSpectralBitmap, &CAudioEditor3TestAccess::SpectrumBitmap,
+    {"SetSpectralBitmap", &IAudioEditor3::SetSpectralBitmap, &CAudioEditor3::SpectrumBitmap,
      &CAudioEditor3TestAccess::HostSpectralBitmap, &CAudioEditor3TestAccess::HostDarkBitmap,
      &CAudioEditor3TestAccess::SetHostSpectralBitmap},
-    {"SetDarkBitmap", &IAudioEditor3::SetDarkBitmap, &CAudioEditor3TestAccess::DarkSpectrumBitmap,
+    {"SetDarkBitmap", &IAudioEditor3::SetDarkBitmap, &CAudioEditor3::DarkSpectrumBitmap,
      &CAudioEditor3TestAccess::HostDarkBitmap, &CAudioEditor3TestAccess::HostSpectralBitmap,
      &CAudioEditor3TestAccess::SetHostDarkBitmap},
 };
@@ -48,7 +48,7 @@ TEST_F(EditorTest, TheBitmapSettersCopyTheHostsImage)
         const std::vector<BYTE> original = host;
         ASSERT_EQ((e.p->*s.set)(host.data()), S_OK) << s.name;
         std::fill(host.begin(), host.end(), BYTE(0xEE));  // the host reuses its buffer
-        const QImage* img = (ed.*s.image)().get();
+        const QImage* img = (ed.Editor()->*s.image)().get();
         ASSERT_NE(img, nullptr) << s.name;
         EXPECT_EQ(img->format(), QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(img->size(), QSize(3, 2));
@@ -67,7 +67,7 @@ TEST_F(EditorTest, TheBitmapSettersCopyTheHostsImage)
         // A second image replaces the first.
         std::vector<BYTE> next = Image(1, 4, 9);
         ASSERT_EQ((e.p->*s.set)(next.data()), S_OK);
-        EXPECT_EQ((ed.*s.image)()->size(), QSize(1, 4));
+        EXPECT_EQ((ed.Editor()->*s.image)()->size(), QSize(1, 4));
     }
 }
 
@@ -91,13 +91,13 @@ TEST_F(EditorTest, TheBitmapSettersRefuseSizesOutsideTheLimits)
             }
             EXPECT_EQ((e.p->*s.set)(header.data()), wavepane::kHrInvalidArgument)
                 << s.name << " " << b.width << "x" << b.height;
-            EXPECT_EQ((ed.*s.image)()->size(), QSize(2, 2)) << "the image before stays";
+            EXPECT_EQ((ed.Editor()->*s.image)()->size(), QSize(2, 2)) << "the image before stays";
             EXPECT_FALSE((ed.*s.flag)());
         }
         // The widest accepted image.
         std::vector<BYTE> wide = Image(32767, 1, 3);
         EXPECT_EQ((e.p->*s.set)(wide.data()), S_OK);
-        EXPECT_EQ((ed.*s.image)()->size(), QSize(32767, 1));
+        EXPECT_EQ((ed.Editor()->*s.image)()->size(), QSize(32767, 1));
     }
 }
 

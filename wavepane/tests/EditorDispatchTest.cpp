@@ -231,8 +231,8 @@ TEST_F(EditorTest, MembersAnswerThroughDispidAndSlot)
     args[0].lVal = 0;
     DISPPARAMS dp = {args, nullptr, 4, 0};
     EXPECT_EQ(e->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(Impl(e).SampleRate(), 22050);
-    EXPECT_EQ(Impl(e).SampleSize(), 8);
+    EXPECT_EQ(Impl(e)->SampleRate(), 22050);
+    EXPECT_EQ(Impl(e)->SampleSize(), 8);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(EditorTest, SynchronizePropertiesByType)
 
     sink.ends = 0;
     EXPECT_EQ(dst->SynchronizeProperties(src, 1, 0, 0), S_OK);
-    EXPECT_EQ(d.SmoothTime(), 33);
+    EXPECT_EQ(d->SmoothTime(), 33);
     EXPECT_EQ(std::string(d->CurrentRecord()->m_FileName), dstFile) << "Type 1 leaves the document";
     EXPECT_EQ(sink.ends, 1);
 
@@ -111,8 +111,8 @@ TEST_F(EditorTest, SynchronizePropertiesByType)
     EXPECT_EQ(dst->SynchronizeProperties(src, 2, 0, 0), S_OK);
     EXPECT_EQ(sink.ends, 1);
     ASSERT_TRUE(d->HasDocument());
-    EXPECT_EQ(d.DataBytes(), 400u);
-    EXPECT_EQ(d.Channels(), 1);
+    EXPECT_EQ(d->DataBytes(), 400u);
+    EXPECT_EQ(d->Channels(), 1);
     EXPECT_EQ(d->CurrentRecord()->m_SelStart[0], d->CurrentRecord()->m_SelEnd[0]);
     EXPECT_EQ(d->CurrentRecord()->m_ViewEnd[0], 400u);
     EXPECT_EQ(d->CurrentRecord()->m_MarkerCount, 0);

@@ -43,7 +43,7 @@ int Edit(CAudioEditor3TestAccess ed, uint64_t selStart, uint64_t selEnd, uint64_
     std::vector<BYTE> data(size_t(bytes), fill);
     if (bytes) target.Write(data.data(), bytes);
     ed->Fire_BlockOperation(50);
-    if (ed.Status() == 0) {
+    if (ed->Status() == 0) {
         target.Close();
         source.Close();
         wavepane::DeleteOwnFile(target.m_FileName);
@@ -60,10 +60,10 @@ TEST_F(EditorTest, FreshControlReportsItsDefaults)
     EXPECT_TRUE(boxes.empty());
     CAudioEditor3TestAccess ed = Impl(e);
     ASSERT_NE(ed.Editor(), nullptr);
-    EXPECT_EQ(ed.SampleRate(), 8000);
-    EXPECT_EQ(ed.Channels(), 1);
-    EXPECT_EQ(ed.SampleSize(), 16);
-    EXPECT_EQ(ed.ChannelsMask(), 0);
+    EXPECT_EQ(ed->SampleRate(), 8000);
+    EXPECT_EQ(ed->Channels(), 1);
+    EXPECT_EQ(ed->SampleSize(), 16);
+    EXPECT_EQ(ed->ChannelsMask(), 0);
     LONG status = -1;
     EXPECT_EQ(e->get_Status(&status), S_OK);
     EXPECT_EQ(status, 0);
@@ -85,8 +85,8 @@ TEST_F(EditorTest, FreshControlReportsItsDefaults)
     float rate = 0;
     e->get_FrameRate(&rate);
     EXPECT_EQ(rate, 25.0f);
-    EXPECT_EQ(ed.SmoothTime(), 10);
-    EXPECT_EQ(ed.SmoothEnabled(), VARIANT_TRUE);
+    EXPECT_EQ(ed->SmoothTime(), 10);
+    EXPECT_EQ(ed->SmoothEnabled(), VARIANT_TRUE);
 }
 
 TEST_F(EditorTest, NewWritesByteExactHeaders)
@@ -137,7 +137,7 @@ TEST_F(EditorTest, UndoRedoCountBoundsAndDroppedFiles)
     VARIANT_BOOL can = 1;
     e->get_UndoEnabled(&can);
     EXPECT_EQ(can, 0) << "one undo step only";
-    EXPECT_EQ(ed.DataBytes(), 100u);
+    EXPECT_EQ(ed->DataBytes(), 100u);
 }
 
 TEST_F(EditorTest, BatchUndoesAsOneAndTheNextUndoStepsOneEdit)
@@ -151,19 +151,19 @@ TEST_F(EditorTest, BatchUndoesAsOneAndTheNextUndoStepsOneEdit)
     ASSERT_EQ(Edit(ed, 0, 0, 2, 3), 1);  // 14
     ASSERT_EQ(Edit(ed, 0, 0, 2, 4), 1);  // 16
     ASSERT_EQ(e->EndOperations(), S_OK);
-    EXPECT_EQ(ed.DataBytes(), 16u);
+    EXPECT_EQ(ed->DataBytes(), 16u);
     ASSERT_EQ(e->Undo(), S_OK);
-    EXPECT_EQ(ed.DataBytes(), 10u) << "the batch undoes as one";
+    EXPECT_EQ(ed->DataBytes(), 10u) << "the batch undoes as one";
     ASSERT_EQ(e->Undo(), S_OK);
-    EXPECT_EQ(ed.DataBytes(), 0u) << "the next Undo steps exactly one edit";
+    EXPECT_EQ(ed->DataBytes(), 0u) << "the next Undo steps exactly one edit";
     ASSERT_EQ(e->Redo(), S_OK);
-    EXPECT_EQ(ed.DataBytes(), 10u);
+    EXPECT_EQ(ed->DataBytes(), 10u);
     ASSERT_EQ(e->Redo(), S_OK);
-    EXPECT_EQ(ed.DataBytes(), 16u) << "Redo steps the whole batch";
+    EXPECT_EQ(ed->DataBytes(), 16u) << "Redo steps the whole batch";
     ASSERT_EQ(e->Undo(), S_OK);
     ASSERT_EQ(Edit(ed, 0, 0, 4, 5), 1);  // 14, a single edit after the batch was undone
     ASSERT_EQ(e->Undo(), S_OK);
-    EXPECT_EQ(ed.DataBytes(), 10u);
+    EXPECT_EQ(ed->DataBytes(), 10u);
 }
 
 TEST_F(EditorTest, CancelInAnyBlockLeavesEverythingAsItWas)
@@ -186,7 +186,7 @@ TEST_F(EditorTest, CancelInAnyBlockLeavesEverythingAsItWas)
         EXPECT_EQ(before->m_pNext, nullptr);
         EXPECT_EQ(FileBytes(before->m_FileName), bytes);
         EXPECT_EQ(Folder(testsupport::TempDir()), files) << "stop at block " << stopAt;
-        EXPECT_EQ(ed.Status(), 0);
+        EXPECT_EQ(ed->Status(), 0);
         EXPECT_EQ(sink.ends, 1);
         EXPECT_FALSE(ed->LastEditFailed());
         sink.DispEventUnadvise();
@@ -230,7 +230,7 @@ TEST_F(EditorTest, AdoptedHostFileIsNeverDeleted)
     auto e = NewEditor();
     CComBSTR name(host);
     ASSERT_EQ(e->OpenFileFromTmp(name, 8000, 16, 1, 0), S_OK);
-    EXPECT_EQ(Impl(e).DataBytes(), 100u);
+    EXPECT_EQ(Impl(e)->DataBytes(), 100u);
     e->put_UndoRedoCount(1);
     ASSERT_EQ(Edit(Impl(e), 0, 0, 10, 1), 1);
     ASSERT_EQ(Edit(Impl(e), 0, 0, 10, 1), 1);
@@ -371,13 +371,13 @@ TEST_F(EditorTest, SettingsOfTheEnvironment)
     CAudioEditor3TestAccess ed = Impl(e);
     CComVariant text("kHz");
     e->SetAdditionalParam(CComBSTR("dB"), text);
-    EXPECT_EQ(std::u16string(ed.UnitLabels()[4]), u"kHz");
+    EXPECT_EQ(std::u16string(ed->UnitLabels()[4]), u"kHz");
     CComVariant other("x");
     e->SetAdditionalParam(CComBSTR("DB"), other);
-    EXPECT_EQ(std::u16string(ed.UnitLabels()[4]), u"kHz") << "names are compared exactly";
+    EXPECT_EQ(std::u16string(ed->UnitLabels()[4]), u"kHz") << "names are compared exactly";
     CComVariant longText("0123456789ABC");
     e->SetAdditionalParam(CComBSTR("Hz"), longText);
-    EXPECT_EQ(std::u16string(ed.UnitLabels()[0]), u"012345678");
+    EXPECT_EQ(std::u16string(ed->UnitLabels()[0]), u"012345678");
     e->SetAdditionalParam(CComBSTR("RAWCompressType"), CComVariant(LONG(6)));
     EXPECT_EQ(ed.RawCompressType(), 6);
 

@@ -86,7 +86,7 @@ TEST_F(EditorTest, SynchronizePropertiesTakesPlaybackSettingsOnlyFromASourceWith
         auto dst = NewEditor();
         ASSERT_EQ(dst->SynchronizeProperties(src, 0, 0, 0), S_OK);
         CAudioEditor3TestAccess d = Impl(dst);
-        const CAudioEditor3Playback& p = *d.PlaybackObj();
+        const CAudioEditor3Playback& p = *d->PlaybackObject();
         EXPECT_EQ(d.PlayerEnabled(), enabled ? VARIANT_TRUE : VARIANT_FALSE);
         EXPECT_EQ(p.m_SpeedPercent, enabled ? 150.0 : 100.0);
         EXPECT_EQ(p.m_SpeedEnabled, enabled ? VARIANT_TRUE : 0);
@@ -95,7 +95,7 @@ TEST_F(EditorTest, SynchronizePropertiesTakesPlaybackSettingsOnlyFromASourceWith
         EXPECT_EQ(p.m_Output.m_Type, enabled ? 1 : 2);
         LONG count = 0;
         CComPtr<IAudioEditor3Device> dd;
-        d.PlaybackObj()->get_Device(&dd);
+        d->PlaybackObject()->get_Device(&dd);
         dd->get_BufferCount(&count);
         EXPECT_EQ(count, enabled ? 5 : 2);
     }

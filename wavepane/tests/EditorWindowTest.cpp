@@ -44,7 +44,7 @@ TEST_F(EditorTest, AControlInAVirtualWindowIsSizedAndPaintedThroughItsMessages)
     auto e = NewEditor();
     ASSERT_TRUE(e);
     CAudioEditor3TestAccess ed = Impl(e);
-    EXPECT_EQ(ed.LayoutRect(), (RECT{0, 0, 1, 1}));
+    EXPECT_EQ(ed->LayoutRect(), (RECT{0, 0, 1, 1}));
     auto control = WindowControlOf(e);
     ASSERT_TRUE(control);
     EXPECT_EQ(control->ControlWindow(), nullptr) << "no window until the host places the control";
@@ -54,9 +54,9 @@ TEST_F(EditorTest, AControlInAVirtualWindowIsSizedAndPaintedThroughItsMessages)
     ASSERT_NE(window, nullptr);
 
     // WM_SIZE only invalidates; the paint request carries the new bounds to OnDraw.
-    EXPECT_EQ(ed.LayoutRect(), (RECT{0, 0, 1, 1}));
+    EXPECT_EQ(ed->LayoutRect(), (RECT{0, 0, 1, 1}));
     ASSERT_TRUE(window->PaintPending());
-    EXPECT_EQ(ed.LayoutRect(), (RECT{0, 0, 600, 300}));
+    EXPECT_EQ(ed->LayoutRect(), (RECT{0, 0, 600, 300}));
 
     ASSERT_EQ(e->New(8000, 1, 16, 0), S_OK);
     CUndoRecord* r = ed->CurrentRecord();
@@ -64,7 +64,7 @@ TEST_F(EditorTest, AControlInAVirtualWindowIsSizedAndPaintedThroughItsMessages)
     const uint64_t viewEnd = r->m_ViewEnd[r->m_ZoomLevel];
     window->SetSize(601, 300);
     ASSERT_TRUE(window->PaintPending());
-    EXPECT_EQ(ed.LayoutRect(), (RECT{0, 0, 601, 300}));
+    EXPECT_EQ(ed->LayoutRect(), (RECT{0, 0, 601, 300}));
     EXPECT_EQ(r->m_ViewEnd[r->m_ZoomLevel], viewEnd) << "the view of the current level is applied again";
 
     // The map takes the messages of its entries, each with result 0, and no others.
@@ -119,12 +119,12 @@ TEST_F(EditorTest, TheQtAdapterHostsTheControlInItsParentWidgetAndGoesWithIt)
     EXPECT_EQ(widget->Surface().size(), QSize(600, 300));
 
     widget->repaint();
-    EXPECT_EQ(ed.LayoutRect(), (RECT{0, 0, 600, 300})) << "Qt's paint reaches OnDraw";
+    EXPECT_EQ(ed->LayoutRect(), (RECT{0, 0, 600, 300})) << "Qt's paint reaches OnDraw";
     widget->resize(400, 200);
     QCoreApplication::processEvents();
     widget->repaint();
     EXPECT_EQ(widget->Surface().size(), QSize(400, 200));
-    EXPECT_EQ(ed.LayoutRect(), (RECT{0, 0, 400, 200}));
+    EXPECT_EQ(ed->LayoutRect(), (RECT{0, 0, 400, 200}));
 
     // Releasing the control takes its widget out of the parent.
     control.Release();

@@ -81,7 +81,7 @@ TEST_F(MarkersObject, SortAndCacheFollowPositions)
     Frames(8000, 1000);
     for (LONG p : {500, 100, 300}) mk->Insert(p, 0, nullptr, nullptr);
     CAudioEditor3TestAccess ed = Impl(e);
-    const CMarkerCache& cache = ed.MarkersObj()->m_Cache;
+    const CMarkerCache& cache = ed->MarkersObject()->m_Cache;
     ASSERT_EQ(cache.Count(), 3);
     EXPECT_EQ(cache[0].number, 2);
     EXPECT_EQ(cache[0].start, 200);  // bytes

@@ -107,7 +107,7 @@ protected:
     void Select(int64_t start, int64_t end)
     {
         CUndoRecord* r = Record();
-        const int64_t bpf = Control().SampleSize() / 8 * Control().Channels();
+        const int64_t bpf = Control()->SampleSize() / 8 * Control()->Channels();
         r->m_SelStart[r->m_ZoomLevel] = uint64_t(start * bpf);
         r->m_SelEnd[r->m_ZoomLevel] = uint64_t(end * bpf);
         r->m_Selected = end > start ? 1 : 0;
@@ -597,9 +597,9 @@ TEST_F(PlaybackTest, APreviewWithoutADeviceEndsIdleWithTheChannelSelectionRestor
     Transform()->Compressor(-10.0f, 50.0f, 10.0f);  // forces every channel while it runs
     EXPECT_EQ(Status(), 0);
     EXPECT_EQ(events.endOperations, 1);
-    EXPECT_EQ(Control().ChannelsObj()->m_OperationFlags[0], 1);
-    EXPECT_EQ(Control().ChannelsObj()->m_OperationFlags[1], 0);
-    EXPECT_EQ(Control().ChannelsObj()->m_OperationCount, 1);
+    EXPECT_EQ(Control()->ChannelsObject()->m_OperationFlags[0], 1);
+    EXPECT_EQ(Control()->ChannelsObject()->m_OperationFlags[1], 0);
+    EXPECT_EQ(Control()->ChannelsObject()->m_OperationCount, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "No sound device is available.");
 
@@ -691,16 +691,16 @@ TEST_F(PlaybackTest, RecentRecordedAudioFillsThePeakTablesAcrossTheWaveform)
     SAFEARRAY* block = devicetest::MakeBlock(8000, 2, 16, pcm.data(), pcm.size());
     EXPECT_EQ(c->BuildRecordPeaks(block), 1);
     SafeArrayDestroy(block);
-    ASSERT_EQ(c.PeakTable().Columns(), 5);
+    ASSERT_EQ(c->PeakTable().Columns(), 5);
     for (int col = 0; col < 4; ++col) {
         SCOPED_TRACE(col);
-        EXPECT_TRUE(c.PeakTable().Filled(col));
-        EXPECT_EQ(c.PeakTable().Max(0, col), 2 * col + 2);
-        EXPECT_EQ(c.PeakTable().Min(0, col), 2 * col + 1);
-        EXPECT_EQ(c.PeakTable().Max(1, col), -(2 * col + 1));
-        EXPECT_EQ(c.PeakTable().Min(1, col), -(2 * col + 2));
+        EXPECT_TRUE(c->PeakTable().Filled(col));
+        EXPECT_EQ(c->PeakTable().Max(0, col), 2 * col + 2);
+        EXPECT_EQ(c->PeakTable().Min(0, col), 2 * col + 1);
+        EXPECT_EQ(c->PeakTable().Max(1, col), -(2 * col + 1));
+        EXPECT_EQ(c->PeakTable().Min(1, col), -(2 * col + 2));
     }
-    EXPECT_FALSE(c.PeakTable().Filled(4));
+    EXPECT_FALSE(c->PeakTable().Filled(4));
 }
 
 // ---- Many cycles -------------------------------------------------------------------------------

@@ -260,7 +260,7 @@ TEST_F(Streams, AHostWrittenFileIsAdoptedByCloseStream)
     ASSERT_EQ(e->CloseStream(), S_OK);
     EXPECT_EQ(Status(e), 0);
     EXPECT_EQ(Frames(e), 1234);
-    EXPECT_EQ(Impl(e).DataBytes(), pcm.size());
+    EXPECT_EQ(Impl(e)->DataBytes(), pcm.size());
     const std::vector<uint8_t> doc = DocumentBytes(e);
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), doc.begin()));
 }

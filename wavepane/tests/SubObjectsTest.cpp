@@ -184,20 +184,20 @@ TEST_F(SubObjects, ChannelSwitchesAndTheOperationMask)
     LONG count = 0;
     ch->get_Count(&count);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(ed.OperationMask(), 3);
+    EXPECT_EQ(ed->OperationMask(), 3);
     ch->put_Num(2);
     ch->put_Operation(VARIANT_FALSE);
-    EXPECT_EQ(ed.OperationMask(), 1);
-    EXPECT_EQ(ed.ChannelsObj()->m_OperationCount, 1);
+    EXPECT_EQ(ed->OperationMask(), 1);
+    EXPECT_EQ(ed->ChannelsObject()->m_OperationCount, 1);
     ch->put_Num(1);
     ch->put_Operation(VARIANT_FALSE);
-    EXPECT_EQ(ed.OperationMask(), 0);
+    EXPECT_EQ(ed->OperationMask(), 0);
     // Stereo mode: one operation channel gives mask 1, whichever it is.
-    ed.PlaybackObj()->m_StereoMode = VARIANT_TRUE;
+    ed->PlaybackObject()->m_StereoMode = VARIANT_TRUE;
     ch->put_Num(2);
     ch->put_Operation(VARIANT_TRUE);
-    EXPECT_EQ(ed.OperationMask(), 1);
-    ed.PlaybackObj()->m_StereoMode = VARIANT_FALSE;
+    EXPECT_EQ(ed->OperationMask(), 1);
+    ed->PlaybackObject()->m_StereoMode = VARIANT_FALSE;
     // Num is stored without an upper limit and read back within the document.
     ch->put_Num(5);
     LONG num = 0;
@@ -212,19 +212,19 @@ TEST_F(SubObjects, ChannelSwitchesAndTheOperationMask)
     VARIANT_BOOL op = -1;
     ch->get_Operation(&op);
     EXPECT_EQ(op, 0);
-    EXPECT_EQ(ed.ChannelsObj()->m_OperationCount, 1);
+    EXPECT_EQ(ed->ChannelsObject()->m_OperationCount, 1);
 }
 
 TEST_F(SubObjects, VisibleCountsOnlyTheDocumentsChannels)
 {
     ASSERT_EQ(e->New(8000, 3, 16, 0), S_OK);
     CAudioEditor3TestAccess ed = Impl(e);
-    EXPECT_EQ(ed.ChannelsObj()->m_VisibleCount, 3);
+    EXPECT_EQ(ed->ChannelsObject()->m_VisibleCount, 3);
     ch->put_Num(3);
     ch->put_Visible(VARIANT_FALSE);
-    EXPECT_EQ(ed.ChannelsObj()->m_VisibleCount, 2);
+    EXPECT_EQ(ed->ChannelsObject()->m_VisibleCount, 2);
     ch->put_Visible(VARIANT_FALSE);
-    EXPECT_EQ(ed.ChannelsObj()->m_VisibleCount, 2);
+    EXPECT_EQ(ed->ChannelsObject()->m_VisibleCount, 2);
 }
 
 TEST_F(SubObjects, FileInfoFormatAndTags)

@@ -90,7 +90,7 @@ TEST_F(BatchFaultsTest, AResultOfAnotherFormatIsRefusedAndTheDocumentKept)
     EXPECT_EQ(Run(kOtherRate, e), kInvalidOperation);
     EXPECT_EQ(m_Frames->size(), 1u);
     EXPECT_TRUE(DocumentBytes(e) == original);
-    EXPECT_EQ(Impl(e).SampleRate(), kRate);
+    EXPECT_EQ(Impl(e)->SampleRate(), kRate);
     EXPECT_FALSE(UndoEnabled(e));
 }
 

@@ -72,7 +72,7 @@ protected:
     {
         CAudioEditor3TestAccess impl = Impl(e);
         CUndoRecord* r = impl->CurrentRecord();
-        const int64_t bpf = impl.SampleSize() / 8 * impl.Channels();
+        const int64_t bpf = impl->SampleSize() / 8 * impl->Channels();
         const int z = r->m_ZoomLevel;
         r->m_SelStart[z] = uint64_t(start * bpf);
         r->m_SelEnd[z] = uint64_t(end * bpf);
@@ -91,7 +91,7 @@ protected:
     {
         CAudioEditor3TestAccess impl = Impl(e);
         std::vector<bool> flags;
-        for (int c = 0; c < impl.Channels(); ++c) flags.push_back(impl.ChannelsObj()->m_OperationFlags[c] != 0);
+        for (int c = 0; c < impl->Channels(); ++c) flags.push_back(impl->ChannelsObject()->m_OperationFlags[c] != 0);
         return flags;
     }
 

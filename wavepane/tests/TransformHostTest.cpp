@@ -206,7 +206,7 @@ TEST_F(TransformTest, CompressorGivesTheMarkingBackWhenTheEditCannotBegin)
     ASSERT_EQ(std::remove(Impl(e)->CurrentRecord()->m_FileName), 0);
     EXPECT_EQ(Transform(e)->Compressor(-10.0f, 50.0f, 10.0f), kMemoryError);
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{false, true}));
-    EXPECT_EQ(Impl(e).ChannelsObj()->m_OperationCount, 1);
+    EXPECT_EQ(Impl(e)->ChannelsObject()->m_OperationCount, 1);
 }
 
 TEST_F(TransformTest, FailedWriteEndsTheEditWithMemoryError)
@@ -313,7 +313,7 @@ TEST_F(TransformTest, SmoothingPropertiesBelongToTheControl)
     ASSERT_EQ(t->get_SmoothTime(&ms), S_OK);
     EXPECT_EQ(on, 5);
     EXPECT_EQ(ms, -7);
-    EXPECT_EQ(Impl(e).SmoothTime(), -7);
+    EXPECT_EQ(Impl(e)->SmoothTime(), -7);
     EXPECT_EQ(t->get_SmoothTime(nullptr), E_POINTER);
 }
 
@@ -629,7 +629,7 @@ TEST_F(RecordingTest, CompressorRunsEveryChannelAndGivesTheMarkingBack)
                                                "Process 1000"};
     for (const char* who : {"Compressor0", "Compressor1", "Compressor2"}) EXPECT_EQ(Calls(who), expected) << who;
     EXPECT_EQ(OperationFlags(e), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(Impl(e).ChannelsObj()->m_OperationCount, 1);
+    EXPECT_EQ(Impl(e)->ChannelsObject()->m_OperationCount, 1);
 }
 
 TEST_F(RecordingTest, TwentyFourBitLevelsFollowTheSampleScale)

@@ -38,18 +38,18 @@ TEST_F(ViewTest, DefaultScalesOnA600By300ViewOfTenSeconds)
     ASSERT_TRUE(Open(v, kRate, 1, 16, kTenSeconds, Constant(0)));
     v.w->PaintPending();
     CAudioEditor3TestAccess ed = v.ed;
-    EXPECT_EQ(ed.WaveLeft(), 2);
-    EXPECT_EQ(ed.WaveTop(), 13);
-    EXPECT_EQ(ed.WaveWidth(), 543);
+    EXPECT_EQ(ed->WaveLeft(), 2);
+    EXPECT_EQ(ed->WaveTop(), 13);
+    EXPECT_EQ(ed->WaveWidth(), 543);
     // The time scale is two line heights of the 8-point font plus 2 high.
-    const int line = ed.TimeFont()->Height();
-    EXPECT_EQ(ed.ScaleXHeight(), 2 * line + 2);
-    EXPECT_EQ(ed.WaveHeight(), 300 - 13 - (2 * line + 2) - 5);
-    EXPECT_EQ(ed.TimeStep(), 100000.0);
-    EXPECT_EQ(ed.TimeMinor(), 5);
-    EXPECT_EQ(ed.AmpStep()[0], 5000);
-    EXPECT_EQ(ed.AmpMinor()[0], 5);
-    EXPECT_EQ(ed.AmpRange(), 32767);
+    const int line = ed->TimeFont()->Height();
+    EXPECT_EQ(ed->ScaleXHeight(), 2 * line + 2);
+    EXPECT_EQ(ed->WaveHeight(), 300 - 13 - (2 * line + 2) - 5);
+    EXPECT_EQ(ed->TimeStep(), 100000.0);
+    EXPECT_EQ(ed->TimeMinor(), 5);
+    EXPECT_EQ(ed->AmpStep()[0], 5000);
+    EXPECT_EQ(ed->AmpMinor()[0], 5);
+    EXPECT_EQ(ed->AmpRange(), 32767);
 }
 
 TEST_F(ViewTest, WaveformBoundariesCentreLineAndSelectionPixels)
@@ -60,8 +60,8 @@ TEST_F(ViewTest, WaveformBoundariesCentreLineAndSelectionPixels)
     ASSERT_TRUE(Open(v, kRate, 1, 16, kTenSeconds, Constant(16384)));
     v.w->PaintPending();
     CAudioEditor3TestAccess ed = v.ed;
-    EXPECT_EQ(ed.WaveLeft(), 2);
-    EXPECT_EQ(ed.WaveRight(), 597);
+    EXPECT_EQ(ed->WaveLeft(), 2);
+    EXPECT_EQ(ed->WaveRight(), 597);
     for (int x = 3; x <= 596; ++x) {
         ASSERT_EQ(v.w->Pixel(x, 91), 0xFF1CF0ABu) << x;
         ASSERT_EQ(v.w->Pixel(x, 92), 0xFF1CF0ABu) << x;
@@ -135,10 +135,10 @@ TEST_F(ViewTest, TheQtAdapterShowsWhatAVirtualWindowOfTheSameSizeShows)
     widget->resize(700, 250);
     QCoreApplication::processEvents();
     widget->repaint();
-    EXPECT_EQ(hosted.ed.LayoutRect(), (RECT{0, 0, 700, 250}));
+    EXPECT_EQ(hosted.ed->LayoutRect(), (RECT{0, 0, 700, 250}));
     reference.w->SetSize(700, 250);
     reference.w->PaintPending();
-    EXPECT_EQ(hosted.ed.WaveWidth(), reference.ed.WaveWidth());
+    EXPECT_EQ(hosted.ed->WaveWidth(), reference.ed->WaveWidth());
     EXPECT_EQ(DifferentPixels(widget, reference.w->Surface()), 0);
 
     // A selection repaints the widget without a new paint request from Qt.

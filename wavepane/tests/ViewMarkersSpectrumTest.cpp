@@ -48,7 +48,7 @@ TEST_F(ViewTest, MarkersDrawTheirTicksBackgroundsHandlesLinesAndLabels)
     markers->put_Color(0x0000FF);
     v.w->PaintPending();
     CAudioEditor3TestAccess ed = v.ed;
-    const int L = ed.WaveLeft(), T0 = ed.WaveTop(), E = ed.EdgeBand();
+    const int L = ed->WaveLeft(), T0 = ed->WaveTop(), E = ed->EdgeBand();
     auto column = [&](int64_t frame) { return L + ed->PositionToPixel(uint64_t(frame) * 2); };
     const QRgb kCue = 0xFFFF7D7D, kRange = 0xFF24BCFF, kBackground = 0xFF414141;
     // Strip ticks of the whole document at k x start.
@@ -85,12 +85,12 @@ TEST_F(ViewTest, SixtyMarkersInViewDrawOnlyTheirStripTicks)
     for (int i = 0; i < 60; ++i) markers->Insert(LONG(1000 + i * 7000), 0, CComBSTR("m"), CComBSTR(""));
     v.w->PaintPending();
     CAudioEditor3TestAccess ed = v.ed;
-    const int T0 = ed.WaveTop();
+    const int T0 = ed->WaveTop();
     int ticks = 0, handles = 0;
     for (int i = 0; i < 60; ++i) {
-        const int x = ed.WaveLeft() + int(595.0 / 882000 * (2.0 * (1000 + i * 7000)));
+        const int x = ed->WaveLeft() + int(595.0 / 882000 * (2.0 * (1000 + i * 7000)));
         ticks += v.w->Pixel(x, 6) == 0xFFFF7D7Du;
-        const int xv = ed.WaveLeft() + ed->PositionToPixel(uint64_t(2 * (1000 + i * 7000)));
+        const int xv = ed->WaveLeft() + ed->PositionToPixel(uint64_t(2 * (1000 + i * 7000)));
         handles += v.w->Pixel(xv, T0 + 1) == 0xFFFF7D7Du;
     }
     EXPECT_EQ(ticks, 60);
@@ -107,15 +107,15 @@ TEST_F(ViewTest, HoveringAMarkerShowsItsLabelAsPlainText)
     v.e->get_Markers(&markers);
     ASSERT_EQ(markers->Insert(3 * 44100, 0, CComBSTR("<b>x</b> & y"), CComBSTR("")), S_OK);
     v.w->PaintPending();
-    const int x = v.ed.WaveLeft() + v.ed->PositionToPixel(2 * 3 * 44100);
-    v.w->Mouse(WM_MOUSEMOVE, x, v.ed.WaveTop() + 2, 0);
+    const int x = v.ed->WaveLeft() + v.ed->PositionToPixel(2 * 3 * 44100);
+    v.w->Mouse(WM_MOUSEMOVE, x, v.ed->WaveTop() + 2, 0);
     EXPECT_EQ(v.w->ToolTip(), "") << "MarkerToolTipEnabled is off";
     CComPtr<IAudioEditor3Visualization> vis;
     v.e->get_Visualization(&vis);
     vis->put_MarkerToolTipEnabled(VARIANT_TRUE);
-    v.w->Mouse(WM_MOUSEMOVE, x, v.ed.WaveTop() + 2, 0);
+    v.w->Mouse(WM_MOUSEMOVE, x, v.ed->WaveTop() + 2, 0);
     EXPECT_EQ(v.w->ToolTip(), "&lt;b&gt;x&lt;/b&gt; &amp; y");
-    v.w->Mouse(WM_MOUSEMOVE, x + 100, v.ed.WaveTop() + 2, 0);
+    v.w->Mouse(WM_MOUSEMOVE, x + 100, v.ed->WaveTop() + 2, 0);
     EXPECT_EQ(v.w->ToolTip(), "") << "away from the marker";
 }
 
@@ -163,7 +163,7 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
     ASSERT_EQ(vis->put_ViewType(1), S_OK);
     v.w->PaintPending();
     CAudioEditor3TestAccess ed = v.ed;
-    const int W = ed.WaveWidth();
+    const int W = ed->WaveWidth();
     ASSERT_EQ(ed.SpectrumColumnCount(), W);
     const int x = 200;
     // The column's first frame, and the reference: P(k) = 4 |F(k)|^2 / N of the windowed frames.
@@ -184,8 +184,8 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
     EXPECT_EQ(ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + 9], 90);
 
     // The band shows the bright picture: bin 8's row takes ramp colour trunc(L - 20 + 0.5).
-    const int bandTop = ed.WaveTop() + ed.EdgeBand();
-    const int height = ed.WaveBottom() - ed.EdgeBand() - bandTop;
+    const int bandTop = ed->WaveTop() + ed->EdgeBand();
+    const int height = ed->WaveBottom() - ed->EdgeBand() - bandTop;
     const double bc = height * 2.0 / N;
     const int row = height - int(std::trunc(8 * bc));
     const int level = ed.SpectrumColumns()[0][size_t(x) * (N / 2 + 1) + 8];
@@ -193,8 +193,8 @@ TEST_F(ViewTest, SpectrumLevelsMatchAWindowedDftAndColourTheBand)
     const uint16_t hue = uint16_t(int(std::trunc(35 + 100 - index * (135 - 35) / 100.0)));
     const QRgb expected =
         platform::ui::OleColorToArgb(CAudioEditor3::HlsToColor(hue, uint16_t(std::trunc(1.5 * index + 10)), 140));
-    EXPECT_EQ(v.w->Pixel(ed.WaveLeft() + x, bandTop + row), expected);
-    EXPECT_EQ(ed.SpectrumBitmap()->width(), W) << "the pictures are as wide as the view";
+    EXPECT_EQ(v.w->Pixel(ed->WaveLeft() + x, bandTop + row), expected);
+    EXPECT_EQ(ed->SpectrumBitmap()->width(), W) << "the pictures are as wide as the view";
 }
 
 }  // namespace

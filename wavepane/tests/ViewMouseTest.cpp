@@ -86,7 +86,7 @@ TEST_F(ViewTest, PressMoveAndReleaseSelectAndFireTheMouseEvents)
     HideScales(v.e);
     ASSERT_TRUE(Open(v, kRate, 1, 16, 10 * kRate, [](int64_t, int) { return 0; }));
     v.w->PaintPending();
-    ASSERT_EQ(v.ed.WaveWidth(), 595);
+    ASSERT_EQ(v.ed->WaveWidth(), 595);
     MouseRecorder sink;
     ASSERT_EQ(sink.DispEventAdvise(v.e), S_OK);
     const QRgb before = v.w->Pixel(103, 150);
@@ -198,7 +198,7 @@ TEST_F(ViewTest, WheelDoubleClickAndSliderChangeTheViewAndSelection)
     EXPECT_EQ(view(), kept);
     // The slider drags the view; it cannot leave the document.
     ASSERT_EQ(v.e->Zoom(0, 44100), S_OK);
-    const int mid = ed.SliderLeft() + ed.SliderWidth() / 2;
+    const int mid = ed->SliderLeft() + ed->SliderWidth() / 2;
     v.w->Mouse(WM_LBUTTONDOWN, mid, 5, MK_LBUTTON);
     EXPECT_EQ(ed.DragMode(), 2);
     v.w->Mouse(WM_MOUSEMOVE, mid + 30, 5, MK_LBUTTON);

@@ -58,7 +58,7 @@ TEST_F(ViewTest, ColorsTakeOleColoursAndHoldOpaqueArgb)
     ASSERT_TRUE(v.w);
     CComPtr<IAudioEditor3Colors> colors;
     ASSERT_EQ(v.e->get_Colors(&colors), S_OK);
-    CAudioEditor3Colors* obj = v.ed.ColorsObj();
+    CAudioEditor3Colors* obj = v.ed->ColorsObject();
     ASSERT_NE(obj, nullptr);
     OLE_COLOR c = 1;
     colors->get_Background(&c);
@@ -156,7 +156,7 @@ TEST_F(ViewTest, ScalesLimitTheirTypeAndSideAndKeepAFontWhenGivenNone)
     ASSERT_EQ(PutBool(sy, 3, false), S_OK);
     sy->get_Visible(&b);
     EXPECT_EQ(b, VARIANT_FALSE);
-    EXPECT_EQ(v.ed.ScaleYWidth(), -2) << "the waveform area takes the scale's place";
+    EXPECT_EQ(v.ed->ScaleYWidth(), -2) << "the waveform area takes the scale's place";
     ASSERT_EQ(PutBool(sx, 4, false), S_OK);
     sx->get_Grid(&b);
     EXPECT_EQ(b, VARIANT_FALSE);
@@ -177,8 +177,8 @@ TEST_F(ViewTest, ScalesLimitTheirTypeAndSideAndKeepAFontWhenGivenNone)
     CComPtr<IDispatch> now;
     sx->get_Font(&now);
     EXPECT_EQ(now.p, font.p);
-    EXPECT_EQ(v.ed.TimeFont()->CharWidth(), 12) << "9 points are 12 pixels, used as points";
-    EXPECT_TRUE(v.ed.TimeFont()->Font()->bold());
+    EXPECT_EQ(v.ed->TimeFont()->CharWidth(), 12) << "9 points are 12 pixels, used as points";
+    EXPECT_TRUE(v.ed->TimeFont()->Font()->bold());
     ASSERT_EQ(sx->put_Font(nullptr), S_OK);
     now.Release();
     sx->get_Font(&now);
@@ -215,7 +215,7 @@ TEST_F(ViewTest, VisualizationPropertiesReadAndWriteTheControl)
         ASSERT_EQ((vis.p->*k.get)(&back), S_OK);
         EXPECT_EQ(back, k.stored) << k.id << " given " << k.given;
     }
-    EXPECT_EQ(v.ed.ChannelsInterval(), 10);
+    EXPECT_EQ(v.ed->ChannelsInterval(), 10);
     EXPECT_EQ(v.ed.DefaultCursor(), IDC_CROSS) << "MousePointer 2";
 
     using FlagGetter = HRESULT (STDMETHODCALLTYPE IAudioEditor3Visualization::*)(VARIANT_BOOL*);
@@ -276,7 +276,7 @@ TEST_F(ViewTest, ViewTypeWaitsWhileAnOperationRuns)
     CComPtr<IAudioEditor3Visualization> vis;
     v.e->get_Visualization(&vis);
     ASSERT_TRUE(Open(v, 44100, 1, 16, 1000, [](int64_t, int) { return 0; }));
-    const int widthBefore = v.ed.ScaleYWidth();
+    const int widthBefore = v.ed->ScaleYWidth();
     v.ed.SetStatus(1);
     ASSERT_EQ(vis->put_ViewType(1), S_OK);
     LONG t = -1;
@@ -286,8 +286,8 @@ TEST_F(ViewTest, ViewTypeWaitsWhileAnOperationRuns)
     ASSERT_EQ(vis->put_ViewType(1), S_OK);
     vis->get_ViewType(&t);
     EXPECT_EQ(t, 1);
-    EXPECT_EQ(v.ed.ScaleYWidth(), widthBefore) << "\"44100\" and \"32767\" have the same digits";
-    EXPECT_EQ(v.ed.AmpRange(), 22050) << "the spectrum counts hertz to half the rate";
+    EXPECT_EQ(v.ed->ScaleYWidth(), widthBefore) << "\"44100\" and \"32767\" have the same digits";
+    EXPECT_EQ(v.ed->AmpRange(), 22050) << "the spectrum counts hertz to half the rate";
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ TEST_F(ViewTest, PeakColumnsAverageSamplesOfOneSignAndTakeTheOtherSign)
     const int32_t kSamples[] = {0, 1000, 3000, -500, 200};
     ASSERT_TRUE(Open(v, kRate, 1, 16, 1086, [&](int64_t f, int) { return f < 5 ? kSamples[f] : 0; }));
     CAudioEditor3TestAccess ed = v.ed;
-    ASSERT_EQ(ed.WaveWidth(), 543);
-    const auto& t = ed.PeakTable();
+    ASSERT_EQ(ed->WaveWidth(), 543);
+    const auto& t = ed->PeakTable();
     ASSERT_EQ(t.Columns(), 544) << "columns 0 .. W";
     EXPECT_EQ(t.Max(0, 1), 2000) << "1000 then 3000: the average";
     EXPECT_EQ(t.Min(0, 1), 1000);
@@ -38,7 +38,7 @@ TEST_F(ViewTest, SamplesOfEverySizeAreWidenedAsThePeakTablesHoldThem)
         View v = MakeView(600, 300);
         ASSERT_TRUE(v.w);
         ASSERT_TRUE(Open(v, kRate, 1, c.bits, 44100, [&](int64_t, int) { return c.sample; })) << c.bits;
-        EXPECT_EQ(v.ed.PeakTable().Max(0, 100), c.stored) << c.bits;
+        EXPECT_EQ(v.ed->PeakTable().Max(0, 100), c.stored) << c.bits;
     }
 }
 
@@ -47,7 +47,7 @@ TEST_F(ViewTest, AViewOfOneFrameLeavesEveryColumnEmpty)
     View v = MakeView(600, 300);
     ASSERT_TRUE(v.w);
     ASSERT_TRUE(Open(v, kRate, 1, 16, 1, [](int64_t, int) { return 7; }));
-    const auto& t = v.ed.PeakTable();
+    const auto& t = v.ed->PeakTable();
     // The one frame fills column 0; a view of start == end leaves all empty.
     CUndoRecord* r = v.ed->CurrentRecord();
     ASSERT_EQ(v.ed->BuildPeakTable(0, 0), 1);
@@ -72,11 +72,11 @@ TEST_F(ViewTest, TheOverviewStartsAboveThreeMillionFrames)
         CAudioEditor3TestAccess ed = v.ed;
         EXPECT_EQ(ed.OverviewActive(), c.overview) << c.frames;
         if (!c.overview) continue;
-        EXPECT_EQ(ed.OverviewCount(), 2u * uint64_t(ed.WaveWidth())) << "factor 2";
+        EXPECT_EQ(ed.OverviewCount(), 2u * uint64_t(ed->WaveWidth())) << "factor 2";
         // The whole view is drawn from it: every column spans -100 .. 98 (every 5th frame is read).
-        for (int x = 0; x < ed.WaveWidth(); x += 37) {
-            EXPECT_EQ(ed.PeakTable().Max(0, x), 98) << x;
-            EXPECT_EQ(ed.PeakTable().Min(0, x), -100) << x;
+        for (int x = 0; x < ed->WaveWidth(); x += 37) {
+            EXPECT_EQ(ed->PeakTable().Max(0, x), 98) << x;
+            EXPECT_EQ(ed->PeakTable().Min(0, x), -100) << x;
         }
     }
 }
@@ -155,12 +155,12 @@ TEST_F(ViewTest, ZoomVerticalKeepsItsRange)
     } kCases[] = {{0, 10}, {5, 10}, {10, 10}, {200, 200}, {1000, 1000}, {5000, 1000}, {-7, 10}};
     for (const auto& c : kCases) {
         EXPECT_EQ(v.e->ZoomVertical(c.given), S_OK);
-        EXPECT_EQ(v.ed.VerticalZoom(), c.stored) << c.given;
+        EXPECT_EQ(v.ed->VerticalZoom(), c.stored) << c.given;
     }
     // 200 percent: the scale's edge is twice full scale.
     ASSERT_TRUE(Open(v, kRate, 1, 16, 4410, [](int64_t, int) { return 0; }));
     ASSERT_EQ(v.e->ZoomVertical(200), S_OK);
-    EXPECT_EQ(v.ed.AmpRange(), 65534);
+    EXPECT_EQ(v.ed->AmpRange(), 65534);
 }
 
 TEST_F(ViewTest, PixelsAndPositionsRoundTrip)

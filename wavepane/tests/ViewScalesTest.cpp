@@ -91,7 +91,7 @@ TEST_F(ViewTest, ClockTimeStepsAreWholeMinutesAndHours)
     // A 600-pixel area with the default character width 8, clock time, views of an 8 kHz 8-bit
     // mono document: 10 minutes gives labels of 5 characters, n = 600 / 8 / 7 = 10, a raw step
     // of 60 s and so one minute.
-    ed.ScaleXObj()->m_Type = 2;
+    ed->ScaleXObject()->m_Type = 2;
     ed.SetWaveWidth(600);
     const struct {
         uint64_t seconds;
@@ -107,8 +107,8 @@ TEST_F(ViewTest, ClockTimeStepsAreWholeMinutesAndHours)
         r->m_ViewStart[0] = 0;
         r->m_ViewEnd[0] = r->m_DataBytes;
         ed->UpdateTimeScale();
-        EXPECT_DOUBLE_EQ(ed.TimeStep(), c.step) << c.seconds;
-        EXPECT_EQ(ed.TimeMinor(), c.minor) << c.seconds;
+        EXPECT_DOUBLE_EQ(ed->TimeStep(), c.step) << c.seconds;
+        EXPECT_EQ(ed->TimeMinor(), c.minor) << c.seconds;
     }
 }
 

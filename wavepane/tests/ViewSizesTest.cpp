@@ -34,10 +34,10 @@ TEST_F(ViewTest, EveryWindowSizeDrawsEveryDocumentWithinItsTables)
             v.w->SetSize(s.cx, s.cy);
             v.w->PaintPending();
             CAudioEditor3TestAccess ed = v.ed;
-            EXPECT_GE(ed.WaveWidth(), 0);
-            EXPECT_GE(ed.WaveHeight(), 0);
-            if (ed.PeakTable().Columns() > 0) {
-                EXPECT_EQ(ed.PeakTable().Columns(), ed.WaveWidth() + 1);
+            EXPECT_GE(ed->WaveWidth(), 0);
+            EXPECT_GE(ed->WaveHeight(), 0);
+            if (ed->PeakTable().Columns() > 0) {
+                EXPECT_EQ(ed->PeakTable().Columns(), ed->WaveWidth() + 1);
             }
             CComPtr<IAudioEditor3Position> pos;
             v.e->get_Position(&pos);
