@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -19,6 +20,9 @@ using namespace wavepane;
 namespace {
 
 constexpr uint64_t kOverviewFramesPerPass = 3000000;
+// While a file decodes, the growing view is redrawn at most this often: a fast decode delivers
+// its blocks far quicker than a screen shows them, and each redraw rebuilds the wave layer.
+constexpr std::chrono::milliseconds kOpenRedrawInterval{50};
 
 int64_t VariantInt64(const VARIANT& v)
 {
@@ -172,6 +176,7 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
 
             r = m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
             if (FAILED(r)) return ReportEditorError(kErrNotInstalled);
+            std::chrono::steady_clock::time_point redrawn{};
             for (;;) {
                 SAFEARRAY* array = nullptr;
                 r = m_pAudioFileReader->ReadArray(LONG(std::min<int64_t>(4LL * fileRate, INT32_MAX)), &array);
@@ -225,7 +230,10 @@ HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* m
                     fileBytes ? std::min(double(VariantInt64(decoded)) / double(fileBytes), 0.999) : 0.0;
                 m_OverviewPercent = int(std::trunc(part * 100));
                 Fire_BlockOperation(m_OverviewPercent);
-                Redraw();
+                if (const auto now = std::chrono::steady_clock::now(); now - redrawn >= kOpenRedrawInterval) {
+                    Redraw();
+                    redrawn = now;
+                }
                 if (m_Status == 0) break;
             }
             cancelled = m_Status == 0;
