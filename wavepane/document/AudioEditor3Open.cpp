@@ -17,9 +17,10 @@ using namespace wavepane;
 
 namespace {
 
-// While a file decodes, the growing view is redrawn at most this often: a fast decode delivers
-// its blocks far quicker than a screen shows them, and each redraw rebuilds the wave layer.
-constexpr std::chrono::milliseconds kOpenRedrawInterval{50};
+// While a file decodes, the growing view is redrawn this often (from the decode's start): a fast
+// decode delivers its blocks far quicker than a screen shows them, and each redraw rebuilds the
+// wave layer.
+constexpr std::chrono::milliseconds kOpenRedrawInterval{100};
 
 int64_t VariantInt64(const VARIANT& v)
 {
@@ -187,7 +188,7 @@ HRESULT CAudioEditor3::StartDecode(SDecodeRun& run, double* markerRatio)
 HRESULT CAudioEditor3::DecodeBlocks(SDecodeRun& run)
 {
     const LONG request = LONG(std::min<int64_t>(4LL * run.file.rate, INT32_MAX));
-    std::chrono::steady_clock::time_point redrawn{};
+    auto redrawn = std::chrono::steady_clock::now();
     for (;;) {
         SAFEARRAY* array = nullptr;
         HRESULT r = m_pAudioFileReader->ReadArray(request, &array);
