@@ -1,9 +1,10 @@
 // The audio-equaliser cookbook biquads in their textbook form, written apart from CFilter, with
-// their frequency response and a tone-amplitude measurement.
+// their frequency response and tone measurements.
 #pragma once
 
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 namespace cookbook {
@@ -58,6 +59,20 @@ inline double ToneAmplitude(const std::vector<double>& y, double f, int fs)
         c += y[n] * std::cos(ph);
     }
     return 2 * std::hypot(s, c) / fs;
+}
+
+// Least-squares fit of a sin(w n) + b cos(w n), w = 2 pi f / fs, to y[n] for n = start .. end: the
+// tone's amplitude and its phase against sin(w n). Needs no whole number of periods.
+inline std::pair<double, double> FitTone(const std::vector<double>& y, double f, int fs, size_t start)
+{
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (size_t n = start; n < y.size(); ++n) {
+        const double ph = 2 * kPi * f * double(n) / fs, s = std::sin(ph), c = std::cos(ph);
+        ss += s * s, sc += s * c, cc += c * c, ys += y[n] * s, yc += y[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    return {std::hypot(a, b), std::atan2(b, a)};
 }
 
 }  // namespace cookbook

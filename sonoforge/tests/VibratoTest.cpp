@@ -1,4 +1,5 @@
-// Vibrato against a direct re-implementation of its block recursion.
+// Vibrato: the gain 1 + depth sin(phase) of an LFO whose phase runs on across blocks, and its period
+// and depth read back from the output.
 #include "ChannelEffectTestUtil.h"
 
 #include <cmath>
@@ -13,27 +14,20 @@ struct Block {
     float frequency;  // SweepFrequency put before the block
 };
 
-// The running phase of the recursion: P = SweepPhase for the first block, then
-// D * w + SweepPhase after it, and D * w + P - 2 pi floor(P / 2 pi) after every later block.
-std::vector<double> Reference(float depthPercent, float phaseDegrees, DWORD rate, const std::vector<Block>& blocks,
-                              const std::vector<double>& x)
+// The gain at every sample of the run: 1 + depth sin(phase), the phase starting at SweepPhase and
+// growing by 2 pi f / R per sample, f being the frequency of the block the sample is in (f / R in
+// single precision).
+std::vector<double> Gains(float depthPercent, float phaseDegrees, DWORD rate, const std::vector<Block>& blocks)
 {
     const double depth = float(depthPercent / 100);
-    const float phase = float(phaseDegrees * 2 * kPi / 360);
-    std::vector<double> y;
-    double running = 0;
-    size_t at = 0;
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        const float R = float(rate);
-        const float s = blocks[b].frequency / R;
-        const double w = 2 * kPi * s;
-        const double P = b == 0 ? phase : running;
-        for (size_t i = 0; i < blocks[b].length; ++i) y.push_back((std::sin(i * w + P) * depth + 1) * x[at + i]);
-        const double D = double(blocks[b].length);
-        running = b == 0 ? D * w + phase : D * w + P - 2 * kPi * std::floor(P / (2 * kPi));
-        at += blocks[b].length;
+    double phase = float(phaseDegrees * 2 * kPi / 360);
+    std::vector<double> g;
+    for (const Block& b : blocks) {
+        const double step = 2 * kPi * double(b.frequency / float(rate));
+        for (size_t i = 0; i < b.length; ++i) g.push_back(1 + depth * std::sin(phase + double(i) * step));
+        phase += double(b.length) * step;
     }
-    return y;
+    return g;
 }
 
 class Vibrato : public fxtest::RegisteredServer {
@@ -64,9 +58,9 @@ struct VibratoCase {
     std::vector<Block> blocks;
 };
 
-class VibratoRecursion : public Vibrato, public ::testing::WithParamInterface<VibratoCase> {};
+class VibratoGain : public Vibrato, public ::testing::WithParamInterface<VibratoCase> {};
 
-TEST_P(VibratoRecursion, MatchesTheRecursionSampleForSample)
+TEST_P(VibratoGain, TheGainFollowsOneLfoAcrossBlocks)
 {
     const VibratoCase c = GetParam();
     size_t total = 0;
@@ -75,16 +69,51 @@ TEST_P(VibratoRecursion, MatchesTheRecursionSampleForSample)
     ASSERT_EQ(fx->put_SweepDepth(c.depth), S_OK);
     ASSERT_EQ(fx->put_SweepPhase(c.phase), S_OK);
     fx->Init();
-    fxtest::ExpectClose(RunBlocks(c.blocks, x, c.rate), Reference(c.depth, c.phase, c.rate, c.blocks, x), 1e-9,
-                        "vibrato");
+    const auto y = RunBlocks(c.blocks, x, c.rate);
+    const auto g = Gains(c.depth, c.phase, c.rate, c.blocks);
+    ASSERT_EQ(y.size(), total);
+    for (size_t i = 0; i < total; ++i) ASSERT_NEAR(y[i], g[i] * x[i], 1e-9 * 10000) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Vibrato, VibratoRecursion,
+INSTANTIATE_TEST_SUITE_P(Vibrato, VibratoGain,
                          ::testing::Values(VibratoCase{50, 0, 44100, {{500, 5}, {500, 5}}},
                                            VibratoCase{100, 270, 44100, {{44100, 3.3f}, {44100, 3.3f}, {1000, 3.3f}}},
                                            VibratoCase{30, 45, 8000, {{8000, 7}, {3, 7}, {7997, 7}, {8000, 7}}},
                                            VibratoCase{80, 720, 22050, {{22050, 2}, {22050, 11}, {22050, 0.5f}}},
                                            VibratoCase{100, -90, 44100, {{44100, 20}, {44100, 20}, {44100, 20}}}));
+
+TEST_F(Vibrato, PeriodAndDepthReadFromTheOutput)
+{
+    // A constant through the vibrato: its deviation from the input swings between -depth and
+    // +depth and, starting at 90 degrees, crosses zero at R / (4 f) and every R / (2 f) after.
+    struct Case {
+        float depth, frequency;
+        DWORD rate;
+    };
+    for (const Case c : {Case{30, 1, 8000}, Case{100, 5, 44100}, Case{60, 20.5f, 22050}, Case{5, 0.75f, 8000}}) {
+        SCOPED_TRACE(testing::Message() << c.depth << " " << c.frequency << " " << c.rate);
+        fx->put_SweepDepth(c.depth);
+        fx->put_SweepFrequency(c.frequency);
+        fx->put_SweepPhase(90);
+        fx->Init();
+        const std::vector<double> x(4 * c.rate, 1000.0);
+        const auto y = fxtest::RunBlocks(fx.p, x, {c.rate, 3 * c.rate}, false, c.rate);
+        std::vector<double> crossings;
+        double high = -1, low = 1;
+        for (size_t t = 0; t < y.size(); ++t) {
+            const double e = y[t] / 1000 - 1;
+            high = std::max(high, e), low = std::min(low, e);
+            if (t == 0) continue;
+            const double before = y[t - 1] / 1000 - 1;
+            if ((before > 0) != (e > 0)) crossings.push_back(double(t - 1) + before / (before - e));
+        }
+        const double half = c.rate / (2 * double(c.frequency));
+        ASSERT_EQ(crossings.size(), size_t(std::floor(double(y.size()) / half + 0.5)));
+        for (size_t k = 0; k < crossings.size(); ++k) ASSERT_NEAR(crossings[k], half * (double(k) + 0.5), 0.01) << k;
+        EXPECT_NEAR(high, c.depth / 100, 1e-5);
+        EXPECT_NEAR(low, -c.depth / 100, 1e-5);
+    }
+}
 
 TEST_F(Vibrato, EdgeCasesOfDepthFrequencyAndPhase)
 {

@@ -1,6 +1,8 @@
-// WahWah against a direct re-implementation of its recursion, and its plain error results.
+// WahWah: the swept low-pass against scipy, its cut-off and resonance read from a tone, and its
+// plain error results.
 #include "ChannelEffectTestUtil.h"
 #include "CookbookReference.h"
+#include "PythonReference.h"
 #include "sonoforge/dsp/Filter.h"
 
 #include <cmath>
@@ -19,30 +21,40 @@ struct WahParams {
     DWORD rate;
 };
 
-// Every 30 samples counted from Init the low-pass is redesigned at the LFO's cut-off; the output
-// is half the filtered and half the dry sample.
-std::vector<double> Reference(const WahParams& p, const std::vector<double>& x)
+// The cut-off in radians per sample where the LFO stands at l (-1 .. 1):
+// pi e^(6 (m + (l + 1) / 2 depth (1 - m) - 1)), m the offset.
+double CutOff(const WahParams& p, double l)
 {
-    const double depth = p.depth / 100.0, m = p.offset / 100.0, phase = p.startPhase * kPi / 180;
-    const double w = 2 * kPi * double(p.lfoFrequency) / p.rate;
-    double b0 = 0, b1 = 0, b2 = 0, a0 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    std::vector<double> y(x.size());
-    for (size_t c = 0; c < x.size(); ++c) {
-        if (c % 30 == 0) {
-            const double l = std::cos(phase + w * double(c + 1));
-            const double theta = kPi * std::exp(6 * (m + (l + 1) / 2 * depth * (1 - m) - 1));
-            const double alpha = std::sin(theta) / (2 * double(p.resonance));
-            b0 = b2 = (1 - std::cos(theta)) / 2;
-            b1 = 1 - std::cos(theta);
-            a0 = 1 + alpha;
-            a1 = -2 * std::cos(theta);
-            a2 = 1 - alpha;
-        }
-        const double F = (b0 * x[c] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) / a0;
-        x2 = x1, x1 = x[c], y2 = y1, y1 = F;
-        y[c] = 0.5 * (F + x[c]);
-    }
-    return y;
+    const double depth = p.depth / 100.0, m = p.offset / 100.0;
+    return kPi * std::exp(6 * (m + (l + 1) / 2 * depth * (1 - m) - 1));
+}
+
+// scipy's lfilter runs the textbook resonant low-pass over each 30-sample stretch counted from
+// Init, its cut-off set where the LFO cos(phase + w (c + 1)) stands at the stretch's first sample
+// c, its history carried over from the stretch before (lfiltic); the output is half filtered,
+// half dry.
+std::vector<double> ScipyWahWah(const WahParams& p, const std::vector<double>& x)
+{
+    const std::vector<double> params = {p.depth / 100.0,     double(p.lfoFrequency), p.startPhase * kPi / 180,
+                                        double(p.resonance), p.offset / 100.0,       double(p.rate)};
+    const auto out = pyref::Run(R"(
+from scipy.signal import lfilter, lfiltic
+x = load(0)
+depth, freq, phase, Q, m, R = load(1)
+w = 2 * np.pi * freq / R
+F = np.zeros(len(x))
+for c in range(0, len(x), 30):
+    l = np.cos(phase + w * (c + 1))
+    theta = np.pi * np.exp(6 * (m + (l + 1) / 2 * depth * (1 - m) - 1))
+    alpha, cw = np.sin(theta) / (2 * Q), np.cos(theta)
+    b = np.array([(1 - cw) / 2, 1 - cw, (1 - cw) / 2]) / (1 + alpha)
+    a = np.array([1 + alpha, -2 * cw, 1 - alpha]) / (1 + alpha)
+    past = lambda v: [v[c - 1] if c >= 1 else 0.0, v[c - 2] if c >= 2 else 0.0]
+    F[c:c + 30] = lfilter(b, a, x[c:c + 30], zi=lfiltic(b, a, past(F), past(x)))[0]
+save(0, 0.5 * (F + x))
+)",
+                                {x, params}, 1);
+    return out.empty() ? std::vector<double>{} : out[0];
 }
 
 class WahWah : public fxtest::RegisteredServer {
@@ -60,22 +72,55 @@ protected:
     CComPtr<IAudioWahWah3> fx;
 };
 
-class WahWahRecursion : public WahWah, public ::testing::WithParamInterface<WahParams> {};
+class WahWahSweep : public WahWah, public ::testing::WithParamInterface<WahParams> {};
 
-TEST_P(WahWahRecursion, MatchesTheRecursionSampleForSample)
+TEST_P(WahWahSweep, EqualsTheSweptLowPassFromScipy)
 {
     const WahParams p = GetParam();
     Configure(p);
     const auto x = fxtest::Noise(2 * p.rate + 77, 10000, 11);
     const auto y = fxtest::RunBlocks(fx.p, x, {29, 1, 31, p.rate - 61, p.rate, 77}, false, p.rate);
-    fxtest::ExpectClose(y, Reference(p, x), 1e-9, "wahwah");
+    const auto want = ScipyWahWah(p, x);
+    ASSERT_EQ(want.size(), x.size()) << "scipy (python3-scipy) is needed";
+    double scale = 0;
+    for (double v : want) scale = std::max(scale, std::fabs(v));
+    for (size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], want[i], 1e-9 * scale) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(WahWah, WahWahRecursion,
+INSTANTIATE_TEST_SUITE_P(WahWah, WahWahSweep,
                          ::testing::Values(WahParams{70, 1.5f, 0, 2.5f, 30, 44100},
                                            WahParams{100, 40, 90, 10, 0, 44100}, WahParams{0, 3, 359, 0.5f, 0, 8000},
                                            WahParams{55, 0, 180, 100, 100, 22050},
                                            WahParams{100, 7.5f, 45, 0.01f, 50, 8000}));
+
+TEST_F(WahWah, AToneAtTheCutOffComesOutResonant)
+{
+    // With the LFO stopped at its start phase the cut-off stays put, between pi e^(6 (m - 1)) (the
+    // LFO at -1) and pi e^(6 (m + depth (1 - m) - 1)) (at +1). The resonant low-pass answers -jQ
+    // at its cut-off, so a tone there comes out as half of (1 - jQ) times the tone: amplitude
+    // sqrt(1 + Q^2) / 2, lagging by atan(Q).
+    struct Case {
+        WahParams p;
+        double lfo;  // cos(start phase)
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 4, 0, 44100}, 1},      {{60, 0, 0, 2.5f, 30, 8000}, 1},      {{60, 0, 180, 2.5f, 30, 8000}, -1},
+        {{100, 0, 90, 10, 50, 22050}, 0}, {{40, 0, 300, 0.5f, 10, 44100}, 0.5},
+    };
+    for (const Case& c : cases) {
+        const double theta = CutOff(c.p, c.lfo), Q = c.p.resonance;
+        const double f0 = theta * c.p.rate / (2 * kPi);
+        SCOPED_TRACE(testing::Message() << "cut-off " << f0 << " Hz, Q " << Q);
+        Configure(c.p);
+        const auto y = fxtest::Run(fx.p, fxtest::Sine(3 * c.p.rate, f0, c.p.rate, 1000), c.p.rate);
+        const auto [amplitude, phase] = cookbook::FitTone(y, f0, c.p.rate, 2 * c.p.rate);
+        EXPECT_NEAR(amplitude, 1000 * std::sqrt(1 + Q * Q) / 2, 1e-4 * amplitude);
+        EXPECT_NEAR(phase, -std::atan(Q), 1e-4);
+    }
+    // The bounds themselves: 55 Hz at 44100 Hz for no depth and no offset, pi for a full offset.
+    EXPECT_NEAR(CutOff({0, 0, 0, 1, 0, 44100}, 1) * 44100 / (2 * kPi), 55, 0.5);
+    EXPECT_DOUBLE_EQ(CutOff({30, 0, 0, 1, 100, 8000}, -1), kPi);
+}
 
 TEST_F(WahWah, FixedSweepIsAPlainResonantLowPass)
 {
@@ -186,7 +231,12 @@ TEST_F(WahWah, EndCrossFadeOnlyAndANewRunForgetsTheEndMark)
     fx->put_SmoothEnabled(VARIANT_TRUE);
     fx->put_SmoothTime(50);
     const auto x = fxtest::Noise(1000);
-    const auto wet = Reference({70, 1.5f, 0, 2.5f, 30, 1000}, x);
+    // The wet signal of the same settings from an object without smoothing.
+    auto plain = fxtest::Create<IAudioWahWah3>(u"Sonoforge.AudioWahWah3");
+    plain->put_Depth(70), plain->put_LFOFrequency(1.5f), plain->put_Resonance(2.5f), plain->put_WahFreqOffset(30);
+    plain->Init();
+    plain->put_LastArray(VARIANT_TRUE);
+    const auto wet = fxtest::Run(plain.p, x, 1000);
     fx->put_LastArray(VARIANT_TRUE);
     const auto y = fxtest::Run(fx.p, x, 1000);
     EXPECT_EQ(y[0], wet[0]) << "no start cross-fade";

@@ -41,6 +41,9 @@ class CAudioDXTransformCallback;
 class CAudioVSTTransformCallback;
 class CAudioDTMFSignalsCallback;
 class CPasteSource;
+namespace wavepane {
+struct SPcmFormat;
+}
 class QImage;
 class QPainter;
 
@@ -735,6 +738,18 @@ private:
     int CopyBlocks(CAudioTempFile& target, CAudioTempFile& source, uint64_t limit, int code);
     void EditFailed(CAudioTempFile& target, CAudioTempFile& source);
     HRESULT DecodeToTemp(BSTR FileName, const LONG* target, double* markerRatio);
+    // DecodeToTemp's steps: the formats, the document file and the overview; the blocks; the
+    // decoded document as the first record; the reader closed and, after a failure, the format
+    // put back.
+    struct SDecodeRun;
+    HRESULT StartDecode(SDecodeRun& run, double* markerRatio);
+    HRESULT DecodeBlocks(SDecodeRun& run);
+    void FireDecodeProgress(SDecodeRun& run);
+    void AdoptDecodedDocument(SDecodeRun& run);
+    void EndDecode(SDecodeRun& run);
+    // The first record of a new history in format f: the document's format, current and as opened,
+    // becomes f, its size the record's, and the record the current one.
+    void PushFirstRecord(CUndoRecord& record, const wavepane::SPcmFormat& f);
     HRESULT OpenFileKind(BSTR FileName, const LONG* target);
     bool PrepareWma(IAudioFile3* file);
     void BuildSpeakerListFor(int mask);

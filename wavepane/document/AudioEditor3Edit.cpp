@@ -4,6 +4,7 @@
 #include "wavepane/document/AudioEditor3Channel.h"
 #include "wavepane/document/AudioEditor3Position.h"
 #include "wavepane/document/EndOperationGuard.h"
+#include "wavepane/document/PcmFormat.h"
 #include "wavepane/document/TempFileNames.h"
 
 #include <cmath>
@@ -129,10 +130,7 @@ int CAudioEditor3::CommitEdit(CAudioTempFile& target, CAudioTempFile& source, in
     record.m_DataBytes = target.m_DataSize;
     source.Close();
     target.Close();
-    record.m_Format[0] = m_SampleRate;
-    record.m_Format[1] = m_Channels;
-    record.m_Format[2] = m_SampleSize;
-    record.m_Format[3] = m_ChannelsMask;
+    record.SetFormat(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask);
     record.m_BatchId = m_BatchMode ? m_BatchId : 0;
     m_Status = 0;
     History()->Push(record);
@@ -323,24 +321,27 @@ CComBSTR CAudioEditor3::FormatText(int channels, int rate, int bits)
     return CComBSTR(text);
 }
 
+void CAudioEditor3::PushFirstRecord(CUndoRecord& record, const SPcmFormat& f)
+{
+    m_SampleRate = m_OpenedSampleRate = f.rate;
+    m_Channels = m_OpenedChannels = f.channels;
+    m_SampleSize = m_OpenedSampleSize = f.bits;
+    m_ChannelsMask = m_OpenedChannelsMask = f.mask;
+    m_BlockAlign = f.FrameBytes();
+    m_DataBytes = record.m_DataBytes;
+    m_TotalSamples = m_BlockAlign ? m_DataBytes / uint64_t(m_BlockAlign) : 0;
+    record.SetFormat(f.rate, f.channels, f.bits, f.mask);
+    History()->Push(record);
+    m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
+}
+
 // A new empty document in that format (New and the streams), its one record pushed; `status` is
 // the state it runs in. S_OK, or error 9 when the effect objects cannot be made (the document stays).
 HRESULT CAudioEditor3::StartEmptyDocument(CUndoRecord& record, LONG SampleRate, LONG nChannels, LONG SampleSize,
                                           LONG ChannelsMask, int status)
 {
-    m_SampleRate = m_OpenedSampleRate = SampleRate;
-    m_Channels = m_OpenedChannels = nChannels;
-    m_SampleSize = m_OpenedSampleSize = SampleSize;
-    m_ChannelsMask = m_OpenedChannelsMask = ChannelsMask;
-    m_BlockAlign = nChannels * (SampleSize / 8);
-    m_DataBytes = 0;
-    m_TotalSamples = 0;
-    record.m_Format[0] = SampleRate;
-    record.m_Format[1] = nChannels;
-    record.m_Format[2] = SampleSize;
-    record.m_Format[3] = ChannelsMask;
-    History()->Push(record);
-    m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
+    record.m_DataBytes = 0;
+    PushFirstRecord(record, {SampleRate, nChannels, SampleSize, ChannelsMask});
     CurrentRecord()->m_StreamPos = 0;
     UpdateChannelCounts();
     RebuildMarkerCache();
@@ -388,25 +389,9 @@ STDMETHODIMP CAudioEditor3::OpenFileFromTmp(BSTR FileName, LONG SampleRate, LONG
         CUndoRecord record;
         record.SetFileName(name.c_str());
         record.m_MadeHere = 0;  // the host's file: never deleted by the control
-        m_SampleRate = SampleRate;
-        m_SampleSize = SampleSize;
-        m_Channels = ChannelsCount;
-        m_ChannelsMask = ChannelsMask;
-        m_BlockAlign = m_Channels * (m_SampleSize / 8);
-        m_DataBytes = file.m_DataSize;
-        m_TotalSamples = m_DataBytes / uint64_t(m_BlockAlign);
+        record.m_DataBytes = file.m_DataSize;
         file.Close();
-        m_OpenedSampleRate = m_SampleRate;
-        m_OpenedChannels = m_Channels;
-        m_OpenedSampleSize = m_SampleSize;
-        m_OpenedChannelsMask = m_ChannelsMask;
-        record.m_DataBytes = m_DataBytes;
-        record.m_Format[0] = m_SampleRate;
-        record.m_Format[1] = m_Channels;
-        record.m_Format[2] = m_SampleSize;
-        record.m_Format[3] = m_ChannelsMask;
-        History()->Push(record);
-        m_SelectionZoomLevel = CurrentRecord()->m_ZoomLevel;
+        PushFirstRecord(record, {SampleRate, ChannelsCount, SampleSize, ChannelsMask});
         UpdateChannelCounts();
         RebuildMarkerCache();
         m_FormatString = FormatText(m_Channels, m_SampleRate, m_SampleSize);

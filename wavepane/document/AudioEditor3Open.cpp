@@ -3,13 +3,11 @@
 #include "wavepane/document/AudioEditor3.h"
 
 #include "wavepane/document/AudioEditor3Channel.h"
+#include "wavepane/document/DecodeSession.h"
 #include "wavepane/document/EndOperationGuard.h"
 #include "wavepane/document/TempFileNames.h"
-#include "wavepane/pcm/PcmConvert.h"
-#include "wavepane/view/OverviewBuilder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -18,8 +16,6 @@ using namespace wavepane;
 
 namespace {
 
-constexpr uint64_t kOverviewFramesPerPass = 3000000;
-
 int64_t VariantInt64(const VARIANT& v)
 {
     CComVariant c(v);
@@ -27,15 +23,14 @@ int64_t VariantInt64(const VARIANT& v)
     return c.llVal;
 }
 
-// A mask whose speakers match the channel count, for the converter's layouts.
-int UsableMask(int channels, int mask)
-{
-    if (std::popcount(static_cast<uint32_t>(mask) & 0x3FFFFu) == channels) return mask;
-    int m = 0;
-    PCM_CODEC::CPcmConvert::GetDefaultChannelMask(channels, m);
-    if (std::popcount(static_cast<uint32_t>(m)) == channels) return m;
-    return channels >= 32 ? -1 : static_cast<int>((1u << channels) - 1u);
-}
+// Destroys the array the reader returned.
+struct SArrayOwner {
+    SAFEARRAY* array;
+    ~SArrayOwner()
+    {
+        if (array) SafeArrayDestroy(array);
+    }
+};
 
 }  // namespace
 
@@ -100,187 +95,159 @@ HRESULT CAudioEditor3::OpenFileToTempAs(BSTR FileName, LONG rate, LONG bits, LON
     return DecodeToTemp(FileName, target, markerRatio);
 }
 
-// target: rate, bits, channels, mask of the document to make, or null for the file's own format.
+// What one DecodeToTemp carries from step to step. target: rate, bits, channels, mask of the
+// document to make, or null for the file's own format.
+struct CAudioEditor3::SDecodeRun {
+    SDecodeRun(CAudioEditor3& e, const LONG* target)
+        : target(target), session(e.m_OverviewMin, e.m_OverviewMax, e.m_OverviewFilled)
+    {
+        record.m_OwnsFile = 1;
+        saved = {e.m_SampleRate, e.m_Channels, e.m_SampleSize, e.m_ChannelsMask};
+        savedTag = e.m_FormatTag;
+        savedAlign = e.m_BlockAlign;
+        savedTotal = e.m_TotalSamples;
+        savedBytes = e.m_DataBytes;
+        savedText = e.m_FormatString;
+    }
+
+    const LONG* target;
+    CComPtr<IAudioInfo> info;
+    CDecodeSession session;
+    CUndoRecord record;
+    SPcmFormat file, doc;
+    uint64_t fileBytes = 0;  // the file's data bytes, as its information gives them
+    uint64_t announced = 0;  // the frames the file claims
+    bool created = false, pushed = false, cancelled = false;
+    // The format before the open: a failed open leaves it as it was.
+    SPcmFormat saved;
+    int savedTag = 0, savedAlign = 0;
+    uint64_t savedTotal = 0, savedBytes = 0;
+    CComBSTR savedText;
+};
+
 HRESULT CAudioEditor3::DecodeToTemp(BSTR FileName, const LONG* target, double* markerRatio)
 {
     m_ProgressScale = 100;
     m_Status = kStatusOpening;
     if (markerRatio) *markerRatio = 1.0;
-    CComPtr<IAudioInfo> info;
-    CAudioTempFile temp;
-    CUndoRecord record;
-    record.m_OwnsFile = 1;
-    bool created = false, pushed = false, cancelled = false;
-    uint64_t framesWritten = 0, announced = 0;
-    // A failed open leaves the format as it was.
-    const int saved[8] = {m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask, m_FormatTag, m_BlockAlign, 0, 0};
-    const uint64_t savedTotal = m_TotalSamples, savedBytes = m_DataBytes;
-    const CComBSTR savedText = m_FormatString;
-
+    SDecodeRun run(*this, target);
     HRESULT hr = m_pAudioFileReader ? m_pAudioFileReader->OpenRead(FileName) : E_POINTER;
     if (hr == S_OK)
         hr = ComBoundary([&]() -> HRESULT {
-            if (FAILED(m_pAudioFileReader->get_AudioInfo(&info)) || !info) return ReportEditorError(kErrFileFormat);
-            HRESULT r = ReadFormatFromInfo(info);
-            if (FAILED(r)) return r;
-            const int fileRate = m_SampleRate, fileChannels = m_Channels, fileBits = m_SampleSize;
-            const int fileFrame = m_BlockAlign;
-            const uint64_t fileBytes = m_DataBytes;
-            announced = m_TotalSamples;
-
-            std::unique_ptr<PCM_CODEC::CPcmConvert> convert;
-            int docRate = fileRate, docChannels = fileChannels, docBits = fileBits, docMask = m_ChannelsMask;
-            if (target) {
-                docRate = target[0];
-                docBits = target[1];
-                docChannels = target[2];
-                docMask = docChannels == 1 ? 1 : target[3];
-                convert = std::make_unique<PCM_CODEC::CPcmConvert>();
-                convert->SetInputFormat(fileRate, fileChannels, fileBits, UsableMask(fileChannels, m_ChannelsMask));
-                convert->SetOutputFormat(docRate, docChannels, docBits, UsableMask(docChannels, docMask));
-                convert->Prepare();
-                m_Channels = docChannels;
-                if (markerRatio) *markerRatio = double(docRate) / double(fileRate);
-            }
-            const int docFrame = docChannels * (docBits / 8);
-
-            if (!MakeTempFileName(record.m_FileName, sizeof(record.m_FileName))) return ReportEditorError(kErrMemory);
-            created = true;
-            if (!temp.Create(record.m_FileName, docRate, docChannels, docBits, docMask))
-                return ReportEditorError(kErrMemory);
-            if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
-            UpdateChannelCounts();
-            UpdateScales();
-
-            // The whole-document overview is built while decoding when the document is long. Its
-            // tables grow with the decoded data: a file's claimed length never sizes them.
-            const uint64_t frames = target ? uint64_t(docRate) * uint64_t(m_DurationMs) / 1000 + 1 : announced;
-            const uint64_t F = std::max<uint64_t>(1, (frames + kOverviewFramesPerPass - 1) / kOverviewFramesPerPass);
-            const bool overview = F > 1;
-            COverviewBuilder builder(m_OverviewMin, m_OverviewMax, m_OverviewFilled);
-            if (overview) {
-                // The width of the waveform area; the peak capacity until the view has one.
-                const uint64_t W = uint64_t(m_WaveWidth > 0 ? m_WaveWidth : std::max(m_PeakCapacity, 1));
-                const uint64_t entries = F * W;
-                const uint64_t K =
-                    std::max<uint64_t>(1, ((frames + 1) * docFrame / entries) / (uint64_t(docFrame) * 500));
-                builder.Start(docChannels, docBits, entries,
-                              double(entries) / (double(docFrame) * double(std::max<uint64_t>(frames, 1))), K);
-                m_OverviewActive = true;
-                m_OverviewCount = 0;
-            }
-
-            r = m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true));
-            if (FAILED(r)) return ReportEditorError(kErrNotInstalled);
-            for (;;) {
-                SAFEARRAY* array = nullptr;
-                r = m_pAudioFileReader->ReadArray(LONG(std::min<int64_t>(4LL * fileRate, INT32_MAX)), &array);
-                if (FAILED(r)) return r;
-                struct Destroy {
-                    SAFEARRAY* a;
-                    ~Destroy()
-                    {
-                        if (a) SafeArrayDestroy(a);
-                    }
-                } destroy{array};
-                const ULONGLONG length = array ? SafeArrayElementCount(array) : 0;
-                if (length < 2 || m_Status == 0) break;
-                const BYTE* data = static_cast<const BYTE*>(array->pvData);
-                WAVEFORMATEX wf{};
-                if (!ReadWaveFormatEx(data, size_t(length), &wf) || length < 18u + wf.cbSize)
-                    return ReportEditorError(kErrFileFormat);
-                const size_t header = 18u + wf.cbSize;
-                // Every block must carry the format the file announced.
-                if (wf.nChannels != fileChannels || int(wf.nSamplesPerSec) != fileRate || wf.wBitsPerSample != fileBits)
-                    return ReportEditorError(kErrFileFormat);
-                if (wf.wFormatTag == WAVE_FORMAT_EXTENSIBLE && wf.cbSize >= 22 && !target) {
-                    WAVEFORMATEXTENSIBLE ext{};
-                    if (ReadWaveFormatExtensible(data, size_t(length), &ext))
-                        m_ChannelsMask = fileChannels == 1 ? 1 : int(ext.dwChannelMask);
-                }
-                const uint64_t n = length - header;
-                if (n == 0) break;
-                if (n % uint64_t(fileFrame) != 0) return ReportEditorError(kErrFileFormat);
-                const BYTE* pcm = data + header;
-                BYTE* out = const_cast<BYTE*>(pcm);
-                int64_t outBytes = int64_t(n);
-                if (convert && convert->Convert(pcm, &out, int64_t(n), &outBytes) < 0)
-                    return ReportEditorError(kErrMemory);
-                struct Free {
-                    BYTE* p;
-                    const BYTE* in;
-                    ~Free()
-                    {
-                        if (p && p != in) PCM_CODEC::CPcmConvert::FreeBlock(p);
-                    }
-                } freeOut{out, pcm};
-                const uint64_t at = temp.m_DataSize;
-                if (outBytes > 0 && !temp.Write(out, uint64_t(outBytes))) return ReportEditorError(kErrMemory);
-                const uint64_t blockFrames = uint64_t(outBytes) / uint64_t(docFrame);
-                if (overview) builder.Add(out, blockFrames * uint64_t(docFrame), at);
-                framesWritten += blockFrames;
-                CComVariant decoded;
-                info->get_BytesDecoded(&decoded);
-                const double part =
-                    fileBytes ? std::min(double(VariantInt64(decoded)) / double(fileBytes), 0.999) : 0.0;
-                m_OverviewPercent = int(std::trunc(part * 100));
-                Fire_BlockOperation(m_OverviewPercent);
-                Redraw();
-                if (m_Status == 0) break;
-            }
-            cancelled = m_Status == 0;
-            BuildSpeakerListFor(docMask);
-            if (overview) m_OverviewCount = builder.Count();
-            m_OverviewPercent = 100;
-            Fire_BlockOperation(100);
-
-            m_SampleRate = docRate;
-            m_SampleSize = docBits;
-            m_Channels = docChannels;
-            m_ChannelsMask = docMask;
-            m_BlockAlign = docFrame;
-            m_OpenedSampleRate = docRate;
-            m_OpenedChannels = docChannels;
-            m_OpenedSampleSize = docBits;
-            m_OpenedChannelsMask = docMask;
-            record.m_Format[0] = docRate;
-            record.m_Format[1] = docChannels;
-            record.m_Format[2] = docBits;
-            record.m_Format[3] = docMask;
-            record.m_DataBytes = temp.m_DataSize;
-            temp.Close();
-            History()->Push(record);
-            pushed = true;
-            m_DataBytes = record.m_DataBytes;
-            m_SelectionZoomLevel = 0;
-            return S_OK;
+            HRESULT r = StartDecode(run, markerRatio);
+            if (SUCCEEDED(r)) r = DecodeBlocks(run);
+            if (SUCCEEDED(r)) AdoptDecodedDocument(run);
+            return r;
         });
+    EndDecode(run);
+    return hr;
+}
 
-    info.Release();
-    temp.Close();
+HRESULT CAudioEditor3::StartDecode(SDecodeRun& run, double* markerRatio)
+{
+    if (FAILED(m_pAudioFileReader->get_AudioInfo(&run.info)) || !run.info) return ReportEditorError(kErrFileFormat);
+    const HRESULT r = ReadFormatFromInfo(run.info);
+    if (FAILED(r)) return r;
+    run.file = {m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask};
+    run.fileBytes = m_DataBytes;
+    run.announced = m_TotalSamples;
+    run.doc = run.file;
+    if (run.target) {
+        const LONG* t = run.target;
+        run.doc = {t[0], t[2], t[1], t[2] == 1 ? 1 : t[3]};
+        m_Channels = run.doc.channels;
+        if (markerRatio) *markerRatio = double(run.doc.rate) / double(run.file.rate);
+    }
+    if (!MakeTempFileName(run.record.m_FileName, sizeof(run.record.m_FileName))) return ReportEditorError(kErrMemory);
+    run.created = true;
+    if (!run.session.Init(run.record.m_FileName, run.file, run.doc, run.target != nullptr))
+        return ReportEditorError(kErrMemory);
+    if (CreateEffectObjects() != 0) return ReportEditorError(kErrNotInstalled);
+    UpdateChannelCounts();
+    UpdateScales();
+
+    // The whole-document overview is built while decoding when the document is long: as wide as
+    // the waveform area, or the peak capacity until the view has one.
+    const uint64_t frames = run.target ? uint64_t(run.doc.rate) * uint64_t(m_DurationMs) / 1000 + 1 : run.announced;
+    const uint64_t width = uint64_t(m_WaveWidth > 0 ? m_WaveWidth : std::max(m_PeakCapacity, 1));
+    if (run.session.StartOverview(frames, width)) {
+        m_OverviewActive = true;
+        m_OverviewCount = 0;
+    }
+    if (FAILED(m_pAudioFileReader->SetAdditionalParam(CComBSTR("AudioArrayEnabled"), CComVariant(true))))
+        return ReportEditorError(kErrNotInstalled);
+    return S_OK;
+}
+
+HRESULT CAudioEditor3::DecodeBlocks(SDecodeRun& run)
+{
+    const LONG request = LONG(std::min<int64_t>(4LL * run.file.rate, INT32_MAX));
+    for (;;) {
+        SAFEARRAY* array = nullptr;
+        HRESULT r = m_pAudioFileReader->ReadArray(request, &array);
+        if (FAILED(r)) return r;
+        const SArrayOwner owner{array};
+        const ULONGLONG length = array ? SafeArrayElementCount(array) : 0;
+        if (length < 2 || m_Status == 0) break;
+        r = run.session.Process(static_cast<const BYTE*>(array->pvData), size_t(length));
+        if (!run.target) m_ChannelsMask = run.session.FileMask();
+        if (FAILED(r)) return r;
+        if (r == S_FALSE) break;
+        FireDecodeProgress(run);
+        Redraw();
+        if (m_Status == 0) break;
+    }
+    run.cancelled = m_Status == 0;
+    BuildSpeakerListFor(run.doc.mask);
+    if (run.session.BuildsOverview()) m_OverviewCount = run.session.OverviewCount();
+    m_OverviewPercent = 100;
+    Fire_BlockOperation(100);
+    return S_OK;
+}
+
+void CAudioEditor3::FireDecodeProgress(SDecodeRun& run)
+{
+    CComVariant decoded;
+    run.info->get_BytesDecoded(&decoded);
+    const double part = run.fileBytes ? std::min(double(VariantInt64(decoded)) / double(run.fileBytes), 0.999) : 0.0;
+    m_OverviewPercent = int(std::trunc(part * 100));
+    Fire_BlockOperation(m_OverviewPercent);
+}
+
+void CAudioEditor3::AdoptDecodedDocument(SDecodeRun& run)
+{
+    run.record.m_DataBytes = run.session.Finish();
+    PushFirstRecord(run.record, run.doc);
+    run.pushed = true;
+}
+
+void CAudioEditor3::EndDecode(SDecodeRun& run)
+{
+    run.info.Release();
+    run.session.Finish();
     if (m_pAudioFileReader) m_pAudioFileReader->Close();
     m_OverviewPercent = 0;
-    if (!pushed) {
-        if (created) DeleteOwnFile(record.m_FileName);
+    if (!run.pushed) {
+        if (run.created) DeleteOwnFile(run.record.m_FileName);
         FreeOverview();
-        m_SampleRate = saved[0];
-        m_Channels = saved[1];
-        m_SampleSize = saved[2];
-        m_ChannelsMask = saved[3];
-        m_FormatTag = saved[4];
-        m_BlockAlign = saved[5];
-        m_TotalSamples = savedTotal;
-        m_DataBytes = savedBytes;
-        m_FormatString = savedText;
+        m_SampleRate = run.saved.rate;
+        m_Channels = run.saved.channels;
+        m_SampleSize = run.saved.bits;
+        m_ChannelsMask = run.saved.mask;
+        m_FormatTag = run.savedTag;
+        m_BlockAlign = run.savedAlign;
+        m_TotalSamples = run.savedTotal;
+        m_DataBytes = run.savedBytes;
+        m_FormatString = run.savedText;
     } else {
+        // A length other than the file claimed, or a cancel, leaves the overview to be rebuilt.
+        const uint64_t written = run.session.FramesWritten();
         const uint64_t slack = m_DataBytes / 100;
-        const uint64_t diff = framesWritten > announced ? framesWritten - announced : announced - framesWritten;
-        if (cancelled || diff > slack) RebuildOverview();
+        const uint64_t diff = written > run.announced ? written - run.announced : run.announced - written;
+        if (run.cancelled || diff > slack) RebuildOverview();
     }
     UpdateScales();
     m_Status = 0;
-    if (pushed) m_TotalSamples = m_BlockAlign ? m_DataBytes / uint64_t(m_BlockAlign) : 0;
-    return hr;
 }
 
 void CAudioEditor3::FreeOverview()

@@ -208,10 +208,7 @@ HRESULT CAudioEditor3::SyncDocumentFrom(CAudioEditor3& src, LONG type)
     m_OpenedSampleSize = src.m_OpenedSampleSize;
     m_OpenedChannelsMask = src.m_OpenedChannelsMask;
     record.m_DataBytes = size;
-    record.m_Format[0] = m_SampleRate;
-    record.m_Format[1] = m_Channels;
-    record.m_Format[2] = m_SampleSize;
-    record.m_Format[3] = m_ChannelsMask;
+    record.SetFormat(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask);
     record.m_ViewStart[0] = 0;
     record.m_ViewEnd[0] = size;
     if (m_ChannelsObj) m_ChannelsObj->SelectAll(m_Channels);

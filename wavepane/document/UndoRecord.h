@@ -34,4 +34,11 @@ public:
     int m_BatchId = 0;  // edits of one BeginOperations batch share a non-zero id
 
     void SetFileName(const char* name);
+    void SetFormat(int rate, int channels, int bits, int mask)
+    {
+        m_Format[0] = rate;
+        m_Format[1] = channels;
+        m_Format[2] = bits;
+        m_Format[3] = mask;
+    }
 };

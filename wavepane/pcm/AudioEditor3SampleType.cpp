@@ -155,10 +155,7 @@ int CAudioEditor3::ConvertSampleType(LONG SampleRate, LONG Channels, LONG Sample
     m_DurationMs = int64_t(m_TotalSamples / uint64_t(m_SampleRate)) * 1000;
     UpdateChannelCounts();
     record.m_DataBytes = m_DataBytes;
-    record.m_Format[0] = SampleRate;
-    record.m_Format[1] = Channels;
-    record.m_Format[2] = SampleSize;
-    record.m_Format[3] = ChannelsMask;
+    record.SetFormat(SampleRate, Channels, SampleSize, ChannelsMask);
     record.m_BatchId = m_BatchMode ? m_BatchId : 0;
     record.m_ViewEnd[0] = m_DataBytes;
     History()->Push(record);

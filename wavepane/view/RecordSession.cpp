@@ -130,10 +130,7 @@ STDMETHODIMP CAudioEditor3::Record(LONG RecordType)
         }
 
         record.m_DataBytes = m_DataBytes;
-        record.m_Format[0] = m_SampleRate;
-        record.m_Format[1] = m_Channels;
-        record.m_Format[2] = m_SampleSize;
-        record.m_Format[3] = m_ChannelsMask;
+        record.SetFormat(m_SampleRate, m_Channels, m_SampleSize, m_ChannelsMask);
         record.m_Markers = cur->m_Markers;
         record.m_MarkerCount = cur->m_MarkerCount;
         record.m_MarkerNum = cur->m_MarkerNum;
