@@ -81,4 +81,13 @@ inline void ExpectClose(const std::vector<double>& got, const std::vector<double
             << what << " at " << i;
 }
 
+// |a - b| within tol times the largest magnitude of the expected signal, sample by sample.
+inline void ExpectWithin(const std::vector<double>& got, const std::vector<double>& want, double tol, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    double scale = 0;
+    for (double v : want) scale = std::max(scale, std::fabs(v));
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], tol * scale) << what << " at " << i;
+}
+
 }  // namespace fxtest

@@ -60,15 +60,6 @@ void Configure(IAudioFlanger3* fx, const FlangerParams& p)
     ASSERT_EQ(fx->Init(), S_OK);
 }
 
-// |got - want| within tol times the largest expected magnitude.
-void ExpectWithin(const std::vector<double>& got, const std::vector<double>& want, double tol, const char* what)
-{
-    ASSERT_EQ(got.size(), want.size()) << what;
-    double scale = 0;
-    for (double v : want) scale = std::max(scale, std::fabs(v));
-    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], tol * scale) << what << " at " << i;
-}
-
 class Flanger : public fxtest::RegisteredServer {
 protected:
     void SetUp() override
@@ -94,7 +85,7 @@ TEST_P(FlangerSweep, EachImpulseComesBackAtTheSweptDelay)
     const auto y = fxtest::RunBlocks(fx.p, x, {p.rate / 3, p.rate - p.rate / 3, p.rate, p.rate}, false, p.rate);
     std::vector<double> want(x.size());
     for (size_t t = 0; t < x.size(); ++t) want[t] = sw.Output(int64_t(t), x[t], sw.Copy(x, int64_t(t)));
-    ExpectWithin(y, want, 1e-12, "impulses");
+    fxtest::ExpectWithin(y, want, 1e-12, "impulses");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flanger, FlangerSweep,
@@ -133,7 +124,7 @@ TEST_F(Flanger, FeedbackSendsEachCopyRoundAgain)
         }
         std::vector<double> want(n);
         for (size_t t = 0; t < n; ++t) want[t] = sw.Output(int64_t(t), x[t], G[t]);
-        ExpectWithin(y, want, 1e-12, "copies");
+        fxtest::ExpectWithin(y, want, 1e-12, "copies");
     }
 }
 

@@ -1,4 +1,4 @@
-// Reverb against a direct re-implementation of its recursion.
+// Reverb: the comb lines, low-pass and all-passes as a chain of textbook filters run by scipy.
 #include "ChannelEffectTestUtil.h"
 #include "CookbookReference.h"
 #include "PythonReference.h"
@@ -13,80 +13,6 @@ struct ReverbParams {
     float delayTime, mix, feedback, reverbGain, reverbFreq;  // as put
     LONG taps;
     DWORD rate;
-};
-
-// The recursion, one sample at a time: n comb lines of length L read before they are written,
-// their mean through the low-pass, then two all-passes. Fresh lines start at position 0 of the
-// all-passes; tap starts are staggered and taken modulo L; feedback stays below unity.
-class ReferenceReverb {
-public:
-    std::vector<double> Process(const ReverbParams& p, const std::vector<double>& x)
-    {
-        const float m = p.mix / 100;
-        const float dry = 1.0f - m;
-        float freq = p.reverbFreq;
-        if (double(p.rate / 2) < double(freq)) freq = float(p.rate * 0.5);
-        const int64_t L = int64_t(std::trunc(double(float(p.rate) * p.delayTime / 1000.0f)));
-        const int64_t n = p.taps;
-        if (L != m_L) {
-            m_L = L;
-            m_taps.assign(size_t(n), std::vector<double>(size_t(std::max<int64_t>(L, 1)), 0.0));
-            m_pos.assign(size_t(n), 0);
-            for (int64_t t = 0; t < n && L > 0; ++t) {
-                const double back = std::trunc((t + 1) * double(p.delayTime) / (n + 1) * double(p.rate) / 1000);
-                m_pos[t] = ((L - int64_t(back)) % L + L) % L;
-            }
-            m_A.assign(size_t(std::max<int64_t>(L, 1)), 0.0);
-            m_B = m_A;
-            m_pa = m_pb = 0;
-        }
-        if (!m_designed) {
-            const cookbook::Biquad q = cookbook::Cookbook(1, 0, freq, p.rate, 0.5);
-            m_b0 = q.b0 / q.a0, m_b1 = q.b1 / q.a0, m_b2 = q.b2 / q.a0, m_a1 = q.a1 / q.a0, m_a2 = q.a2 / q.a0;
-            m_x1 = m_x2 = m_y1 = m_y2 = x.empty() ? 0.0 : x[0];
-            m_designed = true;
-        }
-        const double rg = std::min(double(p.reverbGain / 100), 0.999);
-        const double g = std::min(double(p.feedback / 100), 0.999);
-        std::vector<double> y(x.size());
-        double G = 0;
-        for (size_t i = 0; i < x.size(); ++i) {
-            double M = 0;
-            if (L > 0 && n > 0) {
-                double sum = 0;
-                for (int64_t t = 0; t < n; ++t) sum += m_taps[t][m_pos[t]];
-                M = sum / double(n);
-            }
-            const double F = m_b0 * M + m_b1 * m_x1 + m_b2 * m_x2 - m_a1 * m_y1 - m_a2 * m_y2;
-            m_x2 = m_x1, m_x1 = M, m_y2 = m_y1, m_y1 = F;
-            if (L > 0) {
-                for (int64_t t = 0; t < n; ++t) {
-                    double& c = m_taps[t][m_pos[t]];
-                    c = rg * c + x[i];
-                    if (++m_pos[t] == L) m_pos[t] = 0;
-                }
-                const double a = m_A[m_pa];
-                m_A[m_pa] = F + g * a;
-                const double u = a - g * m_A[m_pa];
-                if (++m_pa == L) m_pa = 0;
-                const double b = m_B[m_pb];
-                m_B[m_pb] = u + g * b;
-                G = b - g * m_B[m_pb];
-                if (++m_pb == L) m_pb = 0;
-            }
-            y[i] = m_count + int64_t(i) < L ? x[i] : dry * x[i] + m * G;
-        }
-        m_count += int64_t(x.size());
-        return y;
-    }
-
-private:
-    int64_t m_L = 0, m_count = 0, m_pa = 0, m_pb = 0;
-    std::vector<std::vector<double>> m_taps;
-    std::vector<int64_t> m_pos;
-    std::vector<double> m_A, m_B;
-    bool m_designed = false;
-    double m_b0 = 0, m_b1 = 0, m_b2 = 0, m_a1 = 0, m_a2 = 0, m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
 };
 
 void Configure(IAudioReverb3* fx, const ReverbParams& p)
@@ -110,24 +36,60 @@ protected:
     CComPtr<IAudioReverb3> fx;
 };
 
-class ReverbRecursion : public Reverb, public ::testing::WithParamInterface<ReverbParams> {};
+// The same chain for any settings, as the effect derives it from them: L = trunc(R * DelayTime /
+// 1000) in single precision, comb feedback rg and all-pass coefficient g below 0.999, the cut-off
+// no higher than R / 2 (where the low-pass passes everything), the low-pass history starting at
+// the run's first sample, no comb input without taps and no wet path without a line.
+std::vector<double> ScipyReverb(const ReverbParams& p, const std::vector<double>& x)
+{
+    const double L = std::trunc(double(float(p.rate) * p.delayTime / 1000.0f));
+    const double rg = std::min(double(p.reverbGain / 100), 0.999), g = std::min(double(p.feedback / 100), 0.999);
+    const float wet = p.mix / 100, dry = 1.0f - wet;
+    const double fc = double(p.rate / 2) < double(p.reverbFreq) ? p.rate * 0.5 : double(p.reverbFreq);
+    const std::vector<double> params = {L, double(p.taps), rg, g, wet, dry, fc, double(p.rate)};
+    const auto out = pyref::Run(R"(
+from scipy.signal import bilinear, lfilter, lfiltic
+x = load(0)
+L, n, rg, g, m, dry, fc, fs = load(1)
+L = int(L)
+if L == 0:
+    y = dry * x
+else:
+    M = np.zeros(len(x))
+    if n > 0:
+        comb = np.zeros(L + 1); comb[0], comb[L] = 1, -rg
+        M[L:] = lfilter([1.0], comb, x)[:-L]
+    if fc < fs / 2:
+        wa = 2 * fs * np.tan(np.pi * fc / fs)
+        b, a = bilinear([1.0], [1 / wa ** 2, 1 / (0.5 * wa), 1.0], fs)
+    else:
+        b, a = [1.0], [1.0]
+    F = lfilter(b, a, M, zi=lfiltic(b, a, [x[0]] * 2, [x[0]] * 2))[0]
+    num = np.zeros(L + 1); num[0], num[L] = -g, 1
+    den = np.zeros(L + 1); den[0], den[L] = 1, -g
+    G = lfilter(num, den, lfilter(num, den, F))
+    y = dry * x + m * G
+    y[:L] = x[:L]
+save(0, y)
+)",
+                                {x, params}, 1);
+    return out.empty() ? std::vector<double>{} : out[0];
+}
 
-TEST_P(ReverbRecursion, MatchesTheRecursionSampleForSample)
+class ReverbChain : public Reverb, public ::testing::WithParamInterface<ReverbParams> {};
+
+TEST_P(ReverbChain, EqualsTheFilterChainFromScipy)
 {
     const ReverbParams p = GetParam();
     Configure(fx.p, p);
     const auto x = fxtest::Noise(3 * p.rate, 10000, 7);
-    const std::vector<size_t> blocks = {1000, p.rate - 1000, p.rate, 1, p.rate - 1};
-    const auto y = fxtest::RunBlocks(fx.p, x, blocks, false, p.rate);
-    ReferenceReverb ref;
-    std::vector<double> want;
-    size_t at = 0;
-    for (size_t b : blocks) {
-        auto part = ref.Process(p, std::vector<double>(x.begin() + at, x.begin() + at + b));
-        want.insert(want.end(), part.begin(), part.end());
-        at += b;
-    }
-    fxtest::ExpectClose(y, want, 1e-9, "reverb");
+    const auto y = fxtest::RunBlocks(fx.p, x, {1000, p.rate - 1000, p.rate, 1, p.rate - 1}, false, p.rate);
+    const auto want = ScipyReverb(p, x);
+    ASSERT_EQ(want.size(), x.size()) << "scipy (python3-scipy) is needed";
+    // A cut-off at R / 2 leaves the biquad's two poles on z = -1 against its two zeros: the
+    // rounding of the effect's direct form drifts slowly there.
+    const bool halfRate = double(p.rate / 2) <= double(p.reverbFreq);
+    fxtest::ExpectWithin(y, want, halfRate ? 1e-8 : 1e-9, "reverb against scipy");
 }
 
 // The same reverb as a chain of textbook filters, computed by scipy: every comb line holds
@@ -164,7 +126,7 @@ save(0, y)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Reverb, ReverbRecursion,
+    Reverb, ReverbChain,
     ::testing::Values(ReverbParams{100, 50, 50, 70, 5000, 10, 44100}, ReverbParams{30, 100, 0, 0, 22050, 1, 22050},
                       ReverbParams{57.3f, 35, 80, 95, 1200, 7, 44100}, ReverbParams{250, 60, 30, 50, 3000, 20, 8000},
                       ReverbParams{20, 80, 100, 100, 30000, 3, 8000}, ReverbParams{0, 40, 50, 50, 2000, 10, 44100},

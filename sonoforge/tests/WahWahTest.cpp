@@ -82,9 +82,7 @@ TEST_P(WahWahSweep, EqualsTheSweptLowPassFromScipy)
     const auto y = fxtest::RunBlocks(fx.p, x, {29, 1, 31, p.rate - 61, p.rate, 77}, false, p.rate);
     const auto want = ScipyWahWah(p, x);
     ASSERT_EQ(want.size(), x.size()) << "scipy (python3-scipy) is needed";
-    double scale = 0;
-    for (double v : want) scale = std::max(scale, std::fabs(v));
-    for (size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], want[i], 1e-9 * scale) << i;
+    fxtest::ExpectWithin(y, want, 1e-9, "wah-wah against scipy");
 }
 
 INSTANTIATE_TEST_SUITE_P(WahWah, WahWahSweep,
