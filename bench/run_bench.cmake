@@ -1,5 +1,5 @@
-# scripts/run's second start: to the point where it starts the program, and to the program's idle
-# event loop with a song opened, against the program started by itself.
+# scripts/run's second start: to the point where it starts the program, to the program's idle
+# event loop and to the song named on its command line open, against the program started by itself.
 if(TARGET chimesmith AND TARGET chimesmith-register)
   find_package(Qt6 REQUIRED COMPONENTS Core)
   add_executable(run_bench ${CMAKE_CURRENT_SOURCE_DIR}/run_bench.cpp)

@@ -1,7 +1,7 @@
 // run_bench: the second start of scripts/run (nothing to build or register) with this build folder
 // and a registry store of its own: the time until it would start the program (CHIMESMITH_RUN_DRY),
-// and process start to the program's idle event loop with a song named on the command line, as a
-// ratio to the program started by itself with the same song (goal <= 1.5x).
+// and process start to the program's idle event loop and to the song named on its command line
+// open, as ratios to the program started by itself with the same song (goal <= 1.5x).
 //   run_bench [runs]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,8 +44,14 @@ double TimeToExit(const QString& program, const QStringList& args, const QProces
     return clock.nsecsElapsed() / 1e6;
 }
 
-// Wall time until the program (or the script that starts it) reports its idle event loop, in ms.
-double TimeToIdle(const QString& program, const QStringList& args)
+// Wall times until the program (or the script that starts it) reports its idle event loop and the
+// song named on its command line open, in ms (< 0 for one not reported).
+struct StartTimes {
+    double idle = -1;
+    double opened = -1;
+};
+
+StartTimes TimeToOpened(const QString& program, const QStringList& args)
 {
     QProcessEnvironment env = g_env;
     env.insert("CHIMESMITH_STARTUP_TIMES", "1");
@@ -53,15 +59,17 @@ double TimeToIdle(const QString& program, const QStringList& args)
     process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     Start(process, clock, program, args, env);
-    double idle = -1;
+    StartTimes times;
     QByteArray err;
-    while (idle < 0 && process.waitForReadyRead(30000)) {
+    while (times.opened < 0 && process.waitForReadyRead(30000)) {
         err += process.readAllStandardError();
-        if (err.contains("chimesmith: idle")) idle = clock.nsecsElapsed() / 1e6;
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (times.idle < 0 && err.contains("chimesmith: idle")) times.idle = now;
+        if (err.contains("chimesmith: opened")) times.opened = now;
     }
     process.terminate();
     if (!process.waitForFinished(20000)) process.kill();
-    return idle;
+    return times;
 }
 
 }  // namespace
@@ -88,18 +96,30 @@ int main(int argc, char** argv)
     dry.insert("CHIMESMITH_RUN_DRY", "1");
     const double first = TimeToExit(script, {}, dry);  // builds what is missing and registers
     if (first < 0) return 1;
-    std::vector<double> toExec, throughScript, bare;
+    std::vector<double> toExec, scriptIdle, scriptOpened, bareIdle, bareOpened;
     for (int i = 0; i < runs; ++i) {
         toExec.push_back(TimeToExit(script, {}, dry));
-        throughScript.push_back(TimeToIdle(script, {song}));
-        bare.push_back(TimeToIdle(QStringLiteral(CHIMESMITH_PROGRAM), {song}));
+        const StartTimes throughScript = TimeToOpened(script, {song});
+        const StartTimes bare = TimeToOpened(QStringLiteral(CHIMESMITH_PROGRAM), {song});
+        if (throughScript.opened < 0 || bare.opened < 0) {
+            std::fprintf(stderr, "run_bench: the program did not report the song open\n");
+            return 1;
+        }
+        scriptIdle.push_back(throughScript.idle);
+        scriptOpened.push_back(throughScript.opened);
+        bareIdle.push_back(bare.idle);
+        bareOpened.push_back(bare.opened);
     }
-    const double ratio = Median(throughScript) / Median(bare);
     std::printf("scripts/run, first start (build check, registration): %8.1f ms\n", first);
-    std::printf("scripts/run, second start to the program's start:     %8.1f ms (median of %d)\n", Median(toExec),
-                runs);
-    std::printf("scripts/run, second start to idle with a song:         %8.1f ms\n", Median(throughScript));
-    std::printf("the program alone to idle with the song:               %8.1f ms\n", Median(bare));
-    std::printf("ratio:                                                 %8.2f x (goal <= 1.50)\n", ratio);
+    std::printf("scripts/run, second start to the program's start:     %8.1f ms (median of %d; spread %.1f .. %.1f)\n",
+                Median(toExec), runs, *std::min_element(toExec.begin(), toExec.end()),
+                *std::max_element(toExec.begin(), toExec.end()));
+    std::printf("                                          main window idle   song open\n");
+    std::printf("scripts/run, second start:                   %8.1f ms   %8.1f ms\n", Median(scriptIdle),
+                Median(scriptOpened));
+    std::printf("the program alone:                           %8.1f ms   %8.1f ms\n", Median(bareIdle),
+                Median(bareOpened));
+    std::printf("ratio:                                       %8.2f x    %8.2f x  (goal <= 1.50)\n",
+                Median(scriptIdle) / Median(bareIdle), Median(scriptOpened) / Median(bareOpened));
     return 0;
 }

@@ -1,7 +1,7 @@
 # chimesmith_embed_rgs(<out_var> <folder>): turns every <folder>/*.rgs registration script into a
 # C++ source that defines `extern const char kRgs_<Name>[]` holding the script text.
 function(chimesmith_embed_rgs out_var folder)
-  file(GLOB _scripts CONFIGURE_DEPENDS ${folder}/*.rgs)
+  chimesmith_glob(_scripts ${folder}/*.rgs)
   set(_outs)
   foreach(_s ${_scripts})
     get_filename_component(_name ${_s} NAME_WE)

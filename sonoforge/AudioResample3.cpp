@@ -119,7 +119,13 @@ void CAudioResample3::Linear(const double* x, size_t n, bool last)
         if (K < 1) K = 1;
         if (!m_PreDesigned) m_PreDesigned = DesignLowPass(m_Pre, float(Rout / 2), Rin, 5 * K);
         m_Work.resize(n);
-        m_Pre.Filter(x, m_Work.data(), int32_t(n));
+        // Falling by a whole factor, the interpolator reads every step-th sample only: the
+        // low-pass is evaluated there.
+        int64_t first = 0, step = 0;
+        if (m_Linear.ReadsEvery(&first, &step) && first <= INT32_MAX && step <= INT32_MAX)
+            m_Pre.FilterEvery(x, m_Work.data(), int32_t(n), int32_t(first), int32_t(step));
+        else
+            m_Pre.Filter(x, m_Work.data(), int32_t(n));
         source = m_Work.data();
     }
     const size_t before = m_Out.size();
@@ -132,8 +138,7 @@ void CAudioResample3::Linear(const double* x, size_t n, bool last)
     if (m_PostFilter && Rout > Rin && m_Out.size() > before) {
         if (!m_PostDesigned) m_PostDesigned = DesignPostFilter(m_Post, Rin, Rout);
         const size_t count = m_Out.size() - before;
-        m_Work.assign(m_Out.begin() + std::ptrdiff_t(before), m_Out.end());
-        m_Post.Filter(m_Work.data(), m_Out.data() + before, int32_t(count));
+        m_Post.Filter(m_Out.data() + before, m_Out.data() + before, int32_t(count));
     }
 }
 

@@ -79,7 +79,7 @@ TPresetsDocument::Stamp TPresetsDocument::StampOf(const QString& fileName)
     return s;
 }
 
-bool TPresetsDocument::Load(const QString& fileName, pugi::xml_document& into)
+bool TPresetsDocument::Load(const QString& fileName, pugi::xml_document& into, std::string* text)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -89,6 +89,7 @@ bool TPresetsDocument::Load(const QString& fileName, pugi::xml_document& into)
         return false;
     if (!IsPresetsDocument(doc)) return false;
     into.reset(doc);
+    text->assign(bytes.constData(), size_t(bytes.size()));
     return true;
 }
 
@@ -98,7 +99,7 @@ bool TPresetsDocument::Open()
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     if (!QFileInfo::exists(m_fileName)) return WriteEmpty();
     const Stamp before = StampOf(m_fileName);
-    if (Load(m_fileName, m_document)) {
+    if (Load(m_fileName, m_document, &m_onDisk)) {
         m_stamp = before;
         return true;
     }
@@ -134,12 +135,14 @@ std::string TPresetsDocument::Text() const
 
 bool TPresetsDocument::Save()
 {
-    const std::string text = Text();
+    std::string text = Text();
+    if (m_stamp.size >= 0 && text == m_onDisk && StampOf(m_fileName) == m_stamp) return true;
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(text.data(), qint64(text.size()));
     if (!f.commit()) return false;
     m_stamp = StampOf(m_fileName);
+    m_onDisk = std::move(text);
     return true;
 }
 
@@ -147,7 +150,7 @@ bool TPresetsDocument::ReloadIfChanged()
 {
     const Stamp now = StampOf(m_fileName);
     if (now.size < 0 || now == m_stamp) return false;
-    if (!Load(m_fileName, m_document)) return false;
+    if (!Load(m_fileName, m_document, &m_onDisk)) return false;
     m_stamp = now;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <string>
 
 namespace effects {
 
@@ -32,7 +33,9 @@ public:
     bool Open();
     const QString& MovedAside() const { return m_movedAside; }
 
-    // Writes the whole document to its own file name. False when it cannot be written.
+    // Writes the whole document to its own file name; a file that still holds exactly this text
+    // (unchanged since this document loaded or saved it) is left as it is. False when it cannot
+    // be written.
     bool Save();
     // Loads the file again when another program has replaced it since this one last loaded or
     // saved it (a bad file is left alone). True when it was reloaded: bindings taken before are
@@ -52,7 +55,8 @@ private:
         timespec modified{};
         bool operator==(const Stamp& o) const;
     };
-    static bool Load(const QString& fileName, pugi::xml_document& into);
+    // `text`: the file as read.
+    static bool Load(const QString& fileName, pugi::xml_document& into, std::string* text);
     static Stamp StampOf(const QString& fileName);
     bool WriteEmpty();
     bool MoveAside();
@@ -61,6 +65,7 @@ private:
     QString m_movedAside;
     pugi::xml_document m_document;
     Stamp m_stamp;
+    std::string m_onDisk;  // what the file held at m_stamp
 };
 
 }  // namespace effects

@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "chimesmith/shell/Answerer.h"
@@ -53,6 +54,15 @@ namespace {
 
 const char kForm[] = "TfrmMainVX";
 const QString kHelpTopic = QStringLiteral("/Soundbench/Chimesmith/ProgramInterface.htm");
+
+// With CHIMESMITH_STARTUP_TIMES=1 (see Startup.cpp) each document opened is named on stderr, so a
+// launcher or a benchmark sees when a file given on the command line is open.
+void ReportOpened(const QString& name)
+{
+    if (qEnvironmentVariableIntValue("CHIMESMITH_STARTUP_TIMES") == 0) return;
+    std::fprintf(stderr, "chimesmith: opened %s\n", name.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 const FormTextTable kTexts(
     kForm,
@@ -929,6 +939,7 @@ void TfrmMainVX::OpenFileInEditor(QString name)
         return;
     }
     ShowFileName(name);
+    ReportOpened(name);
 }
 
 void TfrmMainVX::dragEnterEvent(QDragEnterEvent* event)

@@ -45,7 +45,11 @@ QImage SplashPicture()
         const double y = 150 + 55 * envelope * std::sin(t * 120.0);
         x == 0 ? wave.moveTo(x, y) : wave.lineTo(x, y);
     }
-    p.setPen(QPen(QColor(0xac, 0xc8, 0xe0, 200), 1.6));
+    // A cosmetic one-pixel pen: the rasterizer draws it directly, where a wider pen would be
+    // stroked into an outline first (some milliseconds of the start-up for this curve).
+    QPen pen(QColor(0xac, 0xc8, 0xe0, 230), 1);
+    pen.setCosmetic(true);
+    p.setPen(pen);
     p.drawPath(wave);
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(40);

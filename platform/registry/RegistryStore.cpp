@@ -129,6 +129,7 @@ RegistryStore::~RegistryStore() { Close(); }
 
 void RegistryStore::Close()
 {
+    statements_.Clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     writable_ = false;
@@ -179,7 +180,7 @@ void RegistryStore::OpenReadOnly(const std::string& path)
 LONG RegistryStore::Exists(int64_t key)
 {
     if (!db_) return key == kRootKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
-    SqliteStatement st(db_, "SELECT 1 FROM keys WHERE id = ?1");
+    SqliteStatement st(statements_, db_, "SELECT 1 FROM keys WHERE id = ?1");
     const int rc = st.Bind(1, key).Step();
     if (rc == SQLITE_ROW) return ERROR_SUCCESS;
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ReadError(rc);
@@ -191,7 +192,7 @@ LONG RegistryStore::Find(int64_t from, const std::vector<std::string>& parts, in
     int64_t id = from;
     for (const auto& part : parts) {
         if (!db_) return ERROR_FILE_NOT_FOUND;
-        SqliteStatement st(db_, "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2");
+        SqliteStatement st(statements_, db_, "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2");
         const int rc = st.Bind(1, id).Bind(2, registry_names::Fold(part)).Step();
         if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
         if (rc != SQLITE_ROW) return ReadError(rc);
@@ -208,7 +209,7 @@ LONG RegistryStore::CreateIn(int64_t from, const std::vector<std::string>& parts
     bool made = false;
     for (const auto& part : parts) {
         const std::string folded = registry_names::Fold(part);
-        SqliteStatement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2");
+        SqliteStatement find(statements_, db_, "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2");
         int rc = find.Bind(1, id).Bind(2, folded).Step();
         if (rc == SQLITE_ROW) {
             id = find.ColumnInt(0);
@@ -216,7 +217,7 @@ LONG RegistryStore::CreateIn(int64_t from, const std::vector<std::string>& parts
             continue;
         }
         if (rc != SQLITE_DONE) return WriteError(rc);
-        SqliteStatement insert(db_, "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)");
+        SqliteStatement insert(statements_, db_, "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)");
         rc = insert.Bind(1, id).Bind(2, part).Bind(3, folded).Run();
         if (rc != SQLITE_DONE) return WriteError(rc);
         id = sqlite3_last_insert_rowid(db_);
@@ -240,7 +241,7 @@ LONG RegistryStore::GetValue(int64_t key, const std::string& name, RegistryValue
 {
     if (LONG err = Exists(key)) return err;
     if (!db_) return ERROR_FILE_NOT_FOUND;
-    SqliteStatement st(db_, "SELECT name, type, data FROM vals WHERE key = ?1 AND lname = ?2");
+    SqliteStatement st(statements_, db_, "SELECT name, type, data FROM vals WHERE key = ?1 AND lname = ?2");
     const int rc = st.Bind(1, key).Bind(2, registry_names::Fold(name)).Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return ReadError(rc);
@@ -259,7 +260,7 @@ LONG RegistryStore::SetValue(int64_t from, const std::vector<std::string>& parts
     int64_t key = 0;
     if (LONG err = CreateIn(from, parts, &key, nullptr)) return err;
     // An overwritten value keeps its name's case and its place in the enumeration.
-    SqliteStatement st(db_,
+    SqliteStatement st(statements_, db_,
                        "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
                        "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
     const int rc = st.Bind(1, key)
@@ -278,7 +279,7 @@ LONG RegistryStore::DeleteValue(int64_t key, const std::string& name)
     WriteScope scope(db_);
     if (LONG err = scope.Begin()) return err;
     if (LONG err = Exists(key)) return err;
-    SqliteStatement st(db_, "DELETE FROM vals WHERE key = ?1 AND lname = ?2");
+    SqliteStatement st(statements_, db_, "DELETE FROM vals WHERE key = ?1 AND lname = ?2");
     const int rc = st.Bind(1, key).Bind(2, registry_names::Fold(name)).Run();
     if (rc != SQLITE_DONE) return WriteError(rc);
     if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
@@ -290,7 +291,7 @@ LONG RegistryStore::Subkeys(int64_t key, std::vector<std::string>* names)
     names->clear();
     if (LONG err = Exists(key)) return err;
     if (!db_) return ERROR_SUCCESS;
-    SqliteStatement st(db_, "SELECT name FROM keys WHERE parent = ?1 ORDER BY lname, id");
+    SqliteStatement st(statements_, db_, "SELECT name FROM keys WHERE parent = ?1 ORDER BY lname, id");
     st.Bind(1, key);
     int rc;
     while ((rc = st.Step()) == SQLITE_ROW) names->push_back(st.ColumnText(0));
@@ -302,7 +303,7 @@ LONG RegistryStore::Values(int64_t key, std::vector<RegistryValue>* values)
     values->clear();
     if (LONG err = Exists(key)) return err;
     if (!db_) return ERROR_SUCCESS;
-    SqliteStatement st(db_, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id");
+    SqliteStatement st(statements_, db_, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id");
     st.Bind(1, key);
     int rc;
     while ((rc = st.Step()) == SQLITE_ROW) {
@@ -318,12 +319,12 @@ LONG RegistryStore::DeleteKey(int64_t key, bool tree)
     if (LONG err = scope.Begin()) return err;
     if (LONG err = Exists(key)) return err;
     if (!tree) {
-        SqliteStatement children(db_, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+        SqliteStatement children(statements_, db_, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
         const int rc = children.Bind(1, key).Step();
         if (rc == SQLITE_ROW) return ERROR_ACCESS_DENIED;
         if (rc != SQLITE_DONE) return WriteError(rc);
     }
-    SqliteStatement st(db_, "DELETE FROM keys WHERE id = ?1");  // subkeys and values follow by cascade
+    SqliteStatement st(statements_, db_, "DELETE FROM keys WHERE id = ?1");  // subkeys and values follow by cascade
     const int rc = st.Bind(1, key).Run();
     if (rc != SQLITE_DONE) return WriteError(rc);
     return scope.Commit();
@@ -335,10 +336,10 @@ LONG RegistryStore::DeleteContents(int64_t key)
     WriteScope scope(db_);
     if (LONG err = scope.Begin()) return err;
     if (LONG err = Exists(key)) return err;
-    SqliteStatement values(db_, "DELETE FROM vals WHERE key = ?1");
+    SqliteStatement values(statements_, db_, "DELETE FROM vals WHERE key = ?1");
     int rc = values.Bind(1, key).Run();
     if (rc != SQLITE_DONE) return WriteError(rc);
-    SqliteStatement keys(db_, "DELETE FROM keys WHERE parent = ?1");
+    SqliteStatement keys(statements_, db_, "DELETE FROM keys WHERE parent = ?1");
     rc = keys.Bind(1, key).Run();
     if (rc != SQLITE_DONE) return WriteError(rc);
     return scope.Commit();

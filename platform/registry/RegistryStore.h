@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/types.h"
+#include "platform/registry/StatementCache.h"
 
 struct sqlite3;
 
@@ -30,7 +31,11 @@ public:
 
     bool Writable() const { return writable_; }
     // Forgets the connection without closing it (one inherited through fork belongs to the parent).
-    void Abandon() { db_ = nullptr; }
+    void Abandon()
+    {
+        statements_.Forget();
+        db_ = nullptr;
+    }
 
     // ERROR_KEY_DELETED when `from` is gone, ERROR_FILE_NOT_FOUND when a part is missing.
     LONG Find(int64_t from, const std::vector<std::string>& parts, int64_t* key);
@@ -57,5 +62,6 @@ private:
     LONG CreateIn(int64_t from, const std::vector<std::string>& parts, int64_t* key, bool* created);
 
     sqlite3* db_ = nullptr;
+    StatementCache statements_;  // of db_
     bool writable_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/registry/StatementCache.h"
+
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql)
 {
     prepareError_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
@@ -11,7 +13,21 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql)
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::SqliteStatement(StatementCache& cache, sqlite3* db, const char* sql)
+{
+    stmt_ = cache.Lend(db, sql, &lent_, &prepareError_);
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (!lent_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *lent_ = false;
+}
 
 SqliteStatement& SqliteStatement::Bind(int index, int64_t value)
 {

@@ -7,10 +7,13 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class StatementCache;
 
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const char* sql);
+    // Borrows the statement from the connection's cache; it goes back, reset, at destruction.
+    SqliteStatement(StatementCache& cache, sqlite3* db, const char* sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -34,5 +37,6 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    bool* lent_ = nullptr;  // the cache's mark of a borrowed statement
     int prepareError_ = 0;
 };

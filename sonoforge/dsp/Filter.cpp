@@ -1,5 +1,7 @@
 #include "sonoforge/dsp/Filter.h"
 
+#include "sonoforge/dsp/FirRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -160,10 +162,10 @@ void CFilter::FilterBiquad(const double* input, double* output, int32_t count)
     m_Y2 = y2;
 }
 
-bool CFilter::FilterFir(const double* input, double* output, int32_t count)
+bool CFilter::LoadWork(const double* input, int32_t count)
 {
     const int32_t T = m_TapCount;
-    // Work: the last T inputs of earlier blocks, then this block; copied first so output may alias input.
+    // Copied first so output may alias input.
     const size_t need = size_t(T) + size_t(count);
     if (m_Work.size() < need) {
         try {
@@ -172,9 +174,21 @@ bool CFilter::FilterFir(const double* input, double* output, int32_t count)
             return false;
         }
     }
+    std::copy(m_History.begin(), m_History.begin() + T, m_Work.data());
+    std::copy(input, input + count, m_Work.data() + T);
+    return true;
+}
+
+void CFilter::KeepHistory(int32_t count)
+{
+    std::copy(m_Work.data() + count, m_Work.data() + count + m_TapCount, m_History.begin());
+}
+
+bool CFilter::FilterFir(const double* input, double* output, int32_t count)
+{
+    const int32_t T = m_TapCount;
+    if (!LoadWork(input, count)) return false;
     double* work = m_Work.data();
-    std::copy(m_History.begin(), m_History.begin() + T, work);
-    std::copy(input, input + count, work + T);
 
     double peak = m_InputPeak;
     for (int32_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(input[i]));
@@ -220,12 +234,51 @@ bool CFilter::FilterFir(const double* input, double* output, int32_t count)
         }
     }
 
-    std::copy(work + count, work + count + T, m_History.begin());
+    KeepHistory(count);
 
     if (m_NormalisePending && maxSum > 0 && m_InputPeak > 0) {
         m_FirGain = std::min(1.0, m_InputPeak / maxSum);
         for (int32_t i = 0; i < count; ++i) output[i] *= m_FirGain;
         m_NormalisePending = false;
     }
+    return true;
+}
+
+bool CFilter::FilterEvery(const double* input, double* output, int32_t count, int32_t first, int32_t step)
+{
+    if (count <= 0) return true;
+    if (m_Type != kFIR || m_NormalisePending || step <= 1 || first < 0) return Filter(input, output, count);
+    const int32_t T = m_TapCount;
+    const int32_t chosen = first < count ? (count - 1 - first) / step + 1 : 0;
+    // Phase r holds work[r], work[r + step], ...: the samples one tap weighs for consecutive
+    // chosen outputs lie side by side in one phase.
+    const int32_t length = (T + count + step - 1) / step;
+    try {
+        m_Phases.resize(size_t(step) * size_t(length));
+        m_TapRows.resize(size_t(T));
+        m_Chosen.resize(size_t(chosen));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!LoadWork(input, count)) return false;
+    const double* work = m_Work.data();
+    for (int32_t r = 0; r < step; ++r) {
+        double* phase = m_Phases.data() + size_t(r) * size_t(length);
+        for (int32_t m = 0, i = r; i < T + count; ++m, i += step) phase[m] = work[i];
+    }
+    // Output first + k * step weighs work[T + first + k * step - j] by tap j.
+    for (int32_t j = 0; j < T; ++j) {
+        const int32_t at = T + first - j;
+        m_TapRows[size_t(j)] = m_Phases.data() + size_t(at % step) * size_t(length) + size_t(at / step);
+    }
+    FirRows(m_Coefs.data(), T, m_TapRows.data(), chosen, m_FirGain, m_Chosen.data());
+    for (int32_t k = 0; k < chosen; ++k) output[first + k * step] = m_Chosen[size_t(k)];
+    if (chosen == 0 || first + (chosen - 1) * step != count - 1) {
+        const double* newest = work + T + count - 1;
+        double acc = 0;
+        for (int32_t j = 0; j < T; ++j) acc += m_Coefs[size_t(j)] * newest[-j];
+        output[count - 1] = acc * m_FirGain;
+    }
+    KeepHistory(count);
     return true;
 }

@@ -37,6 +37,10 @@ public:
     // Filters count samples; output may be the input array. False (output and state untouched)
     // when the FIR's work memory cannot be had.
     bool Filter(const double* input, double* output, int32_t count);
+    // The same filter over the block, computing only the outputs at first, first + step, ...
+    // (first >= 0) and the last one, output[count - 1]; the other outputs are left as they are.
+    // The first block of an FIR (which sets its output scale) and a biquad are filtered whole.
+    bool FilterEvery(const double* input, double* output, int32_t count, int32_t first, int32_t step);
 
     int32_t Type() const { return m_Type; }
     void SetType(int32_t type) { m_Type = type; }
@@ -59,6 +63,9 @@ public:
 private:
     void FilterBiquad(const double* input, double* output, int32_t count);
     bool FilterFir(const double* input, double* output, int32_t count);
+    // m_Work = the last m_TapCount inputs of earlier blocks, then this block.
+    bool LoadWork(const double* input, int32_t count);
+    void KeepHistory(int32_t count);
 
     int32_t m_TapCount = 80;
     std::vector<double> m_Coefs;
@@ -71,5 +78,9 @@ private:
     double m_InputPeak = 0;
     bool m_NormalisePending = true;
     std::vector<double> m_Work;  // FIR: history followed by the block
+    // FilterEvery: the work split into step phases, each tap's run of samples, the outputs.
+    std::vector<double> m_Phases;
+    std::vector<const double*> m_TapRows;
+    std::vector<double> m_Chosen;
     CFastConvolution m_Fast;
 };

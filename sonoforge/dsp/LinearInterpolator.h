@@ -4,6 +4,7 @@
 // y[k] = y[k-3] - 3 y[k-2] + 3 y[k-1].
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,13 +18,17 @@ public:
 
     // Appends to out every output whose position lies within the samples seen so far.
     void Process(const double* x, int64_t count, std::vector<double>& out);
+    // True when the step is whole and the next output falls on a sample: Process then reads the
+    // next block only at *first, *first + *step, ... and its last sample.
+    bool ReadsEvery(int64_t* first, int64_t* step) const;
     // Appends extrapolated outputs until `total` outputs have been made in the stream.
     void Finish(int64_t total, std::vector<double>& out);
 
     int64_t Produced() const { return m_Produced; }
 
 private:
-    void Emit(double y, std::vector<double>& out);
+    // The last three outputs after the n just appended to out.
+    void KeepLast(const std::vector<double>& out, size_t n);
 
     double m_Step = 1.0;
     // Position of the next output relative to the current block's x[0], as a whole part and a

@@ -236,3 +236,51 @@ TEST(FilterTest, ANewFilterIsAnAllZeroFir)
     f.Filter(x.data(), y.data(), 100);
     EXPECT_EQ(y, std::vector<double>(100, 0.0));
 }
+
+TEST(FilterTest, FirEveryStepEqualsDirectConvolutionAtTheChosenOutputs)
+{
+    const int T = 80;
+    for (int step : {2, 3, 5}) {
+        SCOPED_TRACE(step);
+        CFilter f;
+        std::vector<double> h(T);
+        for (int j = 0; j < T; ++j) h[j] = f.Coefficients()[j] = 0.9 * std::sin(0.21 * j + 0.4);  // gain above 1
+        f.Reset();
+        const auto x = Noise(3000, 11);
+        const double sentinel = 4242.0;
+        std::vector<double> y(x.size(), sentinel);
+        // Outputs at 0, step, 2 step, ... of the stream; blocks shorter than the step included.
+        const int blocks[] = {400, 1, 2, 333, 1264, 1000};
+        int at = 0;
+        for (int len : blocks) {
+            const int first = (step - at % step) % step;
+            ASSERT_TRUE(f.FilterEvery(x.data() + at, y.data() + at, len, first, step));
+            at += len;
+        }
+        ASSERT_EQ(at, 3000);
+        ASSERT_LT(f.FirGain(), 1.0) << "the first block (filtered whole) set the scale";
+        at = 0;
+        for (int len : blocks) {
+            for (int i = at; i < at + len; ++i) {
+                const bool chosen = at == 0 || i % step == 0 || i == at + len - 1;
+                if (!chosen) {
+                    ASSERT_EQ(y[size_t(i)], sentinel) << i;
+                    continue;
+                }
+                double s = 0;
+                for (int j = 0; j < T; ++j) s += i - j >= 0 ? h[j] * x[size_t(i - j)] : 0.0;
+                ASSERT_NEAR(y[size_t(i)], s * f.FirGain(), 1e-9 * 1000 * T) << i;
+            }
+            at += len;
+        }
+    }
+    // A biquad has no chosen outputs: every sample is filtered.
+    CFilter a, b;
+    a.Design(CFilter::kLowPass, 0, 1000, 44100, 70.7);
+    b.Design(CFilter::kLowPass, 0, 1000, 44100, 70.7);
+    const auto x = Noise(100, 12);
+    std::vector<double> ya(100), yb(100);
+    a.Filter(x.data(), ya.data(), 100);
+    b.FilterEvery(x.data(), yb.data(), 100, 1, 4);
+    EXPECT_EQ(ya, yb);
+}

@@ -68,4 +68,36 @@ TEST(LinearInterpolatorTest, FinishWithFewOutputsHoldsTheLast)
     EXPECT_EQ(y, (std::vector<double>{5.0, 5.0, 5.0}));
 }
 
+TEST(LinearInterpolatorTest, AWholeStepReadsOnlyTheSamplesItNames)
+{
+    // Every sample the interpolator does not name is NaN: the outputs are the named samples.
+    std::vector<double> x(1000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 1000 * std::sin(0.01 * i);
+    const int cuts[] = {0, 1, 2, 3, 400, 403, 1000};
+    for (double step : {1.0, 2.0, 3.0, 7.0}) {
+        SCOPED_TRACE(step);
+        CLinearInterpolator li;
+        li.Reset(step);
+        std::vector<double> y;
+        for (int c = 0; c + 1 < 7; ++c) {
+            int64_t first = -1, every = 0;
+            ASSERT_TRUE(li.ReadsEvery(&first, &every));
+            EXPECT_EQ(every, int64_t(step));
+            std::vector<double> block(x.begin() + cuts[c], x.begin() + cuts[c + 1]);
+            for (size_t i = 0; i < block.size(); ++i)
+                if ((int64_t(i) - first) % every != 0 || int64_t(i) < first) block[i] = std::nan("");
+            block.back() = x[size_t(cuts[c + 1] - 1)];
+            li.Process(block.data(), int64_t(block.size()), y);
+        }
+        ASSERT_EQ(y.size(), size_t(std::ceil(1000 / step)));
+        for (size_t k = 0; k < y.size(); ++k) ASSERT_EQ(y[k], x[size_t(k * step)]) << k;
+    }
+    for (double step : {0.5, 1.6, 2.5}) {
+        CLinearInterpolator li;
+        li.Reset(step);
+        int64_t first = 0, every = 0;
+        EXPECT_FALSE(li.ReadsEvery(&first, &every)) << step;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace suitebatch {
 
@@ -105,11 +106,28 @@ SAFEARRAY* MakeArray(const PcmLayout& l, const std::vector<double>& x, double sc
     if (!a) return nullptr;
     BYTE* p = static_cast<BYTE*>(a->pvData);
     PutBlockHeader(p, kEffectBlockTag, 1, uint32_t(l.rate), unsigned(l.bits));
+    if (scale == 1.0) {
+        if (!x.empty()) std::memcpy(p + kHeaderBytes, x.data(), 8 * x.size());
+        return a;
+    }
     for (size_t i = 0; i < x.size(); ++i) {
         const double v = x[i] / scale;
         std::memcpy(p + kHeaderBytes + 8 * i, &v, 8);
     }
     return a;
+}
+
+// Calls f(std::integral_constant<int, bits>) for the sample sizes Load and Store know, so that
+// their per-sample code is made once per size.
+template <class F>
+void ForBits(int bits, F&& f)
+{
+    switch (bits) {
+    case 8: f(std::integral_constant<int, 8>{}); break;
+    case 16: f(std::integral_constant<int, 16>{}); break;
+    case 24: f(std::integral_constant<int, 24>{}); break;
+    default: f(std::integral_constant<int, 32>{}); break;
+    }
 }
 
 }  // namespace
@@ -185,11 +203,10 @@ HRESULT CEffectChain::RunEffect(size_t effect, int channel, bool last, double st
     if (result.vt == (VT_ARRAY | VT_UI1) && result.parray) {
         const size_t n = size_t(SafeArrayElementCount(result.parray));
         const BYTE* data = static_cast<const BYTE*>(result.parray->pvData);
-        for (size_t i = kHeaderBytes; i + 8 <= n; i += 8) {
-            double v;
-            std::memcpy(&v, data + i, 8);
-            x.push_back(v * scale);
-        }
+        x.resize(n > kHeaderBytes ? (n - kHeaderBytes) / 8 : 0);
+        if (!x.empty()) std::memcpy(x.data(), data + kHeaderBytes, 8 * x.size());
+        if (scale != 1.0)
+            for (double& v : x) v *= scale;
     }
     VariantClear(&result);
     return S_OK;
@@ -209,11 +226,15 @@ HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t f
     const bool last = frames < m_FirstFrames;
     const int bps = layout.bits / 8;
     const size_t frameBytes = size_t(bps) * size_t(layout.channels);
-    std::vector<std::vector<double>> x(size_t(layout.channels));
+    std::vector<std::vector<double>>& x = m_Samples;
+    x.resize(size_t(layout.channels));
     for (int c = 0; c < layout.channels; ++c) {
         x[size_t(c)].resize(frames);
-        for (size_t j = 0; j < frames; ++j)
-            x[size_t(c)][j] = Load(pcm + j * frameBytes + size_t(c) * size_t(bps), layout.bits);
+        const BYTE* in = pcm + size_t(c) * size_t(bps);
+        double* to = x[size_t(c)].data();
+        ForBits(layout.bits, [&](auto bits) {
+            for (size_t j = 0; j < frames; ++j) to[j] = Load(in + j * frameBytes, bits);
+        });
         for (size_t e = 0; e < m_Specs.size(); ++e) {
             const HRESULT hr = RunEffect(e, c, last, startMs, durationMs, x[size_t(c)]);
             if (FAILED(hr)) return hr;
@@ -222,9 +243,13 @@ HRESULT CEffectChain::Process(const PcmLayout& layout, const BYTE* pcm, size_t f
     size_t n = x[0].size();
     for (const auto& channel : x) n = std::min(n, channel.size());
     out.resize(n * frameBytes);
-    for (size_t j = 0; j < n; ++j)
-        for (int c = 0; c < layout.channels; ++c)
-            Store(out.data() + j * frameBytes + size_t(c) * size_t(bps), layout.bits, x[size_t(c)][j]);
+    ForBits(layout.bits, [&](auto bits) {
+        for (int c = 0; c < layout.channels; ++c) {
+            BYTE* to = out.data() + size_t(c) * size_t(bps);
+            const double* from = x[size_t(c)].data();
+            for (size_t j = 0; j < n; ++j) Store(to + j * frameBytes, bits, from[j]);
+        }
+    });
     return S_OK;
 }
 

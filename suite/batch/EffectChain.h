@@ -36,6 +36,7 @@ private:
     // m_Objects[effect][channel]
     std::vector<std::vector<CComPtr<IDispatch>>> m_Objects;
     size_t m_FirstFrames = 0;  // of the run's first block
+    std::vector<std::vector<double>> m_Samples;  // a block's channels, kept from block to block
 };
 
 }  // namespace suitebatch

@@ -2,9 +2,21 @@
 
 namespace suitedevices {
 
-DeviceSelection::DeviceSelection(Direction direction) : m_session(PortAudioSession::Acquire()), m_direction(direction)
+DeviceSelection::DeviceSelection(Direction direction) : m_direction(direction) {}
+
+const PortAudioSession& DeviceSelection::Session() const
 {
-    m_current = m_session->DefaultDevice(direction) + 1;
+    if (!m_session) {
+        m_session = PortAudioSession::Acquire();
+        m_current = m_session->DefaultDevice(m_direction) + 1;
+    }
+    return *m_session;
+}
+
+int DeviceSelection::Current() const
+{
+    Session();
+    return m_current;
 }
 
 bool DeviceSelection::Select(int number)
@@ -16,8 +28,8 @@ bool DeviceSelection::Select(int number)
 
 const DeviceInfo* DeviceSelection::CurrentDevice() const
 {
-    if (m_current < 1 || m_current > Count()) return nullptr;
-    return &m_session->Devices(m_direction)[size_t(m_current - 1)];
+    if (Current() < 1 || m_current > Count()) return nullptr;
+    return &Session().Devices(m_direction)[size_t(m_current - 1)];
 }
 
 std::string DeviceSelection::CurrentName() const

@@ -1,6 +1,8 @@
 // The devices of one side as a component numbers them (from 1), the current device and its
 // mixer lines with the current line. Each device's lines are made on first use and kept, so a
-// device without a mixer keeps its line's settings while the component lives.
+// device without a mixer keeps its line's settings while the component lives. The PortAudio
+// session (and its device scan) is taken on the first question about the devices, not when the
+// component is made.
 #pragma once
 
 #include <map>
@@ -16,8 +18,8 @@ class DeviceSelection {
 public:
     explicit DeviceSelection(Direction direction);
 
-    int Count() const { return int(m_session->Devices(m_direction).size()); }
-    int Current() const { return m_current; }  // 0 when there is no device
+    int Count() const { return int(Session().Devices(m_direction).size()); }
+    int Current() const;  // 0 when there is no device
     bool Select(int number);  // false when out of range
     const DeviceInfo* CurrentDevice() const;
     std::string CurrentName() const;
@@ -28,9 +30,12 @@ public:
     bool SelectLine(int index);
 
 private:
-    std::shared_ptr<PortAudioSession> m_session;
+    // The session, taken on first use with the default device as the current one.
+    const PortAudioSession& Session() const;
+
+    mutable std::shared_ptr<PortAudioSession> m_session;
     Direction m_direction;
-    int m_current = 0;
+    mutable int m_current = 0;
     std::map<int, std::unique_ptr<MixerLines>> m_lines;
     std::map<int, int> m_currentLine;
 };

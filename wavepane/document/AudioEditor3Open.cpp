@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
 using namespace wavepane;
 
 namespace {
+
+// While a file decodes, the growing view is redrawn this often (from the decode's start): a fast
+// decode delivers its blocks far quicker than a screen shows them, and each redraw rebuilds the
+// wave layer.
+constexpr std::chrono::milliseconds kOpenRedrawInterval{100};
 
 int64_t VariantInt64(const VARIANT& v)
 {
@@ -182,6 +188,7 @@ HRESULT CAudioEditor3::StartDecode(SDecodeRun& run, double* markerRatio)
 HRESULT CAudioEditor3::DecodeBlocks(SDecodeRun& run)
 {
     const LONG request = LONG(std::min<int64_t>(4LL * run.file.rate, INT32_MAX));
+    auto redrawn = std::chrono::steady_clock::now();
     for (;;) {
         SAFEARRAY* array = nullptr;
         HRESULT r = m_pAudioFileReader->ReadArray(request, &array);
@@ -194,7 +201,10 @@ HRESULT CAudioEditor3::DecodeBlocks(SDecodeRun& run)
         if (FAILED(r)) return r;
         if (r == S_FALSE) break;
         FireDecodeProgress(run);
-        Redraw();
+        if (const auto now = std::chrono::steady_clock::now(); now - redrawn >= kOpenRedrawInterval) {
+            Redraw();
+            redrawn = now;
+        }
         if (m_Status == 0) break;
     }
     run.cancelled = m_Status == 0;

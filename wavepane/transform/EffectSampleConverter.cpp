@@ -39,6 +39,63 @@ bool IsOperation(const SampleLayout& l, int c) { return l.operation && l.operati
 
 void WriteSilence(BYTE* at, int sampleSize) { std::memset(at, sampleSize == 8 ? 128 : 0, size_t(sampleSize / 8)); }
 
+// x truncated toward zero and clamped to [lo, hi] (integers), NaN as 0: the same value as clamping
+// Trunc(x), without the 64-bit conversion.
+int32_t TruncClamped(double x, double lo, double hi)
+{
+    double v = x == x ? x : 0.0;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    return int32_t(v);
+}
+
+// One sample size's load and store, inlined into the row loops.
+template <int Bits>
+struct Pcm {
+    static double Load(const BYTE* at, double scale)
+    {
+        const double v = PcmSample<Bits>(at);
+        return (Bits == 24 || Bits == 32) && scale > 0 ? v / scale : v;
+    }
+    static void Store(BYTE* at, double x, double scale)
+    {
+        if constexpr (Bits == 8) {
+            at[0] = BYTE(TruncClamped(x + 128.0, 0, 255));
+        } else if constexpr (Bits == 16) {
+            PutPcmSample<16>(at, TruncClamped(x, -32767, 32767));
+        } else {
+            int64_t i = Trunc(x);
+            if (scale > 0) i = Trunc(double(i) * scale);
+            PutPcmSample<Bits>(at, int32_t(std::clamp<int64_t>(i, -2147483647, 2147483647)));
+        }
+    }
+};
+
+// Calls f(Pcm<bits>{}) for a supported sample size.
+template <class F>
+void ForSize(int sampleSize, F&& f)
+{
+    switch (sampleSize) {
+    case 8: f(Pcm<8>{}); break;
+    case 16: f(Pcm<16>{}); break;
+    case 24: f(Pcm<24>{}); break;
+    case 32: f(Pcm<32>{}); break;
+    }
+}
+
+// One channel of `frames` samples between PCM `stride` bytes apart and an array's doubles.
+template <class P>
+void LoadRow(P, const BYTE* in, int stride, int64_t frames, double* out, double scale)
+{
+    for (int64_t j = 0; j < frames; ++j) WriteDouble(out, j, P::Load(in + j * stride, scale));
+}
+
+template <class P>
+void StoreRow(P, const double* in, int64_t frames, BYTE* out, int stride, double scale)
+{
+    for (int64_t j = 0; j < frames; ++j) P::Store(out + j * stride, ReadDouble(in, j), scale);
+}
+
 }  // namespace
 
 double* CEffectSampleConverter::Samples(SAFEARRAY* array)
@@ -54,30 +111,14 @@ ULONG CEffectSampleConverter::SampleCount(SAFEARRAY* array)
 
 double CEffectSampleConverter::LoadSample(const BYTE* at, int sampleSize, double scale)
 {
-    const double v = ReadPcmSample(at, sampleSize);
-    return (sampleSize == 24 || sampleSize == 32) && scale > 0 ? v / scale : v;
+    double v = 0;
+    ForSize(sampleSize, [&](auto p) { v = p.Load(at, scale); });
+    return v;
 }
 
 void CEffectSampleConverter::StoreSample(BYTE* at, int sampleSize, double x, double scale)
 {
-    int64_t i = Trunc(sampleSize == 8 ? x + 128.0 : x);
-    switch (sampleSize) {
-    case 8: at[0] = BYTE(std::clamp<int64_t>(i, 0, 255)); break;
-    case 16: {
-        PutPcmSample<16>(at, int32_t(std::clamp<int64_t>(i, -32767, 32767)));
-        break;
-    }
-    case 24:
-    case 32: {
-        if (scale > 0) i = Trunc(double(i) * scale);
-        const auto v = int32_t(std::clamp<int64_t>(i, -2147483647, 2147483647));
-        if (sampleSize == 24)
-            PutPcmSample<24>(at, v);
-        else
-            PutPcmSample<32>(at, v);
-        break;
-    }
-    }
+    ForSize(sampleSize, [&](auto p) { p.Store(at, x, scale); });
 }
 
 void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, int64_t frames, SAFEARRAY* const* arrays,
@@ -93,8 +134,7 @@ void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, in
             if (!arrays[c]) continue;
             double* out = Samples(arrays[c]);
             const BYTE* in = pcm + c * bps;
-            for (int64_t j = 0; j < frames; ++j)
-                WriteDouble(out, j, LoadSample(in + j * frameBytes, l.sampleSize, scale));
+            ForSize(l.sampleSize, [&](auto p) { LoadRow(p, in, frameBytes, frames, out, scale); });
         }
         return;
     }
@@ -108,8 +148,7 @@ void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, in
             if (arrays[c]) {
                 const double* in = Samples(arrays[c]);
                 BYTE* out = pcm + k * bps;
-                for (int64_t j = 0; j < frames; ++j)
-                    StoreSample(out + j * (nOp * bps), l.sampleSize, ReadDouble(in, j), scale);
+                ForSize(l.sampleSize, [&](auto p) { StoreRow(p, in, frames, out, nOp * bps, scale); });
             }
             ++k;
         }
@@ -123,7 +162,7 @@ void CEffectSampleConverter::ConvertSamples(const SampleLayout& l, BYTE* pcm, in
         }
         if (!arrays[c]) continue;
         const double* in = Samples(arrays[c]);
-        for (int64_t j = 0; j < frames; ++j) StoreSample(out + j * frameBytes, l.sampleSize, ReadDouble(in, j), scale);
+        ForSize(l.sampleSize, [&](auto p) { StoreRow(p, in, frames, out, frameBytes, scale); });
     }
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
 #include <cstdlib>
 
 #include "chimesmith/shell/ServerRegistration.h"
@@ -124,42 +127,51 @@ TEST_F(Installed, TheTreeHoldsTheProgramsLibrariesDataAndIcons)
     EXPECT_FALSE(dynamic.output.contains(QStringLiteral(CHIMESMITH_BUILD_DIR))) << dynamic.output.toStdString();
 }
 
-TEST_F(Installed, TheProgramRegistersItsServersOnFirstStartAndExitsWhenAsked)
+// The installed program run with a registry store and home of its own until its start-up report
+// printed `marker`; then closed as the user would (SIGTERM closes the main window).
+struct Session {
+    QByteArray output;
+    bool reached = false;  // the marker was printed
+    bool finished = false;
+    int exitCode = -1;
+};
+
+Session RunUntil(const QStringList& command, const QString& store, const QString& home, const QByteArray& marker)
 {
-    const QString store = QString::fromStdString(testsupport::TempDir()) + QStringLiteral("/fresh-store");
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("CHIMESMITH_STARTUP_TIMES", "1");
     env.insert("TERNSUITE_REGISTRY_DIR", store);
-    env.insert("HOME", QString::fromStdString(testsupport::TempDir()));
+    env.insert("HOME", home);
     env.remove("LD_LIBRARY_PATH");
     program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(Path("bin/chimesmith"), {});
-    ASSERT_TRUE(program.waitForStarted());
-    QByteArray output;
+    program.start(command.first(), command.mid(1));
+    Session session;
+    if (!program.waitForStarted()) return session;
     QElapsedTimer clock;
     clock.start();
-    while (!output.contains("chimesmith: idle") && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+    while (!session.output.contains(marker) && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
         program.waitForReadyRead(200);
-        output += program.readAll();
+        session.output += program.readAll();
     }
-    ASSERT_TRUE(output.contains("chimesmith: idle")) << output.toStdString();
+    session.reached = session.output.contains(marker);
     program.terminate();
-    const bool finished = program.waitForFinished(20000);
-    if (!finished) program.kill();
-    output += program.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("registering")) << output.toStdString();
+    session.finished = program.waitForFinished(20000);
+    if (!session.finished) program.kill();
+    session.output += program.readAll();
+    if (session.finished && program.exitStatus() == QProcess::NormalExit) session.exitCode = program.exitCode();
+    return session;
+}
 
-    // The program's store now names the installed libraries.
+// The store names the installed libraries as the servers of their classes, registrations current.
+void ExpectServersRegistered(const QString& store, const QString& lib)
+{
     const std::string previous = std::getenv("TERNSUITE_REGISTRY_DIR");
     setenv("TERNSUITE_REGISTRY_DIR", store.toLocal8Bit().constData(), 1);
     RegistryResetForTesting();
-    const std::string lib = QFileInfo(Path("lib")).canonicalFilePath().toStdString();
     struct Class {
         const char* progId;
         const char* library;
@@ -170,11 +182,111 @@ TEST_F(Installed, TheProgramRegistersItsServersOnFirstStartAndExitsWhenAsked)
         std::string clsid, server;
         ASSERT_TRUE(RegReadString(HKEY_CLASSES_ROOT, std::string(c.progId) + "\\CLSID", "", &clsid)) << c.progId;
         ASSERT_TRUE(RegReadString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", &server));
-        EXPECT_EQ(server, lib + "/" + c.library);
-        EXPECT_TRUE(IsRegistrationCurrent(server));
+        EXPECT_EQ(server, lib.toStdString() + "/" + c.library);
+        EXPECT_TRUE(IsRegistrationCurrent(server)) << server;
     }
     setenv("TERNSUITE_REGISTRY_DIR", previous.c_str(), 1);
     RegistryResetForTesting();
+}
+
+// The arguments of a desktop entry's Exec value for one local file, as a file manager makes them:
+// split at unquoted spaces (double quotes group, a backslash escapes inside them), %f and %F
+// replaced by the file's path, %u and %U by its file: URL, %% by %; the other field codes (%i, %c,
+// %k and the deprecated ones), which the entry does not use, are dropped.
+QStringList ExpandExec(const QString& exec, const QString& file)
+{
+    QStringList arguments;
+    QString current;
+    bool quoted = false, started = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted && c == '\\' && i + 1 < exec.size()) {
+            current += exec[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            started = true;
+        } else if (c == ' ' && !quoted) {
+            if (started) arguments << current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started) arguments << current;
+    QStringList expanded;
+    for (const QString& argument : arguments) {
+        if (argument == "%f" || argument == "%F")
+            expanded << file;
+        else if (argument == "%u" || argument == "%U")
+            expanded << QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded());
+        else if (argument.size() != 2 || argument[0] != '%')
+            expanded << QString(argument).replace("%%", "%");
+    }
+    return expanded;
+}
+
+TEST(DesktopEntryExec, IsExpandedAsAFileManagerDoes)
+{
+    struct Case {
+        const char* exec;
+        QStringList arguments;
+    };
+    const QString file = "/music/My Song.mp3";
+    for (const Case& c :
+         {Case{"chimesmith %F", {"chimesmith", file}}, Case{"chimesmith %f", {"chimesmith", file}},
+          Case{"chimesmith %u", {"chimesmith", "file:///music/My%20Song.mp3"}},
+          Case{"\"/opt/a b/chimesmith\" --open %U", {"/opt/a b/chimesmith", "--open", "file:///music/My%20Song.mp3"}},
+          Case{"sh -c \"echo \\\"100%%\\\"\" %f", {"sh", "-c", "echo \"100%\"", file}}})
+        EXPECT_EQ(ExpandExec(c.exec, file), c.arguments) << c.exec;
+}
+
+TEST_F(Installed, TheProgramRegistersItsServersOnFirstStartAndExitsWhenAsked)
+{
+    const QString home = QString::fromStdString(testsupport::TempDir());
+    const QString store = home + QStringLiteral("/fresh-store");
+    const Session session = RunUntil({Path("bin/chimesmith")}, store, home, "chimesmith: idle");
+    ASSERT_TRUE(session.reached) << session.output.toStdString();
+    ASSERT_TRUE(session.finished) << session.output.toStdString();
+    EXPECT_EQ(session.exitCode, 0) << session.output.toStdString();
+    EXPECT_FALSE(session.output.contains("registering")) << session.output.toStdString();
+
+    // The program's store now names the installed libraries.
+    ExpectServersRegistered(store, QFileInfo(Path("lib")).canonicalFilePath());
+}
+
+// "Open with" from a file manager: the installed entry's Exec line, expanded for one song, started
+// with the prefix's bin folder on the PATH.
+TEST_F(Installed, ItsDesktopEntryStartsTheProgramOnAFile)
+{
+    const QString entry = Path("share/applications/chimesmith.desktop");
+    if (!QStringLiteral(DESKTOP_FILE_VALIDATE).isEmpty()) {
+        const Outcome validate = RunProgram(QStringLiteral(DESKTOP_FILE_VALIDATE), {entry});
+        EXPECT_EQ(validate.code, 0) << validate.output.toStdString();
+        EXPECT_EQ(validate.output, QString()) << validate.output.toStdString();
+    }
+    const QString home = QString::fromStdString(testsupport::TempDir()) + QStringLiteral("/desktop-home");
+    ASSERT_TRUE(QDir().mkpath(home + "/Music"));
+    const QString song = home + QStringLiteral("/Music/Front Centre \u00e9t\u00e9.mp3");  // a space and accents
+    ASSERT_EQ(RunProgram("ffmpeg", {"-v", "error", "-y", "-i", "/usr/share/sounds/alsa/Front_Center.wav", "-c:a",
+                                    "libmp3lame", song})
+                  .code,
+              0);
+
+    QStringList command = ExpandExec(EntryValue(entry, "Exec"), song);
+    ASSERT_EQ(command.size(), 2) << command.join('|').toStdString();
+    EXPECT_EQ(command[1], song);
+    command[0] = QStandardPaths::findExecutable(command[0], {Path("bin")});
+    ASSERT_EQ(command[0], Path("bin/chimesmith"));
+
+    const QString store = home + QStringLiteral("/store");
+    const Session session = RunUntil(command, store, home, "chimesmith: opened ");
+    ASSERT_TRUE(session.reached) << session.output.toStdString();
+    EXPECT_TRUE(session.output.contains("chimesmith: opened " + song.toUtf8() + "\n")) << session.output.toStdString();
+    EXPECT_TRUE(session.finished);
+    EXPECT_EQ(session.exitCode, 0) << session.output.toStdString();
+    ExpectServersRegistered(store, QFileInfo(Path("lib")).canonicalFilePath());
 }
 
 }  // namespace

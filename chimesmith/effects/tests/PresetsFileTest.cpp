@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <random>
+#include <sys/stat.h>
+#include <tuple>
 
 using namespace effects;
 using namespace effectstest;
@@ -286,6 +288,40 @@ TEST_F(PresetsFile, ASecondBadFileDoesNotOverwriteTheFirst)
         EXPECT_TRUE(doc.Open());
         EXPECT_EQ(doc.MovedAside(), FileName() + (i == 0 ? ".bad" : ".bad.1"));
     }
+}
+
+TEST_F(PresetsFile, ASaveWithNothingNewLeavesTheFileAndAChangeOrAReplacedFileIsWritten)
+{
+    StartAndClose();
+    // The file's inode and change time: a save replaces the file with a new one.
+    const auto stamp = [this] {
+        struct stat st {};
+        ::stat(QFile::encodeName(FileName()).constData(), &st);
+        return std::tuple(st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    QFile before(FileName());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = before.readAll();
+    const auto firstStamp = stamp();
+    StartAndClose();  // binds the same eighteen profiles
+    EXPECT_EQ(stamp(), firstStamp);
+
+    TPresetsDocument mine(FileName());
+    ASSERT_TRUE(mine.Open());
+    TPresetsDocument other(FileName());
+    ASSERT_TRUE(other.Open());
+    other.ProfileSet().FindByName("Amplify", false).Presets().Add().SetName("Theirs");
+    ASSERT_TRUE(other.Save());
+    // Another program's file is replaced by this document's text, as any save replaces it.
+    ASSERT_TRUE(mine.Save());
+    QFile after(FileName());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), firstBytes);
+    mine.ProfileSet().FindByName("Amplify", false).Presets().Add().SetName("Mine");
+    ASSERT_TRUE(mine.Save());
+    TPresetsDocument reread(FileName());
+    ASSERT_TRUE(reread.Open());
+    EXPECT_EQ(reread.ProfileSet().FindByName("Amplify", false).Presets().FindByName("Mine"), 0);
 }
 
 TEST_F(PresetsFile, ChangesOfAnotherProgramAreTakenUpBeforeAChange)
