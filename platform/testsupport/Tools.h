@@ -3,6 +3,8 @@
 // a file's bytes and of a WAV file's data chunk. Header only: it needs nothing linked.
 #pragma once
 
+#include "platform/com/ByteOrder.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -84,7 +86,7 @@ inline std::vector<uint8_t> WavData(const std::string& p)
     const std::vector<uint8_t> d = ReadAll(p);
     size_t at = 12;
     while (at + 8 <= d.size()) {
-        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | (uint32_t(d[at + 7]) << 24);
+        const uint32_t size = GetLE32(&d[at + 4]);
         if (std::equal(d.begin() + long(at), d.begin() + long(at) + 4, "data"))
             return std::vector<uint8_t>(d.begin() + long(at) + 8,
                                         d.begin() + long(std::min<size_t>(d.size(), at + 8 + size)));

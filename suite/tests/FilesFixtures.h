@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/com/ByteOrder.h"
 #include "platform/testsupport/Tools.h"
 #include "platform/testsupport/testsupport.h"
 
@@ -142,14 +143,8 @@ inline std::vector<int32_t> Samples(const uint8_t* d, size_t bytes, int bits)
     std::vector<int32_t> s(bytes / b);
     for (size_t i = 0; i < s.size(); ++i) {
         const uint8_t* p = d + i * b;
-        switch (bits) {
-        case 8: s[i] = int(p[0]) - 128; break;
-        case 16: s[i] = int16_t(p[0] | (p[1] << 8)); break;
-        case 24: s[i] = int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24)) >> 8; break;
-        default:
-            s[i] = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-            break;
-        }
+        // 24-bit at its own level, not in the top of 32 bits.
+        s[i] = bits == 24 ? PcmSample<24>(p) >> 8 : int32_t(ReadPcmSample(p, bits == 8 || bits == 16 ? bits : 32));
     }
     return s;
 }
