@@ -72,7 +72,8 @@ class CAudioEditor3 : public CComObjectRootEx,
                       public platform::ui::IWindowControlImpl<CAudioEditor3> {
     // The tests' and benchmarks' named way into the state (AudioEditor3TestAccess.h).
     friend class CAudioEditor3TestAccess;
-    // The sub-objects and the effects host's operation run on the control's state.
+    // The sub-objects and the effects host's operation frame work on the control's state; the end
+    // of a preview puts the channel selection it saved back.
     friend class CAudioEditor3Channel;
     friend class CAudioEditor3Colors;
     friend class CAudioEditor3ConvertSampleType;
