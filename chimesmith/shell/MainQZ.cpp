@@ -625,7 +625,7 @@ void TfrmMainVX::FormShow()
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/chimesmith/help"));
     TernHelp::Initialize(suite.ReadStringOr(QStringLiteral("HelpPath"), installedHelp),
                          suite.ReadIntegerOr(QStringLiteral("HelpType"), 1));
-    if (!m_dialogsMissing) CreateDialogs();
+    if (!m_dialogsMissing) ConnectSaveButton();
     tbtnMyMusicClick();
     EnableEditControls(false);
     ApplyWaveColors();

@@ -165,7 +165,12 @@ private:
     // Filled by the effect dialogs, presets, save and recording settings (their own sources).
     void CreateEffectButtons(QWidget* bar);
     void StartPresets(bool importPending);
-    void CreateDialogs();
+    // The save and recording-settings dialogs, each made on first use (the save dialog bound to
+    // the editor's audio file); null before the first show and while that audio file is missing.
+    ::TfrmSetFormat* SetFormatDialog();
+    ::TfrmSetRecord* SetRecordDialog();
+    bool DialogsAvailable() const { return m_firstShowDone && !m_dialogsMissing; }
+    void ConnectSaveButton();
     void DestroyDialogs();
     bool EffectPreviewVisible() const;
     void EffectPreviewEnded();
@@ -175,7 +180,7 @@ private:
     void ShowAbout();
     void ShowRecordingSettings();
     // "device - line" of the recording settings' recorder.
-    QString RecordingInputName() const;
+    QString RecordingInputName();
 
     // Components.
     QStatusBar* StatusBar;

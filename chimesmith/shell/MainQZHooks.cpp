@@ -133,19 +133,35 @@ void TfrmMainVX::EffectPreviewEnded()
 // The save dialog of "Save and Upload" with the editor and the name of the file being saved.
 void TfrmMainVX::ShowSaveDialog(IAudioEditor3* editor, const QString& fileName)
 {
-    if (!frmSetFormat) return;
-    frmSetFormat->SetEditor(editor);
-    frmSetFormat->SetInitialName(fileName);
-    ExecModal(*frmSetFormat, {QStringLiteral("TfrmSetFormat"), frmSetFormat->windowTitle(), {}, -1, {}, frmSetFormat});
+    TfrmSetFormat* dialog = SetFormatDialog();
+    if (!dialog) return;
+    dialog->SetEditor(editor);
+    dialog->SetInitialName(fileName);
+    ExecModal(*dialog, {QStringLiteral("TfrmSetFormat"), dialog->windowTitle(), {}, -1, {}, dialog});
 }
 
-// The long-lived dialogs of the first show: save, recording settings (the effect dialogs are made
-// with the effect buttons, which need them).
-void TfrmMainVX::CreateDialogs()
+// The save and recording-settings dialogs are long-lived but made on first use (the effect
+// dialogs are made with the effect buttons, which need them). The save dialog reads its format
+// choices from the registry and puts them on the editor's audio file when it is made; a save
+// applies the chosen format again before it writes.
+TfrmSetFormat* TfrmMainVX::SetFormatDialog()
 {
-    frmSetFormat = new TfrmSetFormat(this);
-    frmSetFormat->Prepare(ProductCode, EditorAudioFile);
-    frmSetRecord = new TfrmSetRecord(this);
+    if (!frmSetFormat && DialogsAvailable()) {
+        frmSetFormat = new TfrmSetFormat(this);
+        frmSetFormat->Prepare(ProductCode, EditorAudioFile);
+    }
+    return frmSetFormat;
+}
+
+TfrmSetRecord* TfrmMainVX::SetRecordDialog()
+{
+    if (!frmSetRecord && DialogsAvailable()) frmSetRecord = new TfrmSetRecord(this);
+    return frmSetRecord;
+}
+
+// "Save and Upload" goes through the effect buttons' entry, which stops the editor first.
+void TfrmMainVX::ConnectSaveButton()
+{
     connect(btnUpload, &QPushButton::clicked, this, [] { g_effectEntry->btnUploadClick(); });
 }
 
@@ -186,11 +202,10 @@ void TfrmMainVX::SaveProgressEnded()
 
 void TfrmMainVX::ShowRecordingSettings()
 {
-    if (!frmSetRecord) return;
-    if (ExecModal(*frmSetRecord,
-                  {QStringLiteral("TfrmSetRecord"), frmSetRecord->windowTitle(), {}, -1, {}, frmSetRecord}) != 1)
-        return;
-    IAudioRecord3* recorder = frmSetRecord->Recorder();
+    TfrmSetRecord* dialog = SetRecordDialog();
+    if (!dialog) return;
+    if (ExecModal(*dialog, {QStringLiteral("TfrmSetRecord"), dialog->windowTitle(), {}, -1, {}, dialog}) != 1) return;
+    IAudioRecord3* recorder = dialog->Recorder();
     LONG count = 0;
     if (!recorder || FAILED(recorder->get_devInputCount(&count)) || count < 1) return;
     LONG device = 0;
@@ -202,15 +217,16 @@ void TfrmMainVX::ShowRecordingSettings()
         return;
     input->put_Num(device);
     CComPtr<IAudioEditor3DeviceLine> lines;
-    if (frmSetRecord->Devices() && SUCCEEDED(input->get_DeviceLines(&lines)) && lines) {
-        lines->put_Num(frmSetRecord->CurrentInput() + 1);
+    if (dialog->Devices() && SUCCEEDED(input->get_DeviceLines(&lines)) && lines) {
+        lines->put_Num(dialog->CurrentInput() + 1);
         lines->put_Select(VARIANT_TRUE);
     }
 }
 
-QString TfrmMainVX::RecordingInputName() const
+QString TfrmMainVX::RecordingInputName()
 {
-    IAudioRecord3* recorder = frmSetRecord ? frmSetRecord->Recorder() : nullptr;
+    TfrmSetRecord* dialog = SetRecordDialog();
+    IAudioRecord3* recorder = dialog ? dialog->Recorder() : nullptr;
     if (!recorder) return {};
     BSTR device = nullptr, line = nullptr;
     const QString name = SUCCEEDED(recorder->get_devInputName(&device)) ? Text(device) : QString();

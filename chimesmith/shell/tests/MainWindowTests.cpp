@@ -26,6 +26,7 @@
 #include "chimesmith/effects/TPresetsDocument.h"
 #include "chimesmith/effects/TfrmEffectForm.h"
 #include "chimesmith/formats/TfrmSetFormat.h"
+#include "chimesmith/formats/TfrmSetRecord.h"
 #include "chimesmith/shell/Answerer.h"
 #include "chimesmith/shell/Constants.h"
 #include "chimesmith/shell/FileListView.h"
@@ -132,14 +133,35 @@ TEST_F(MainWindowTest, FirstRunThenTheSecondRestoresFolderAndGeometry)
     }
 }
 
-TEST_F(MainWindowTest, TheFirstShowMakesTheSaveAndRecordingDialogsAndConfigureShowsOne)
+TEST_F(MainWindowTest, TheSaveAndRecordingDialogsAreMadeOnFirstUseAndThenKept)
 {
-    auto w = Started();
-    EXPECT_NE(w->findChild<TfrmSetFormat*>(), nullptr);
-    EXPECT_TRUE(w->findChild<QPushButton*>("btnConfigure")->isEnabled());
-    w->btnConfigureClick();
+    const QString song = TempPath("first-use.wav");
+    ASSERT_TRUE(Synth(song, 22050, 0.25));
+    auto w = Started({song});
+    EXPECT_EQ(w->findChild<TfrmSetFormat*>(), nullptr);
+    EXPECT_EQ(w->findChild<TfrmSetRecord*>(), nullptr);
+    auto* configure = w->findChild<QPushButton*>("btnConfigure");
+    ASSERT_TRUE(configure->isEnabled());
+    QTest::mouseClick(configure, Qt::LeftButton);
     ASSERT_FALSE(m_asked.isEmpty());
     EXPECT_EQ(m_asked.last().form, "TfrmSetRecord");
+    EXPECT_EQ(w->findChildren<TfrmSetRecord*>().size(), 1);
+    EXPECT_EQ(w->findChild<TfrmSetFormat*>(), nullptr);
+
+    auto* upload = w->findChild<QPushButton*>("btnUpload");
+    ASSERT_TRUE(upload->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        m_asked.clear();
+        QTest::mouseClick(upload, Qt::LeftButton);
+        ASSERT_EQ(m_asked.size(), 1);
+        EXPECT_EQ(m_asked.last().form, "TfrmSetFormat");
+        const QList<TfrmSetFormat*> made = w->findChildren<TfrmSetFormat*>();
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_NE(made.first()->Model(), nullptr);  // bound to the editor's audio file
+        EXPECT_FALSE(made.first()->lblFormat->text().isEmpty());
+    }
+    QTest::mouseClick(configure, Qt::LeftButton);
+    EXPECT_EQ(w->findChildren<TfrmSetRecord*>().size(), 1);
 }
 
 TEST_F(MainWindowTest, AWindowClosedBeforeItsDeferredStartUpStaysClosed)
