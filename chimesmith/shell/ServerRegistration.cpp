@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 
 #include "platform/com/com.h"
 #include "platform/registry/registry.h"
@@ -35,22 +36,34 @@ std::string CanonicalPath(const std::string& path)
     return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-// True when some class of the store names `path` as its in-process server.
-bool StoreNamesServer(const std::string& path)
+// Those of `servers` that some class of the store names as its in-process server. One pass over
+// the classes, which ends as soon as every one of them is found.
+std::set<std::string> ServersNamedInStore(const std::set<std::string>& servers)
 {
+    std::set<std::string> named;
     HKEY classes = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes) != ERROR_SUCCESS) return false;
-    bool found = false;
+    if (servers.empty() || RegOpenKeyEx(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes) != ERROR_SUCCESS)
+        return named;
     char name[kMaxKeyName];
-    for (DWORD i = 0; !found; ++i) {
+    for (DWORD i = 0; named.size() < servers.size(); ++i) {
         DWORD length = kMaxKeyName;
         if (RegEnumKeyEx(classes, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
         std::string server;
-        found = RegReadString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + name + "\\InprocServer32", "", &server) &&
-                server == path;
+        if (RegReadString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + name + "\\InprocServer32", "", &server) &&
+            servers.contains(server))
+            named.insert(std::move(server));
     }
     RegCloseKey(classes);
-    return found;
+    return named;
+}
+
+// True when the file stamp recorded at the library's last registration is the file's own.
+bool StampIsCurrent(const std::string& path)
+{
+    const std::string stamp = FileStamp(path);
+    std::string recorded;
+    return !stamp.empty() && RegReadString(HKEY_CURRENT_USER, kRegisteredServersKey, path, &recorded) &&
+           recorded == stamp;
 }
 
 ServerRegistration Register(const std::string& path)
@@ -82,19 +95,23 @@ const std::vector<std::string>& ServerLibraryNames()
 
 bool IsRegistrationCurrent(const std::string& path)
 {
-    const std::string stamp = FileStamp(path);
-    std::string recorded;
-    return !stamp.empty() && RegReadString(HKEY_CURRENT_USER, kRegisteredServersKey, path, &recorded) &&
-           recorded == stamp && StoreNamesServer(path);
+    return StampIsCurrent(path) && ServersNamedInStore({path}).contains(path);
 }
 
 std::vector<ServerRegistration> RegisterServersIn(const std::string& folder, const std::vector<std::string>& names)
 {
-    std::vector<std::string> stale;
+    std::vector<std::string> paths;
+    std::set<std::string> stamped;  // recorded stamp current: the store is asked about these, once
     for (const std::string& name : names) {
         const std::string path = CanonicalPath(folder + "/" + name);
-        if (!path.empty() && !IsRegistrationCurrent(path)) stale.push_back(path);
+        if (path.empty()) continue;
+        paths.push_back(path);
+        if (StampIsCurrent(path)) stamped.insert(path);
     }
+    const std::set<std::string> current = ServersNamedInStore(stamped);
+    std::vector<std::string> stale;
+    for (const std::string& path : paths)
+        if (!current.contains(path)) stale.push_back(path);
     std::vector<ServerRegistration> done;
     if (stale.empty()) return done;
     const HRESULT init = CoInitializeEx(nullptr, 0);

@@ -23,6 +23,7 @@ struct ServerRegistration {
 };
 
 // True when the store's registration of the library at `path` (a canonical path) is current.
+// Reads the store's classes; RegisterServersIn reads them once for all its libraries.
 bool IsRegistrationCurrent(const std::string& path);
 
 // Registers each library of `names` found in `folder` whose registration is not current. Missing

@@ -83,6 +83,24 @@ TEST(ServerRegistration, RegistersAgainWhenTheStoreNamesAnotherFileOrTheFileChan
     EXPECT_TRUE(IsRegistrationCurrent(firstServer));
 }
 
+TEST(ServerRegistration, OneCallJudgesEachOfSeveralLibrariesAgainstTheStore)
+{
+    // Two copies of the server in one folder: both register the same class, so the store names
+    // the one registered last and only the other is stale.
+    const std::string folder = FolderWithServer("pair");
+    const std::string copy = "libregsvr_test_copy.so";
+    fs::copy_file(fs::path(folder) / kTestServer, fs::path(folder) / copy);
+    const std::string server = folder + "/" + kTestServer;
+    const std::string copyServer = folder + "/" + copy;
+
+    EXPECT_EQ(Paths(RegisterServersIn(folder, {kTestServer, copy})), (std::vector<std::string>{server, copyServer}));
+    EXPECT_EQ(RegisteredValue(kTestClass + "\\InprocServer32"), copyServer);
+    EXPECT_EQ(Paths(RegisterServersIn(folder, {kTestServer, copy})), std::vector<std::string>{server});
+    EXPECT_EQ(Paths(RegisterServersIn(folder, {kTestServer, copy})), std::vector<std::string>{copyServer});
+    EXPECT_TRUE(IsRegistrationCurrent(copyServer));
+    EXPECT_FALSE(IsRegistrationCurrent(server));
+}
+
 TEST(ServerRegistration, FailuresAreReturnedAndLeaveTheLibraryToBeRegisteredNextTime)
 {
     const std::string folder = FolderWithServer("failing");
