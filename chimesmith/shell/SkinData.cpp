@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "chimesmith/shell/LanguageData.h"
+#include "chimesmith/shell/SkinStyle.h"
 
 namespace chimesmith {
 
@@ -49,26 +50,6 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
-
-// Widget selectors of the element types.
-QString SelectorOf(const QString& type)
-{
-    static const QHash<QString, QString> selectors = {
-        {"button", "QPushButton"},   {"toolbutton", "QToolButton"},     {"panel", "QFrame"},
-        {"checkbox", "QCheckBox"},   {"radiobutton", "QRadioButton"},   {"bevel", "QFrame"},
-        {"label", "QLabel"},         {"gauge", "QProgressBar"},         {"edit", "QLineEdit"},
-        {"combobox", "QComboBox"},   {"listview", "QAbstractItemView"}, {"slider", "QSlider"},
-        {"statusbar", "QStatusBar"}, {"groupbox", "QGroupBox"},
-    };
-    return selectors.value(type.toLower());
-}
-
-QString Rule(const QString& selector, const QStringList& declarations)
-{
-    return declarations.isEmpty()
-               ? QString()
-               : selector + QStringLiteral(" { ") + declarations.join(QStringLiteral("; ")) + QStringLiteral("; }\n");
-}
 
 }  // namespace
 
@@ -161,64 +142,19 @@ QPalette TSkinData::Palette() const
     return palette;
 }
 
-QString TSkinData::StyleSheet() const
-{
-    QString sheet;
-    for (const QString& section : m_sections) {
-        const QString type = Value(section, QStringLiteral("Type"));
-        const QString widget = SelectorOf(type);
-        if (widget.isEmpty()) continue;
-        const QString selector = QStringLiteral("%1[skinElement=\"%2\"]").arg(widget, section);
-        auto value = [&](const char* key) { return Value(section, QString::fromLatin1(key)); };
-        auto declare = [&](QStringList& list, const char* key, const char* property, const char* suffix = "") {
-            const QString v = value(key);
-            if (!v.isEmpty()) list << QStringLiteral("%1: %2%3").arg(QLatin1String(property), v, QLatin1String(suffix));
-        };
-        QStringList base, hover, pressed, checked, disabled, focus, extra;
-        declare(base, "Background", "background-color");
-        declare(base, "Color", "color");
-        if (!value("Border").isEmpty()) base << QStringLiteral("border: 1px solid %1").arg(value("Border"));
-        declare(base, "Radius", "border-radius", "px");
-        declare(hover, "HoverBackground", "background-color");
-        if (!value("HoverBorder").isEmpty()) hover << QStringLiteral("border-color: %1").arg(value("HoverBorder"));
-        declare(pressed, "PressedBackground", "background-color");
-        declare(checked, "CheckedBackground", "background-color");
-        declare(disabled, "DisabledColor", "color");
-        declare(disabled, "DisabledBackground", "background-color");
-        if (!value("FocusBorder").isEmpty()) focus << QStringLiteral("border-color: %1").arg(value("FocusBorder"));
-        sheet += Rule(selector, base);
-        sheet += Rule(selector + QStringLiteral(":hover"), hover);
-        sheet += Rule(selector + QStringLiteral(":pressed"), pressed);
-        sheet += Rule(selector + QStringLiteral(":checked"), checked);
-        sheet += Rule(selector + QStringLiteral(":disabled"), disabled);
-        sheet += Rule(selector + QStringLiteral(":focus"), focus);
-        if (type == QLatin1String("gauge") && !value("Chunk").isEmpty())
-            sheet +=
-                Rule(selector + QStringLiteral("::chunk"),
-                     {QStringLiteral("background-color: %1").arg(value("Chunk")),
-                      QStringLiteral("border-radius: %1px").arg(value("Radius").isEmpty() ? "0" : value("Radius"))});
-        if (type == QLatin1String("listview") && !value("SelectionBackground").isEmpty())
-            sheet += Rule(selector, {QStringLiteral("selection-background-color: %1").arg(value("SelectionBackground")),
-                                     QStringLiteral("selection-color: %1").arg(value("SelectionColor"))});
-        if (type == QLatin1String("bevel")) sheet += Rule(selector, {QStringLiteral("border: none")});
-    }
-    return sheet;
-}
-
 void TSkinData::Apply(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (m_japanese && !m_resourceStrings) {
         m_resourceStrings = std::make_unique<JapaneseResourceStrings>();
         QCoreApplication::installTranslator(m_resourceStrings.get());
     }
     if (!m_loaded) {
+        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         app.setPalette(app.style()->standardPalette());
-        app.setStyleSheet({});
         return;
     }
+    app.setStyle(new TSkinStyle(TSkinStyle::ReadLooks(*this)));
     app.setPalette(Palette());
-    app.setStyleSheet(StyleSheet());
     const QString family = Value(QStringLiteral("FORMINFO"), QStringLiteral("Font"));
     const int points = Value(QStringLiteral("FORMINFO"), QStringLiteral("FontSize")).toInt();
     if (!family.isEmpty() && points > 0) app.setFont(QFont(family, points));

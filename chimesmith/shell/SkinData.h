@@ -1,8 +1,8 @@
 // TSkinData: the program's one skin, from the skin container compiled into the program. It
 // exposes the skin's INI text, its values and its pictures by name (the skinned controls read
-// their element sections from it), and dresses the application: a palette from SKINCOLORS and a
-// style sheet from the element sections, addressed by each widget's "skinElement" property
-// (SetSkinElement). A container that cannot be read leaves the built-in look.
+// their element sections from it), and dresses the application: a palette from SKINCOLORS and the
+// skin style (TSkinStyle), which draws the element sections on the widgets that name them in their
+// "skinElement" property (SetSkinElement). A container that cannot be read leaves the built-in look.
 #pragma once
 
 #include <QByteArray>
@@ -42,7 +42,6 @@ public:
     QStringList Sections() const;
 
     QPalette Palette() const;
-    QString StyleSheet() const;
     // The pack's own texts (standard buttons, edit menus) in Japanese for CurLang 6 and 7.
     bool UsesJapaneseResourceStrings() const { return m_japanese; }
 

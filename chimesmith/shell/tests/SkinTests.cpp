@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 
 #include "TestApp.h"
 #include "chimesmith/shell/SkinContainer.h"
 #include "chimesmith/shell/SkinData.h"
+#include "chimesmith/shell/SkinStyle.h"
 
 using chimesmith::SkinContainer;
 using chimesmith::TSkinData;
+using chimesmith::TSkinLook;
+using chimesmith::TSkinStyle;
 
 namespace {
 
@@ -27,8 +36,12 @@ TEST(SkinData, TheCompiledSkinCarriesTheElementsTheFormsName)
     EXPECT_EQ(warning.size(), QSize(48, 48));
     EXPECT_TRUE(skin.Picture("missing.png").isNull());
     EXPECT_EQ(skin.Palette().color(QPalette::Highlight), QColor("#3f6b8f"));
-    EXPECT_TRUE(skin.StyleSheet().contains("QPushButton[skinElement=\"resizebutton\"] {"));
-    EXPECT_TRUE(skin.StyleSheet().contains("QProgressBar[skinElement=\"gauge\"]::chunk"));
+    const QHash<QString, TSkinLook> looks = TSkinStyle::ReadLooks(skin);
+    EXPECT_EQ(looks.value("resizebutton").widgetClass, "QPushButton");
+    EXPECT_EQ(looks.value("resizebutton").background, QColor("#f8f9fb"));
+    EXPECT_EQ(looks.value("resizebutton").radius, 4);
+    EXPECT_EQ(looks.value("gauge").chunk, QColor("#3f6b8f"));
+    EXPECT_FALSE(looks.contains("skincolors"));  // no Type: not an element
     EXPECT_FALSE(skin.UsesJapaneseResourceStrings());
     EXPECT_TRUE(TSkinData(TSkinData::CompiledSkin(), 6).UsesJapaneseResourceStrings());
     EXPECT_TRUE(TSkinData(TSkinData::CompiledSkin(), 7).UsesJapaneseResourceStrings());
@@ -68,12 +81,68 @@ TEST(SkinData, DamagedContainersFallBackToTheBuiltInLook)
             ++fellBack;
             EXPECT_TRUE(skin.IniText().isEmpty());
             EXPECT_TRUE(skin.Picture("msg_warning.png").isNull());
-            EXPECT_TRUE(skin.StyleSheet().isEmpty());
+            EXPECT_TRUE(TSkinStyle::ReadLooks(skin).isEmpty());
         }
         skin.Apply(chimesmith::test::App());
     }
     EXPECT_GE(fellBack, 45);  // a flipped bit may hit a byte zlib ignores; none may crash
     TSkinData(good, 0).Apply(chimesmith::test::App());
+}
+
+QColor PixelOf(QWidget& widget, QPoint at)
+{
+    widget.ensurePolished();
+    return widget.grab().toImage().pixelColor(at);
+}
+
+// The compiled skin's colours (skin.ini) drawn on widgets that name its elements.
+TEST(SkinData, TheSkinStyleDrawsTheElementsOnTheWidgetsThatNameThem)
+{
+    QApplication& app = chimesmith::test::App();
+    TSkinData skin(TSkinData::CompiledSkin(), 0);
+    skin.Apply(app);
+    const auto* style = dynamic_cast<const TSkinStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+
+    QPushButton button;
+    chimesmith::SetSkinElement(&button, "resizebutton");
+    button.resize(80, 30);
+    EXPECT_EQ(PixelOf(button, {6, 15}), QColor("#f8f9fb"));  // Background
+    EXPECT_EQ(PixelOf(button, {40, 0}), QColor("#b7c0cc"));  // Border
+    button.setEnabled(false);
+    EXPECT_EQ(PixelOf(button, {6, 15}), QColor("#f0f2f5"));  // DisabledBackground
+    button.setDown(true);
+    button.setEnabled(true);
+    EXPECT_EQ(PixelOf(button, {6, 15}), QColor("#d3e0ec"));  // PressedBackground
+
+    QFrame panel;
+    chimesmith::SetSkinElement(&panel, "panel");
+    panel.resize(100, 50);
+    auto* field = new QLineEdit(&panel);  // no element: keeps the application's field colours
+    field->setGeometry(10, 10, 60, 20);
+    EXPECT_EQ(PixelOf(panel, {90, 45}), QColor("#eef1f5"));  // Background
+    EXPECT_EQ(PixelOf(panel, {50, 0}), QColor("#d3d9e1"));   // Border
+    EXPECT_EQ(field->palette().color(QPalette::Base), QColor("#ffffff"));
+    EXPECT_EQ(style->LookOf(field), nullptr);
+
+    QProgressBar gauge;
+    chimesmith::SetSkinElement(&gauge, "gauge");
+    gauge.setTextVisible(false);
+    gauge.setRange(0, 100);
+    gauge.setValue(50);
+    gauge.resize(100, 12);
+    EXPECT_EQ(PixelOf(gauge, {25, 6}), QColor("#3f6b8f"));  // Chunk over the filled half
+    EXPECT_EQ(PixelOf(gauge, {75, 6}), QColor("#dde3ea"));  // Background over the rest
+
+    QListWidget list;
+    chimesmith::SetSkinElement(&list, "listview");
+    list.ensurePolished();
+    EXPECT_EQ(list.palette().color(QPalette::Highlight), QColor("#3f6b8f"));
+    EXPECT_EQ(list.palette().color(QPalette::HighlightedText), QColor("#ffffff"));
+
+    QLabel label;  // an element of another kind of widget does not dress it
+    chimesmith::SetSkinElement(&label, "resizebutton");
+    EXPECT_EQ(style->LookOf(&label), nullptr);
 }
 
 }  // namespace
