@@ -33,6 +33,7 @@
 #include "chimesmith/shell/FreeSpace.h"
 #include "chimesmith/shell/LanguageData.h"
 #include "chimesmith/shell/MainQZ.h"
+#include "chimesmith/shell/SkinData.h"
 #include "chimesmith/shell/SupportedFiles.h"
 #include "chimesmith/shell/TernRegistry.h"
 #include "platform/testsupport/Tools.h"
@@ -488,6 +489,8 @@ TEST_F(MainWindowTest, Screenshots)
     const QString file = TempPath("shot.wav");
     ASSERT_TRUE(
         testsupport::SoxSynth(file.toStdString(), 44100, 2, 16, 3.0, {"sine", "220-880", "sine", "330"}, "0.7"));
+    TSkinData skin(TSkinData::CompiledSkin(), 0);  // the program's look
+    skin.Apply(chimesmith::test::App());
     auto w = Started();
     w->showNormal();
     w->resize(1100, 700);
