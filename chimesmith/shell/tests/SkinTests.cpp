@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QRandomGenerator>
 
 #include "TestApp.h"
@@ -114,6 +117,24 @@ TEST(SkinData, TheSkinStyleDrawsTheElementsOnTheWidgetsThatNameThem)
     button.setDown(true);
     button.setEnabled(true);
     EXPECT_EQ(PixelOf(button, {6, 15}), QColor("#d3e0ec"));  // PressedBackground
+
+    // A tool button's panel by state: under the mouse, checked (toolbutton section).
+    QToolButton tool;
+    chimesmith::SetSkinElement(&tool, "toolbutton");
+    tool.ensurePolished();
+    for (const auto& [state, fill] : {std::pair{QStyle::State_MouseOver, "#dfe8f1"}, std::pair{QStyle::State_On, "#c9d8e7"},
+                                      std::pair{QStyle::State_Sunken, "#c9d8e7"}}) {
+        QImage image(30, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QStyleOptionToolButton option;
+        option.initFrom(&tool);
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | state;
+        QPainter painter(&image);
+        style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, &tool);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(15, 15), QColor(fill)) << fill;
+    }
 
     QFrame panel;
     chimesmith::SetSkinElement(&panel, "panel");
