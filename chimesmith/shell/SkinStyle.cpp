@@ -5,6 +5,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+#include <algorithm>
+#include <initializer_list>
 
 #include "chimesmith/shell/SkinData.h"
 
@@ -27,7 +29,10 @@ QString WidgetClassOf(const QString& type)
 
 bool Visible(const QColor& c) { return c.isValid() && c.alpha() > 0; }
 
-bool IsButton(const TSkinLook& look) { return look.type == QLatin1String("button") || look.type == QLatin1String("toolbutton"); }
+bool IsButton(const TSkinLook& look)
+{
+    return look.type == QLatin1String("button") || look.type == QLatin1String("toolbutton");
+}
 
 bool IsField(const TSkinLook& look)
 {
@@ -153,7 +158,8 @@ void TSkinStyle::polish(QWidget* widget)
     if (BackgroundRole(*look) == QPalette::Window && Visible(look->background)) widget->setAutoFillBackground(true);
     if (IsButton(*look) || IsField(*look)) widget->setAttribute(Qt::WA_Hover);
     auto* frame = qobject_cast<QFrame*>(widget);
-    if (frame && look->type == QLatin1String("panel") && Visible(look->border) && frame->frameShape() == QFrame::NoFrame)
+    if (frame && look->type == QLatin1String("panel") && Visible(look->border) &&
+        frame->frameShape() == QFrame::NoFrame)
         frame->setFrameShape(QFrame::StyledPanel);
 }
 
@@ -239,10 +245,12 @@ bool TSkinStyle::DrawFrame(const TSkinLook& look, const QStyleOption* option, QP
 {
     if (!look.border.isValid() && !filled) return false;
     const bool enabled = option->state & State_Enabled;
-    const QColor fill = !filled ? QColor() : enabled ? look.background : FirstValid({look.disabledBackground, look.background});
+    const QColor fill = !filled   ? QColor()
+                        : enabled ? look.background
+                                  : FirstValid({look.disabledBackground, look.background});
     if (filled && !fill.isValid()) return false;
-    const QColor border = enabled && (option->state & State_HasFocus) ? FirstValid({look.focusBorder, look.border})
-                                                                       : look.border;
+    const QColor border =
+        enabled && (option->state & State_HasFocus) ? FirstValid({look.focusBorder, look.border}) : look.border;
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     DrawBox(painter, option->rect, fill, frame && frame->lineWidth <= 0 && filled ? QColor() : border, look.radius);
     return true;

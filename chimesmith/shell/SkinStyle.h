@@ -18,7 +18,7 @@ class TSkinData;
 // One element section of the skin. Colours that the section leaves out are invalid.
 struct TSkinLook {
     QString widgetClass;  // the Qt class the element's "Type" dresses
-    QString type;         // the "Type" value, lower case
+    QString type;  // the "Type" value, lower case
     QColor background, color, border;
     int radius = 0;  // px
     QColor hoverBackground, hoverBorder, pressedBackground, checkedBackground;
@@ -49,8 +49,7 @@ public:
 private:
     bool DrawButtonPanel(const TSkinLook& look, const QStyleOption* option, QPainter* painter) const;
     bool DrawFrame(const TSkinLook& look, const QStyleOption* option, QPainter* painter, bool filled) const;
-    bool DrawGauge(ControlElement element, const TSkinLook& look, const QStyleOption* option,
-                   QPainter* painter) const;
+    bool DrawGauge(ControlElement element, const TSkinLook& look, const QStyleOption* option, QPainter* painter) const;
 
     QHash<QString, TSkinLook> m_looks;
 };

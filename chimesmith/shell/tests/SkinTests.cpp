@@ -118,12 +118,13 @@ TEST(SkinData, TheSkinStyleDrawsTheElementsOnTheWidgetsThatNameThem)
     button.setEnabled(true);
     EXPECT_EQ(PixelOf(button, {6, 15}), QColor("#d3e0ec"));  // PressedBackground
 
-    // A tool button's panel by state: under the mouse, checked (toolbutton section).
+    // A tool button's panel by state: under the mouse, checked, pressed (toolbutton section).
     QToolButton tool;
     chimesmith::SetSkinElement(&tool, "toolbutton");
     tool.ensurePolished();
-    for (const auto& [state, fill] : {std::pair{QStyle::State_MouseOver, "#dfe8f1"}, std::pair{QStyle::State_On, "#c9d8e7"},
-                                      std::pair{QStyle::State_Sunken, "#c9d8e7"}}) {
+    const std::pair<QStyle::StateFlag, const char*> fills[] = {
+        {QStyle::State_MouseOver, "#dfe8f1"}, {QStyle::State_On, "#c9d8e7"}, {QStyle::State_Sunken, "#c9d8e7"}};
+    for (const auto& [state, fill] : fills) {
         QImage image(30, 30, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QStyleOptionToolButton option;
